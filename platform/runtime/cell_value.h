@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace platform {
+
+// An error value such as "#N/A", as a cell holds it.
+struct CellError {
+  std::string code;
+  bool operator==(const CellError&) const = default;
+};
+
+// What one cell of a workbook holds.
+class CellValue {
+ public:
+  enum class Kind { Empty, Number, Text, Truth, Error };
+
+  CellValue() = default;
+  static CellValue number(double value) { return CellValue(value); }
+  static CellValue text(std::string value) { return CellValue(std::move(value)); }
+  static CellValue truth(bool value) { return CellValue(value); }
+  static CellValue error(std::string code) { return CellValue(CellError{std::move(code)}); }
+
+  Kind kind() const { return static_cast<Kind>(value_.index()); }
+  bool isEmpty() const { return kind() == Kind::Empty; }
+  bool isNumber() const { return kind() == Kind::Number; }
+  bool isText() const { return kind() == Kind::Text; }
+  bool isTruth() const { return kind() == Kind::Truth; }
+  bool isError() const { return kind() == Kind::Error; }
+
+  // The stored contents; asking for another kind than the one held is a programming error.
+  double numberValue() const { return std::get<double>(value_); }
+  const std::string& textValue() const { return std::get<std::string>(value_); }
+  bool truthValue() const { return std::get<bool>(value_); }
+  const std::string& errorCode() const { return std::get<CellError>(value_).code; }
+
+  // Same kind and same contents (a stored text "5" is not the number 5).
+  bool operator==(const CellValue&) const = default;
+
+ private:
+  explicit CellValue(double v) : value_(v) {}
+  explicit CellValue(std::string v) : value_(std::move(v)) {}
+  explicit CellValue(bool v) : value_(v) {}
+  explicit CellValue(CellError v) : value_(std::move(v)) {}
+
+  std::variant<std::monostate, double, std::string, bool, CellError> value_;
+};
+
+// In arithmetic: empty is 0, a text that reads as a number is that number,
+// a truth value is -1 or 0; any other text and every error value fail.
+double toNumber(const CellValue& value);
+
+// A count taken from a cell: its number converted to 16 bits, halves to even.
+std::int16_t toCount(const CellValue& value);
+
+// As text: empty is "", a number in the general number form, a text unchanged,
+// a truth value "True" or "False"; an error value fails.
+std::string toText(const CellValue& value);
+
+// -1, 0 or 1. With a number written in the program: the cell counts as a number.
+int compareWithNumber(const CellValue& value, double number);
+// With a text written in the program: the cell counts as a text, letter case counting.
+int compareWithText(const CellValue& value, std::string_view text);
+// Two cell values: numbers as numbers, texts as texts, empty as 0 or "" beside
+// the other, and a number below any text. An error value on either side fails.
+int compare(const CellValue& a, const CellValue& b);
+
+inline bool equalsNumber(const CellValue& value, double number) {
+  return compareWithNumber(value, number) == 0;
+}
+inline bool equalsText(const CellValue& value, std::string_view text) {
+  return compareWithText(value, text) == 0;
+}
+inline bool sameValue(const CellValue& a, const CellValue& b) {
+  return compare(a, b) == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The number form used wherever a number becomes text: at most 15 significant
+// digits, no trailing zeros, no thousands separator, "." as decimal point.
+std::string numberText(double value);
+
+// Reads a text as a number: blanks trimmed, optional sign, digits with at most
+// one ".", optional exponent. Anything else is not a number.
+std::optional<double> parseNumber(std::string_view text);
+
+// Whole part rounded down (-2.5 gives -3).
+double wholePart(double value);
+
+// Rounding with halves to the even neighbour, to a whole number or to `decimals` places.
+double roundHalfEven(double value, int decimals = 0);
+
+// The 16-bit whole number that a fractional number converts to; out of range fails.
+std::int16_t toInt16(double value);
+
+// The 32-bit whole number that a fractional number converts to; out of range fails.
+std::int32_t toInt32(double value);
+
+// Arithmetic that fails instead of carrying on with an infinity or NaN.
+double checkedResult(double value);
+double divide(double numerator, double denominator);
+
+}  // namespace platform
