@@ -1,0 +1,7 @@
+#include "drawings/drawings.h"
+
+namespace drawings {
+
+void drawColumnPlan() {}
+
+}  // namespace drawings

@@ -1,0 +1,7 @@
+#include "drawings/drawings.h"
+
+namespace drawings {
+
+void drawColumnSections() {}
+
+}  // namespace drawings

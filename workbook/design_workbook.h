@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The design workbook as the program addresses it: worksheets by position and the
+// cells that several parts of the program share.
+namespace workbook {
+
+inline constexpr int ColumnPlanSheet = 2;
+inline constexpr int StoreySheet = 4;
+inline constexpr int ColumnSectionSheet = 6;
+inline constexpr int ColumnDrawingSheet = 13;
+inline constexpr int DrawingSettingsSheet = 14;
+inline constexpr int BeamResultsSheet = 15;
+inline constexpr int BeamDrawingSheet = 16;
+inline constexpr int AvsCheckSheet = 19;
+inline constexpr int FlagSheet = 20;
+inline constexpr int ReferencePlanSheet = 21;
+inline constexpr int WallSheet = 22;
+
+// One cell: its worksheet position and its address as stored.
+struct SharedCell {
+  int sheet;
+  std::string_view address;
+};
+
+inline constexpr SharedCell workbookVersionMarker{ColumnDrawingSheet, "AP15"};
+inline constexpr SharedCell completionFlag{ColumnDrawingSheet, "Aq15"};
+inline constexpr SharedCell columnRowCount{ColumnDrawingSheet, "S1"};
+inline constexpr SharedCell storeyCount{ColumnDrawingSheet, "Q1"};
+inline constexpr SharedCell columnDetailScale{ColumnDrawingSheet, "AU15"};
+inline constexpr SharedCell columnSectionScale{DrawingSettingsSheet, "H11"};
+inline constexpr SharedCell sectionCount{ColumnSectionSheet, "S1"};
+inline constexpr SharedCell coverSourceFlag{FlagSheet, "KB3"};
+inline constexpr SharedCell wallsNumbered{FlagSheet, "PK1"};
+
+// The column of `detailPosition` in `ColumnTable`.
+inline constexpr std::string_view detailPositionColumn = "aj";
+
+// An A1 address: column letters joined with a row number ("gn" and 7 give "gn7").
+std::string address(std::string_view columnLetters, long row);
+
+}  // namespace workbook
