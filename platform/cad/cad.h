@@ -1,0 +1,388 @@
+#pragma once
+
+// The CAD application stand-in: the automation members that the drawings call,
+// with the behaviour they rely on. Every call is journaled; every entity keeps
+// its geometry so that the drawing can be written out as DXF.
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/runtime/failure.h"
+
+namespace platform::cad {
+
+struct Point {
+  double x = 0, y = 0, z = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// The release binding of a deliverable: a running instance answers only its own
+// application interface; a new instance is started by the application class.
+struct Release {
+  std::string name;
+  std::string applicationClass;
+  std::string applicationInterface;
+};
+
+// ---------------------------------------------------------------- journal
+
+using Argument = std::variant<double, bool, std::string, Point, std::vector<double>>;
+
+struct Call {
+  std::string object;  // "Application", "Document", "ModelSpace", "Utility", "Polyline", ...
+  int entity = 0;      // the entity's number in its drawing (1, 2, ...); 0 for other objects
+  std::string member;  // "AddText", "Layer", "ScaleEntity", ...
+  std::vector<Argument> arguments;
+  bool failed = false;
+
+  // Readable form for tests: Polyline#3.SetBulge(0, -0.414) or ... [failed].
+  std::string text() const;
+  // One JSON object: {"object":..,"entity":..,"member":..,"arguments":[..],"failed":..}.
+  std::string json() const;
+};
+
+class Journal {
+ public:
+  void record(Call call);
+  const std::vector<Call>& calls() const { return calls_; }
+  std::vector<std::string> texts() const;
+  void clear() { calls_.clear(); }
+  // One JSON object per line.
+  void writeJsonLines(std::ostream& out) const;
+  // Called with every call as it is recorded (the test driver logs prompts this way).
+  void setListener(std::function<void(const Call&)> listener) { listener_ = std::move(listener); }
+
+ private:
+  std::vector<Call> calls_;
+  std::function<void(const Call&)> listener_;
+};
+
+// ---------------------------------------------------------------- tables
+
+struct Layer {
+  std::string name;
+  int colour = 7;  // ACI colour number
+};
+
+struct TextStyle {
+  std::string name;
+  std::string font;  // a font file the machine has, e.g. "DejaVuSans.ttf"
+  double widthFactor = 1;
+};
+
+struct DimensionStyle {
+  std::string name;
+  std::string textStyle = "Standard";
+  double textHeight = 0.18;
+  double arrowSize = 0.18;
+  double extensionOffset = 0.0625;
+  double extensionBeyond = 0.18;
+  double textGap = 0.09;
+  int decimals = 2;
+};
+
+class Document;
+
+// ---------------------------------------------------------------- entities
+
+enum class EntityKind { Polyline, Text, Circle, Dimension, Box };
+
+// A similarity in the drawing plane (z is only scaled): the transforms that
+// Rotate, Mirror and ScaleEntity apply.
+struct Transform {
+  double xx = 1, xy = 0, yx = 0, yy = 1;  // linear part in the plane
+  double zz = 1;                          // scale of z
+  Point shift;
+
+  Point apply(const Point& p) const;
+  double scale() const;   // length factor
+  bool reflects() const;  // turns the plane over
+  double turn() const;    // angle that a direction turns by (for non-reflecting transforms)
+  double mapAngle(double angle) const;  // direction angle after the transform
+
+  static Transform rotation(const Point& base, double angle);
+  static Transform mirror(const Point& a, const Point& b);
+  static Transform scaling(const Point& base, double factor);
+};
+
+class Entity {
+ public:
+  virtual ~Entity() = default;
+  Entity(const Entity&) = delete;
+  Entity& operator=(const Entity&) = delete;
+
+  virtual EntityKind kind() const = 0;
+  int number() const { return number_; }
+  const std::string& layer() const { return layer_; }
+  Document& document() const { return *document_; }
+
+  // Fails when the document lacks the layer; the entity stays as it was.
+  void setLayer(std::string_view name);
+  void rotate(const Point& base, double angle);
+  // The mirrored copy, same layer and style, added to the same model space.
+  Entity& mirror(const Point& a, const Point& b);
+  // A factor of 0 or one that is not finite fails.
+  void scaleEntity(const Point& base, double factor);
+
+ protected:
+  Entity(Document& document, int number);
+  virtual const char* objectName() const = 0;
+  virtual void transform(const Transform& t) = 0;
+  virtual std::unique_ptr<Entity> clone(int number) const = 0;
+  // Journals one member call, running `action`; a Failure is journaled and rethrown.
+  void call(std::string_view member, std::vector<Argument> arguments,
+            const std::function<void()>& action);
+
+ private:
+  friend class Document;
+  Document* document_;
+  int number_;
+  std::string layer_;
+};
+
+struct Vertex {
+  double x = 0, y = 0;
+  double bulge = 0;
+  double startWidth = 0, endWidth = 0;  // of the segment that starts here
+  bool operator==(const Vertex&) const = default;
+};
+
+class Polyline : public Entity {
+ public:
+  EntityKind kind() const override { return EntityKind::Polyline; }
+  const std::vector<Vertex>& vertices() const { return vertices_; }
+  bool closed() const { return closed_; }
+
+  void setBulge(int index, double bulge);
+  void setWidth(int segment, double startWidth, double endWidth);
+  // Offset copies, added to the model space; positive is to the right of travel.
+  std::vector<Polyline*> offset(double distance);
+  void setClosed(bool closed);
+
+  Polyline(Document& document, int number, std::vector<Vertex> vertices);
+
+ private:
+  const char* objectName() const override { return "Polyline"; }
+  void transform(const Transform& t) override;
+  std::unique_ptr<Entity> clone(int number) const override;
+  void checkIndex(int index) const;
+
+  std::vector<Vertex> vertices_;
+  bool closed_ = false;
+};
+
+class Text : public Entity {
+ public:
+  EntityKind kind() const override { return EntityKind::Text; }
+  const std::string& text() const { return text_; }
+  const Point& insertion() const { return insertion_; }
+  double height() const { return height_; }
+  double rotation() const { return rotation_; }  // radians
+  const std::string& styleName() const { return style_; }
+
+  // Fails when the document lacks the text style; the text stays as it was.
+  void setStyleName(std::string_view name);
+
+  Text(Document& document, int number, std::string text, const Point& insertion, double height);
+
+ private:
+  const char* objectName() const override { return "Text"; }
+  void transform(const Transform& t) override;
+  std::unique_ptr<Entity> clone(int number) const override;
+
+  std::string text_;
+  Point insertion_;
+  double height_;
+  double rotation_ = 0;
+  std::string style_;
+};
+
+class Circle : public Entity {
+ public:
+  EntityKind kind() const override { return EntityKind::Circle; }
+  const Point& centre() const { return centre_; }
+  double radius() const { return radius_; }
+
+  Circle(Document& document, int number, const Point& centre, double radius);
+
+ private:
+  const char* objectName() const override { return "Circle"; }
+  void transform(const Transform& t) override;
+  std::unique_ptr<Entity> clone(int number) const override;
+
+  Point centre_;
+  double radius_;
+};
+
+class Dimension : public Entity {
+ public:
+  EntityKind kind() const override { return EntityKind::Dimension; }
+  const Point& firstPoint() const { return first_; }
+  const Point& secondPoint() const { return second_; }
+  const Point& textPosition() const { return textPosition_; }
+  double measurement() const;
+  const std::string& styleName() const { return style_; }
+
+  // Fails when the document lacks the dimension style; the dimension stays as it was.
+  void setStyleName(std::string_view name);
+
+  Dimension(Document& document, int number, const Point& first, const Point& second,
+            const Point& textPosition);
+
+ private:
+  const char* objectName() const override { return "Dimension"; }
+  void transform(const Transform& t) override;
+  std::unique_ptr<Entity> clone(int number) const override;
+
+  Point first_, second_, textPosition_;
+  std::string style_;
+};
+
+class Box : public Entity {
+ public:
+  EntityKind kind() const override { return EntityKind::Box; }
+  // The eight corners: bottom face counter-clockwise, then the top face above it.
+  const std::array<Point, 8>& corners() const { return corners_; }
+  Point centre() const;
+
+  Box(Document& document, int number, const Point& origin, double length, double width,
+      double height);
+
+ private:
+  const char* objectName() const override { return "Box"; }
+  void transform(const Transform& t) override;
+  std::unique_ptr<Entity> clone(int number) const override;
+
+  std::array<Point, 8> corners_;
+};
+
+// ---------------------------------------------------------------- document
+
+class ModelSpace {
+ public:
+  explicit ModelSpace(Document& document) : document_(document) {}
+  Polyline& addLightWeightPolyline(std::span<const double> xy);
+  Text& addText(std::string_view text, const Point& insertion, double height);
+  Circle& addCircle(const Point& centre, double radius);
+  Dimension& addDimAligned(const Point& first, const Point& second, const Point& textPosition);
+  // `origin` is the centre of the box, as in the real application.
+  Box& addBox(const Point& origin, double length, double width, double height);
+
+ private:
+  Document& document_;
+};
+
+class Utility {
+ public:
+  explicit Utility(Document& document) : document_(document) {}
+  void prompt(std::string_view text);
+
+ private:
+  Document& document_;
+};
+
+class Document {
+ public:
+  // Layer "0", styles "Standard" and the program's numbered layers and styles.
+  static std::unique_ptr<Document> fromTemplate();
+  // Only layer "0" and the styles "Standard".
+  static std::unique_ptr<Document> bare();
+
+  ModelSpace& modelSpace();
+  Utility& utility();
+
+  const std::vector<Layer>& layers() const { return layers_; }
+  const std::vector<TextStyle>& textStyles() const { return textStyles_; }
+  const std::vector<DimensionStyle>& dimensionStyles() const { return dimensionStyles_; }
+  bool hasLayer(std::string_view name) const;
+  bool hasTextStyle(std::string_view name) const;
+  bool hasDimensionStyle(std::string_view name) const;
+  const std::string& currentLayer() const { return currentLayer_; }
+  const std::string& currentTextStyle() const { return currentTextStyle_; }
+  const std::string& currentDimensionStyle() const { return currentDimensionStyle_; }
+
+  const std::vector<std::unique_ptr<Entity>>& entities() const { return entities_; }
+  // The command-line texts, in order.
+  const std::vector<std::string>& prompts() const { return prompts_; }
+
+  // Where the drawing is written at program end ("Drawing1.dxf" for a new one).
+  const std::filesystem::path& path() const { return path_; }
+  void setPath(std::filesystem::path path) { path_ = std::move(path); }
+  bool changed() const { return changed_; }
+
+  void writeDxf(std::ostream& out) const;
+  void writeDxf(const std::filesystem::path& file) const;
+
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+ private:
+  Document();
+  friend class Entity;
+  friend class ModelSpace;
+  friend class Utility;
+  template <class E, class... Args>
+  E& add(Args&&... args);
+  Entity& adopt(std::unique_ptr<Entity> entity);
+  int nextNumber() { return static_cast<int>(entities_.size()) + 1; }
+  void markChanged() { changed_ = true; }
+
+  ModelSpace modelSpace_{*this};
+  Utility utility_{*this};
+  std::vector<Layer> layers_;
+  std::vector<TextStyle> textStyles_;
+  std::vector<DimensionStyle> dimensionStyles_;
+  std::string currentLayer_ = "0";
+  std::string currentTextStyle_ = "Standard";
+  std::string currentDimensionStyle_ = "Standard";
+  std::vector<std::unique_ptr<Entity>> entities_;
+  std::vector<std::string> prompts_;
+  std::filesystem::path path_;
+  bool changed_ = false;
+};
+
+// ---------------------------------------------------------------- application
+
+class Application {
+ public:
+  // The running instance that answers the release's interface, or nullptr.
+  static Application* running(const Release& release);
+  // A new instance of the release, invisible, with one new drawing from the template.
+  static Application& start(const Release& release);
+  // Puts a running instance in place (tests, test driver); `drawing` may be null
+  // for an instance with no drawing open.
+  static Application& install(const Release& release, std::unique_ptr<Document> drawing);
+  // Ends every instance and clears the journal and the drawing numbering.
+  static void reset();
+  // Program end: writes each changed drawing as DXF to its file.
+  static void saveChangedDrawings();
+  static Journal& journal();
+
+  void setVisible(bool visible);
+  bool visible() const { return visible_; }
+  // Fails when no drawing is open.
+  Document& activeDocument();
+  const Release& release() const { return release_; }
+  // Opens `drawing` in this instance and makes it the active one.
+  Document& open(std::unique_ptr<Document> drawing);
+
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+ private:
+  explicit Application(Release release);
+
+  Release release_;
+  bool visible_ = false;
+  std::vector<std::unique_ptr<Document>> documents_;
+};
+
+}  // namespace platform::cad
