@@ -1,0 +1,34 @@
+#include "workbook/plancolumn_cells.h"
+
+#include "platform/runtime/numbers.h"
+#include "workbook/design_workbook.h"
+
+namespace plancolumn {
+
+CellValue valueAt(Worksheet& sheet, std::string_view column, long row) {
+  return sheet.range(workbook::address(column, row)).value();
+}
+
+void setValueAt(Worksheet& sheet, std::string_view column, long row, const CellValue& value) {
+  sheet.range(workbook::address(column, row)).setValue(value);
+}
+
+bool isBlank(const CellValue& value) {
+  return platform::equalsText(value, "");
+}
+
+bool equalsEmptyValue(const CellValue& value) {
+  return platform::sameValue(value, CellValue());
+}
+
+std::int16_t countBound(const CellValue& value, double offset) {
+  return platform::toInt16(platform::toNumber(value) + offset);
+}
+
+void pasteValues(Worksheet& from, std::string_view source, Worksheet& to, std::string_view target,
+                 bool transpose) {
+  from.range(source).copy();
+  to.range(target).pasteSpecialValues(transpose);
+}
+
+}  // namespace plancolumn

@@ -1,0 +1,86 @@
+#include <array>
+
+#include "links/links.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/skipping.h"
+#include "platform/ui/ui.h"
+#include "workbook/design_workbook.h"
+#include "workbook/plancolumn.h"
+#include "workbook/plancolumn_cells.h"
+
+namespace plancolumn {
+namespace {
+
+// The per-storey entries of `ColumnTable`: B to G for up to six storeys, B to K beyond.
+constexpr std::array<std::string_view, 10> kStoreyColumns = {"b", "c", "d", "e", "f",
+                                                             "g", "h", "i", "j", "k"};
+constexpr std::size_t kFewStoreys = 6;
+constexpr std::string_view kLabelColumn = "a";
+constexpr std::string_view kGroupLabelColumn = "r";
+constexpr std::string_view kGroupPositionColumn = "s";
+
+Worksheet& columnDrawingSheet() {
+  return links::attachWorkbook(links::kZendhavoWorkbook).worksheet(workbook::ColumnDrawingSheet);
+}
+
+CellValue sharedValue(Worksheet& sheet, const workbook::SharedCell& cell) {
+  return sheet.range(cell.address).value();
+}
+
+// Every pair is read and compared, so an error value fails even after a difference.
+bool entriesAlike(Worksheet& sheet, long row, long other) {
+  const bool fewStoreys =
+      platform::compareWithNumber(sharedValue(sheet, workbook::storeyCount), kFewStoreys) <= 0;
+  const std::size_t compared = fewStoreys ? kFewStoreys : kStoreyColumns.size();
+  bool alike = true;
+  for (std::size_t c = 0; c < compared; ++c) {
+    const bool same = platform::sameValue(valueAt(sheet, kStoreyColumns[c], row),
+                                          valueAt(sheet, kStoreyColumns[c], other));
+    alike = alike && same;
+  }
+  return alike;
+}
+
+// Row `row` takes the label and detail position of row `from` as its group's.
+void takeGroupOf(Worksheet& sheet, long row, long from) {
+  setValueAt(sheet, kGroupLabelColumn, row, valueAt(sheet, kLabelColumn, from));
+  setValueAt(sheet, kGroupPositionColumn, row,
+             valueAt(sheet, workbook::detailPositionColumn, from));
+}
+
+void copyWhenFilled(Worksheet& sheet, long row) {
+  if (platform::skipTest([&] { return !isBlank(valueAt(sheet, "x", row)); })) {
+    platform::skip([&] { sheet.range("X1").setValue(valueAt(sheet, "x", row)); });
+  }
+}
+
+}  // namespace
+
+void groupColumns() {
+  Worksheet& sheet = columnDrawingSheet();
+  if (isBlank(sharedValue(sheet, workbook::workbookVersionMarker))) {
+    platform::ui::window("frmwarning").show();
+    return;
+  }
+  sheet.range("s2:s50").clear();
+  sheet.range("R:r").clear();
+  const long last = countBound(sharedValue(sheet, workbook::columnRowCount), 2);
+  for (long i = 2; i <= last; ++i) {
+    // S1 is read again as each row starts; row i meets the rows after it up to S1 + 2.
+    const long later = countBound(sharedValue(sheet, workbook::columnRowCount), 2.0 - i);
+    for (long j = 1; j <= later; ++j) {
+      if (entriesAlike(sheet, i, i + j)) takeGroupOf(sheet, i, i + j);
+      if (equalsEmptyValue(valueAt(sheet, kGroupLabelColumn, i))) takeGroupOf(sheet, i, i);
+    }
+  }
+}
+
+void lastColumnEntry() {
+  Worksheet& sheet =
+      links::attachWorkbook(links::kZendhavoWorkbook).worksheet(workbook::ColumnPlanSheet);
+  const long n = platform::toCount(sheet.range("R1").value());
+  // From here on a failing statement is skipped and the scan goes on.
+  for (long i = 2; i <= n; ++i) copyWhenFilled(sheet, i);
+}
+
+}  // namespace plancolumn
