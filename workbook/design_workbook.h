@@ -31,6 +31,7 @@ inline constexpr SharedCell columnRowCount{ColumnDrawingSheet, "S1"};
 inline constexpr SharedCell storeyCount{ColumnDrawingSheet, "Q1"};
 inline constexpr SharedCell columnDetailScale{ColumnDrawingSheet, "AU15"};
 inline constexpr SharedCell columnSectionScale{DrawingSettingsSheet, "H11"};
+inline constexpr SharedCell raisedColumnMark{DrawingSettingsSheet, "D22"};
 inline constexpr SharedCell sectionCount{ColumnSectionSheet, "S1"};
 inline constexpr SharedCell coverSourceFlag{FlagSheet, "KB3"};
 inline constexpr SharedCell wallsNumbered{FlagSheet, "PK1"};
