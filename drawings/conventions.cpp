@@ -1,0 +1,54 @@
+#include "drawings/conventions.h"
+
+namespace drawings {
+
+namespace cad = platform::cad;
+
+bool filled(const platform::CellValue& value) {
+  return !platform::equalsText(value, "");
+}
+
+void DrawingRun::prompt(std::string_view text) {
+  regime_.run([&] { cad_.activeDocument().utility().prompt(text); });
+}
+
+void DrawingRun::place(cad::Point& point, const Deferred<double>& x, const Deferred<double>& y) {
+  regime_.assign(point.x, x);
+  regime_.assign(point.y, y);
+}
+
+Added<cad::Polyline> DrawingRun::addPolyline(std::initializer_list<cad::Point> vertices) {
+  std::vector<double> xy;
+  for (const cad::Point& vertex : vertices) {
+    xy.push_back(vertex.x);
+    xy.push_back(vertex.y);
+  }
+  return add([&](cad::ModelSpace & space) -> auto& { return space.addLightWeightPolyline(xy); });
+}
+
+Added<cad::Text> DrawingRun::addText(const Deferred<std::string>& text, const cad::Point& insertion,
+                                     double height) {
+  return add([&](cad::ModelSpace & space) -> auto& {
+    return space.addText(text(), insertion, height);
+  });
+}
+
+Added<cad::Circle> DrawingRun::addCircle(const cad::Point& centre, const Deferred<double>& radius) {
+  return add([&](cad::ModelSpace & space) -> auto& { return space.addCircle(centre, radius()); });
+}
+
+Added<cad::Dimension> DrawingRun::addDimAligned(const cad::Point& first, const cad::Point& second,
+                                                const cad::Point& textPosition) {
+  return add([&](cad::ModelSpace & space) -> auto& {
+    return space.addDimAligned(first, second, textPosition);
+  });
+}
+
+Added<cad::Box> DrawingRun::addBox(const cad::Point& origin, double length, double width,
+                                   double height) {
+  return add([&](cad::ModelSpace & space) -> auto& {
+    return space.addBox(origin, length, width, height);
+  });
+}
+
+}  // namespace drawings
