@@ -4,8 +4,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/cell_value.h"
@@ -14,46 +16,54 @@ namespace platform::sheet {
 
 class Workbook;
 class Worksheet;
+struct WorkbookFile;
 
 inline constexpr long kMaxRows = 1048576;
 inline constexpr long kMaxColumns = 16384;  // column XFD
 
-// A rectangle of cells on one worksheet (1-based, inclusive).
+// A rectangle of cells, 1-based and inclusive.
+struct Area {
+  long top, left, bottom, right;
+  long rows() const { return bottom - top + 1; }
+  long columns() const { return right - left + 1; }
+  bool operator==(const Area&) const = default;
+};
+
+// A rectangle of cells on one worksheet.
 class Range {
  public:
-  Range(Worksheet& sheet, long top, long left, long bottom, long right);
+  Range(Worksheet& sheet, const Area& area) : sheet_(&sheet), area_(area) {}
 
   // The top-left cell's value.
   CellValue value() const;
   // Writes exactly the given value into every cell of the range.
   void setValue(const CellValue& value);
-  // Empties every cell of the range.
+  // Empties every cell of the range, contents and formats.
   void clear();
-  // Puts the range's values on the application's clipboard; with a filter that hides
+  // Puts the range's values on the application's clipboard; while a filter hides
   // rows, only the visible rows, packed together.
   void copy() const;
-  // Writes the clipboard's values with the range's top-left cell as their top-left cell.
+  // Writes the clipboard's values from the range's top-left cell on, values only:
+  // an empty source cell empties its destination.
   void pasteSpecialValues(bool transpose = false);
   // Switches the worksheet's filter on (over this range) or off, showing every row.
   void autoFilter();
-  // Filters this range on its `field`-th column; "<>" keeps the rows that are not blank.
+  // Filters this range on its `field`-th column; the criterion "<>" hides the rows
+  // below the header row whose cell in that column is blank.
   void autoFilter(int field, std::string_view criteria1);
 
-  long top() const { return top_; }
-  long left() const { return left_; }
-  long bottom() const { return bottom_; }
-  long right() const { return right_; }
+  const Area& area() const { return area_; }
   Worksheet& worksheet() const { return *sheet_; }
 
  private:
   Worksheet* sheet_;
-  long top_, left_, bottom_, right_;
+  Area area_;
 };
 
-// One worksheet: a sparse store of cells, by row then column.
+// One worksheet: a sparse store of the cells that hold something.
 class Worksheet {
  public:
-  explicit Worksheet(Workbook& book, std::string name = {});
+  explicit Worksheet(Workbook& book) : book_(&book) {}
 
   // An A1 text in any letter case, "$" allowed: "B7", "I28:Adg40", "R:r", "$AH$1:$AH$3000".
   Range range(std::string_view a1);
@@ -62,41 +72,85 @@ class Worksheet {
   CellValue cell(long row, long column) const;
   void setCell(long row, long column, const CellValue& value);
 
-  const std::string& name() const { return name_; }
   Workbook& workbook() const { return *book_; }
-  // ... (store and filter details are private to the module)
+
+  // Rows hidden by the filter; every row is visible while no criterion applies.
+  bool rowHidden(long row) const;
+  // The hidden rows among `first` to `last`.
+  long hiddenRows(long first, long last) const;
+
+  // The store, as the readers, writers and range operations see it.
+  struct Cell {
+    CellValue value;
+    bool fromFile = false;  // the file holds an element for it, with formats kept on rewrite
+    bool formula = false;   // the file's element holds a formula and the value is its result
+  };
+  using Column = std::map<long, Cell>;
+  const std::map<long, Column>& columns() const { return columns_; }
+  // Cells written or emptied since the last save, row by row.
+  const std::set<std::pair<long, long>>& touched() const { return touched_; }
+  void markSaved() { touched_.clear(); }
+  // Puts a cell read from a file in place, leaving it untouched.
+  void loadCell(long row, long column, Cell cell);
+
+  // Removes every cell of the area, contents and formats.
+  void eraseArea(const Area& area);
+  // Empties the values of the area, formats kept.
+  void emptyArea(const Area& area);
+
+  // The filter: toggled off, on over an area, or on with a criterion.
+  void toggleFilter(const Area& area);
+  void filterNonBlank(const Area& area, long column);
 
  private:
-  friend class Range;
-  friend class Workbook;
+  struct Filter {
+    Area area;
+    std::optional<std::vector<long>> shownRows;  // ascending, below the header row
+  };
+
   Workbook* book_;
-  std::string name_;
+  std::map<long, Column> columns_;
+  std::set<std::pair<long, long>> touched_;
+  std::optional<Filter> filter_;
 };
 
 // A workbook: its worksheets in tab order (chart sheets not counted) and its file.
 class Workbook {
  public:
-  Workbook();
   ~Workbook();
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;
 
+  // A new workbook with empty worksheets and no file.
+  static std::unique_ptr<Workbook> blank(int worksheetCount);
   // Reads an .xlsx or .xlsm file; a file that cannot be read whole fails.
   static std::unique_ptr<Workbook> load(const std::filesystem::path& file);
+  // Reads the bytes of an .xlsx or .xlsm file; `name` is what failures call it.
+  static std::unique_ptr<Workbook> loadBytes(std::string bytes, const std::string& name);
   // A workbook described by a `.cells` fixture text or file.
   static std::unique_ptr<Workbook> fromCells(std::string_view text);
   static std::unique_ptr<Workbook> fromCellsFile(const std::filesystem::path& file);
 
   // Writes to `file` (atomically) and makes it the workbook's file.
   void saveAs(const std::filesystem::path& file);
-  // Writes back to the workbook's own file, keeping `<name>.bak` of the first overwrite.
+  // Writes back to the workbook's own file.
   void save();
+  // Something was written or cleared since the last save.
   bool changed() const;
 
-  int worksheetCount() const;
+  int worksheetCount() const { return static_cast<int>(worksheets_.size()); }
   // 1-based, chart sheets not counted.
   Worksheet& worksheet(int position);
-  const std::filesystem::path& file() const;
+  // The file it was read from or last saved to; empty for a new workbook.
+  const std::filesystem::path& file() const { return path_; }
+
+ private:
+  explicit Workbook(std::unique_ptr<WorkbookFile> file);
+  friend struct WorkbookFile;
+
+  std::unique_ptr<WorkbookFile> file_;
+  std::vector<std::unique_ptr<Worksheet>> worksheets_;
+  std::filesystem::path path_;
 };
 
 // The spreadsheet application, living in this process.
@@ -106,19 +160,27 @@ class Application {
   static Application* running();
   // Starts a new invisible instance, which becomes the running one.
   static Application& start();
-  // Puts a workbook in place as the active workbook of a running instance.
+  // Puts a workbook in place as the active workbook of a running, visible instance.
   static Application& install(std::unique_ptr<Workbook> workbook);
-  // No instance runs any more.
+  // No instance runs any more; their workbooks and the clipboard are dropped unsaved.
   static void reset();
-  // At the end of the program: writes every changed workbook back to its file.
+  // At the end of the program: writes every changed workbook that has a file back to it.
   static void saveChangedWorkbooks();
 
-  // A name with one leading backslash resolves against the drive root.
+  // Opens a file, or activates it when already open; a name with one leading
+  // backslash resolves against the drive root: "/" or the folder in ZENDAVO_DRIVE_ROOT.
   Workbook& open(std::string_view fileName);
   Workbook& activeWorkbook();
   // Worksheets(position) of the active workbook.
   Worksheet& worksheet(int position);
-  bool visible() const;
+  bool visible() const { return visible_; }
+
+  explicit Application(bool visible) : visible_(visible) {}
+
+ private:
+  bool visible_;
+  std::vector<std::unique_ptr<Workbook>> workbooks_;
+  Workbook* active_ = nullptr;
 };
 
 }  // namespace platform::sheet

@@ -1,0 +1,96 @@
+#include "platform/sheet/address.h"
+
+#include <cctype>
+
+#include "platform/runtime/failure.h"
+
+namespace platform::sheet {
+namespace {
+
+// One side of an A1 text: column letters, row digits, either possibly missing.
+struct Corner {
+  long column = 0;
+  long row = 0;
+};
+
+bool isLetter(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+bool isDigit(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+std::optional<Corner> parseCorner(std::string_view text) {
+  Corner corner;
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '$') ++i;
+  const std::size_t lettersStart = i;
+  while (i < text.size() && isLetter(text[i])) ++i;
+  corner.column = columnNumber(text.substr(lettersStart, i - lettersStart));
+  if (corner.column == 0) return std::nullopt;
+  if (i == text.size()) return corner;
+  if (text[i] == '$') ++i;
+  const std::size_t digitsStart = i;
+  while (i < text.size() && isDigit(text[i]) && i - digitsStart < 8) {
+    corner.row = corner.row * 10 + (text[i] - '0');
+    ++i;
+  }
+  if (i != text.size() || i == digitsStart || corner.row < 1 || corner.row > kMaxRows) {
+    return std::nullopt;
+  }
+  return corner;
+}
+
+Failure badAddress(std::string_view a1) {
+  return Failure("\"" + std::string(a1) + "\" is not a cell or range address of a worksheet");
+}
+
+}  // namespace
+
+long columnNumber(std::string_view letters) {
+  if (letters.empty() || letters.size() > 3) return 0;
+  long column = 0;
+  for (char c : letters) {
+    if (!isLetter(c)) return 0;
+    column = column * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
+  }
+  return column <= kMaxColumns ? column : 0;
+}
+
+std::string columnLetters(long column) {
+  std::string letters;
+  for (; column > 0; column = (column - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+  }
+  return letters;
+}
+
+std::string cellName(long row, long column) {
+  return columnLetters(column) + std::to_string(row);
+}
+
+void checkCell(long row, long column) {
+  if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns) {
+    throw Failure("Row " + std::to_string(row) + ", column " + std::to_string(column) +
+                  " lies outside the worksheet");
+  }
+}
+
+Area parseAddress(std::string_view a1) {
+  const std::size_t colon = a1.find(':');
+  const auto first = parseCorner(a1.substr(0, colon));
+  if (!first) throw badAddress(a1);
+  if (colon == std::string_view::npos) {
+    if (first->row == 0) throw badAddress(a1);
+    return {first->row, first->column, first->row, first->column};
+  }
+  const auto second = parseCorner(a1.substr(colon + 1));
+  if (!second || (first->row == 0) != (second->row == 0)) throw badAddress(a1);
+  const bool wholeColumns = first->row == 0;
+  const long top = wholeColumns ? 1 : std::min(first->row, second->row);
+  const long bottom = wholeColumns ? kMaxRows : std::max(first->row, second->row);
+  return {top, std::min(first->column, second->column), bottom,
+          std::max(first->column, second->column)};
+}
+
+}  // namespace platform::sheet

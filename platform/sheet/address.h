@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/sheet/sheet.h"
+
+namespace platform::sheet {
+
+// The area an A1 text names: a cell, a rectangle or whole columns, "$" and any letter case
+// allowed. Anything else, or a cell beyond XFD or row 1048576, fails.
+Area parseAddress(std::string_view a1);
+
+// The column number of letters such as "AB" (any case), or 0 when they name no column.
+long columnNumber(std::string_view letters);
+std::string columnLetters(long column);
+std::string cellName(long row, long column);
+
+// Fails for a row or column outside the worksheet.
+void checkCell(long row, long column);
+
+}  // namespace platform::sheet

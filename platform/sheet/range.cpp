@@ -1,0 +1,74 @@
+#include "platform/runtime/failure.h"
+#include "platform/sheet/address.h"
+#include "platform/sheet/clipboard.h"
+#include "platform/sheet/sheet.h"
+
+namespace platform::sheet {
+
+CellValue Range::value() const {
+  return sheet_->cell(area_.top, area_.left);
+}
+
+void Range::setValue(const CellValue& value) {
+  for (long row = area_.top; row <= area_.bottom; ++row) {
+    for (long column = area_.left; column <= area_.right; ++column) {
+      sheet_->setCell(row, column, value);
+    }
+  }
+}
+
+void Range::clear() {
+  sheet_->eraseArea(area_);
+}
+
+void Range::copy() const {
+  CopiedBlock block;
+  block.rows = area_.rows() - sheet_->hiddenRows(area_.top, area_.bottom);
+  block.columns = area_.columns();
+  const auto& columns = sheet_->columns();
+  for (auto col = columns.lower_bound(area_.left);
+       col != columns.end() && col->first <= area_.right; ++col) {
+    for (auto cell = col->second.lower_bound(area_.top);
+         cell != col->second.end() && cell->first <= area_.bottom; ++cell) {
+      const long row = cell->first;
+      if (cell->second.value.isEmpty() || sheet_->rowHidden(row)) continue;
+      const long packedRow = row - area_.top - sheet_->hiddenRows(area_.top, row - 1);
+      block.entries.push_back({packedRow, col->first - area_.left, cell->second.value});
+    }
+  }
+  clipboard() = std::move(block);
+}
+
+void Range::pasteSpecialValues(bool transpose) {
+  const auto& block = clipboard();
+  if (!block) throw Failure("There is nothing copied to paste");
+  const long rows = transpose ? block->columns : block->rows;
+  const long columns = transpose ? block->rows : block->columns;
+  const Area target{area_.top, area_.left, area_.top + rows - 1, area_.left + columns - 1};
+  if (target.bottom > kMaxRows || target.right > kMaxColumns) {
+    throw Failure("The copied block does not fit on the worksheet from " +
+                  cellName(area_.top, area_.left));
+  }
+  sheet_->emptyArea(target);
+  for (const auto& entry : block->entries) {
+    const long row = transpose ? entry.column : entry.row;
+    const long column = transpose ? entry.row : entry.column;
+    sheet_->setCell(target.top + row, target.left + column, entry.value);
+  }
+}
+
+void Range::autoFilter() {
+  sheet_->toggleFilter(area_);
+}
+
+void Range::autoFilter(int field, std::string_view criteria1) {
+  if (field < 1 || field > area_.columns()) {
+    throw Failure("The filter field " + std::to_string(field) + " lies outside the range");
+  }
+  if (criteria1 != "<>") {
+    throw Failure("The filter criterion \"" + std::string(criteria1) + "\" is not supported");
+  }
+  sheet_->filterNonBlank(area_, area_.left + field - 1);
+}
+
+}  // namespace platform::sheet

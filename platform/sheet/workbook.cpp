@@ -1,0 +1,104 @@
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <system_error>
+
+#include "platform/sheet/sheet.h"
+#include "platform/sheet/workbook_file.h"
+
+namespace platform::sheet {
+namespace {
+
+std::string readFileBytes(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    throw UnreadableWorkbook(file.string(), "does not exist");
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) throw UnreadableWorkbook(file.string(), "cannot be read");
+  return bytes;
+}
+
+// The files already kept as "<name>.bak" in this run: only the first overwrite keeps one,
+// so the backup is the file as it was before the program touched it.
+std::set<std::filesystem::path>& backedUp() {
+  static std::set<std::filesystem::path> files;
+  return files;
+}
+
+void keepBackupOnce(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto canonical = std::filesystem::weakly_canonical(file, error);
+  if (!std::filesystem::exists(file) || backedUp().count(canonical)) return;
+  std::filesystem::path backup = file;
+  backup += ".bak";
+  std::filesystem::copy_file(file, backup, std::filesystem::copy_options::overwrite_existing,
+                             error);
+  if (error) throw Failure("Cannot keep a copy of " + file.string() + ": " + error.message());
+  backedUp().insert(canonical);
+}
+
+std::filesystem::path temporaryBeside(const std::filesystem::path& file) {
+  std::filesystem::path temporary = file;
+  temporary += ".writing";
+  return temporary;
+}
+
+}  // namespace
+
+Workbook::Workbook(std::unique_ptr<WorkbookFile> file) : file_(std::move(file)) {}
+Workbook::~Workbook() = default;
+
+std::unique_ptr<Workbook> Workbook::blank(int worksheetCount) {
+  return WorkbookFile::makeBlank(worksheetCount);
+}
+
+std::unique_ptr<Workbook> Workbook::load(const std::filesystem::path& file) {
+  auto book = loadBytes(readFileBytes(file), file.string());
+  book->path_ = file;
+  return book;
+}
+
+std::unique_ptr<Workbook> Workbook::loadBytes(std::string bytes, const std::string& name) {
+  return WorkbookFile::read(std::move(bytes), name);
+}
+
+Worksheet& Workbook::worksheet(int position) {
+  if (position < 1 || position > worksheetCount()) {
+    throw Failure("The workbook has no worksheet " + std::to_string(position));
+  }
+  return *worksheets_[static_cast<std::size_t>(position - 1)];
+}
+
+bool Workbook::changed() const {
+  for (const auto& sheet : worksheets_) {
+    if (!sheet->touched().empty()) return true;
+  }
+  return false;
+}
+
+void Workbook::saveAs(const std::filesystem::path& file) {
+  const std::filesystem::path temporary = temporaryBeside(file);
+  std::string written;
+  try {
+    file_->write(*this, temporary);
+    written = readFileBytes(temporary);
+    keepBackupOnce(file);
+    std::filesystem::rename(temporary, file);
+  } catch (const std::exception& error) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw Failure("The workbook could not be saved as " + file.string() + ": " + error.what());
+  }
+  file_->adopt(std::move(written), file.string());
+  for (auto& sheet : worksheets_) sheet->markSaved();
+  path_ = file;
+}
+
+void Workbook::save() {
+  if (path_.empty()) throw Failure("The workbook has no file to be saved to");
+  saveAs(path_);
+}
+
+}  // namespace platform::sheet

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sheet/archive.h"
+#include "platform/sheet/sheet.h"
+
+namespace platform::sheet {
+
+// The package behind a workbook: its parts as last read or written, and which of them
+// hold the workbook and its worksheets.
+struct WorkbookFile {
+  std::unique_ptr<Archive> archive;          // none for a workbook never written
+  std::vector<std::string> parts;            // in the package's order
+  std::map<std::string, std::string> fresh;  // parts made here and not yet written
+  std::string workbookPart;
+  std::vector<std::string> worksheetParts;  // by worksheet position
+
+  static std::unique_ptr<Workbook> read(std::string bytes, const std::string& name);
+  static std::unique_ptr<Workbook> makeBlank(int worksheetCount);
+
+  // Writes the package with the workbook's changes to `file`.
+  void write(Workbook& book, const std::filesystem::path& file) const;
+  // After a successful write: the written file is the package from now on.
+  void adopt(std::string writtenBytes, const std::string& name);
+
+  std::string contents(const std::string& part) const;
+
+ private:
+  static std::unique_ptr<Workbook> newWorkbook(std::unique_ptr<WorkbookFile> file);
+  static Worksheet& addWorksheet(Workbook& book);
+};
+
+// Part names: the relationships part of a part, and a relationship's target resolved
+// against the part that names it.
+std::string relationshipsPartOf(const std::string& part);
+std::string resolveTarget(const std::string& fromPart, std::string_view target);
+// The last segment of a relationship type ("worksheet", "calcChain", ...).
+std::string_view relationshipKind(std::string_view type);
+
+// Parses a part's text as it stands (offsets stay valid for editing); malformed XML fails.
+void parseXml(pugi::xml_document& document, const std::string& text, const std::string& part);
+
+// Reads "B7" as written in a file (letters then digits); false when it is not one.
+bool readCellReference(const char* text, long& row, long& column);
+
+// The sheet part with the worksheet's touched cells written into it.
+std::string rewriteSheet(const std::string& original, const Worksheet& sheet);
+
+}  // namespace platform::sheet
