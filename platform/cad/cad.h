@@ -38,14 +38,17 @@ using Argument = std::variant<double, bool, std::string, Point, std::vector<doub
 
 struct Call {
   std::string object;  // "Application", "Document", "ModelSpace", "Utility", "Polyline", ...
-  int entity = 0;      // the entity's number in its drawing (1, 2, ...); 0 for other objects
+  int entity = 0;      // the entity called, by its number in its drawing (1, 2, ...)
   std::string member;  // "AddText", "Layer", "ScaleEntity", ...
   std::vector<Argument> arguments;
+  int result = 0;  // the entity that the call made (Add..., Mirror, Offset)
   bool failed = false;
 
-  // Readable form for tests: Polyline#3.SetBulge(0, -0.414) or ... [failed].
+  // Readable form for tests: `Polyline#3.SetBulge(1, -0.7)`,
+  // `ModelSpace.AddCircle((1, 2, 0), 0.5) -> #4`, `Text#2.StyleName("413") failed`.
   std::string text() const;
-  // One JSON object: {"object":..,"entity":..,"member":..,"arguments":[..],"failed":..}.
+  // One JSON object: {"object":..,"entity":..,"member":..,"arguments":[..],"result":..,
+  // "failed":..}; entity and result only when there is one.
   std::string json() const;
 };
 
@@ -92,31 +95,15 @@ struct DimensionStyle {
 class Document;
 
 // ---------------------------------------------------------------- entities
+// Entities are made by ModelSpace and owned by their document.
 
 enum class EntityKind { Polyline, Text, Circle, Dimension, Box };
 
-// A similarity in the drawing plane (z is only scaled): the transforms that
-// Rotate, Mirror and ScaleEntity apply.
-struct Transform {
-  double xx = 1, xy = 0, yx = 0, yy = 1;  // linear part in the plane
-  double zz = 1;                          // scale of z
-  Point shift;
-
-  Point apply(const Point& p) const;
-  double scale() const;   // length factor
-  bool reflects() const;  // turns the plane over
-  double turn() const;    // angle that a direction turns by (for non-reflecting transforms)
-  double mapAngle(double angle) const;  // direction angle after the transform
-
-  static Transform rotation(const Point& base, double angle);
-  static Transform mirror(const Point& a, const Point& b);
-  static Transform scaling(const Point& base, double factor);
-};
+struct Transform;
 
 class Entity {
  public:
   virtual ~Entity() = default;
-  Entity(const Entity&) = delete;
   Entity& operator=(const Entity&) = delete;
 
   virtual EntityKind kind() const = 0;
@@ -134,15 +121,18 @@ class Entity {
 
  protected:
   Entity(Document& document, int number);
+  Entity(const Entity&) = default;
   virtual const char* objectName() const = 0;
   virtual void transform(const Transform& t) = 0;
-  virtual std::unique_ptr<Entity> clone(int number) const = 0;
-  // Journals one member call, running `action`; a Failure is journaled and rethrown.
+  virtual std::unique_ptr<Entity> clone() const = 0;
+  // Journals one member call; `action` gives the number of an entity it made, or 0.
+  // A failure is journaled and passed on; a success marks the drawing changed.
   void call(std::string_view member, std::vector<Argument> arguments,
-            const std::function<void()>& action);
+            const std::function<int()>& action);
+  // Adds `copy` to this entity's drawing under the next number.
+  Entity& addCopy(std::unique_ptr<Entity> copy) const;
 
  private:
-  friend class Document;
   Document* document_;
   int number_;
   std::string layer_;
@@ -160,6 +150,7 @@ class Polyline : public Entity {
   EntityKind kind() const override { return EntityKind::Polyline; }
   const std::vector<Vertex>& vertices() const { return vertices_; }
   bool closed() const { return closed_; }
+  double elevation() const { return elevation_; }
 
   void setBulge(int index, double bulge);
   void setWidth(int segment, double startWidth, double endWidth);
@@ -172,18 +163,28 @@ class Polyline : public Entity {
  private:
   const char* objectName() const override { return "Polyline"; }
   void transform(const Transform& t) override;
-  std::unique_ptr<Entity> clone(int number) const override;
+  std::unique_ptr<Entity> clone() const override;
+  Polyline(const Polyline&) = default;
   void checkIndex(int index) const;
 
   std::vector<Vertex> vertices_;
   bool closed_ = false;
+  double elevation_ = 0;
 };
 
 class Text : public Entity {
  public:
+  // A mirrored copy stays readable: it keeps its reading direction and takes the
+  // mirrored place by aligning on its other end or its top.
+  enum class Alignment { Left, Right };
+  enum class Baseline { Bottom, Top };
+
   EntityKind kind() const override { return EntityKind::Text; }
   const std::string& text() const { return text_; }
+  // The point the text is aligned on: its left end on the baseline unless mirrored.
   const Point& insertion() const { return insertion_; }
+  Alignment alignment() const { return alignment_; }
+  Baseline baseline() const { return baseline_; }
   double height() const { return height_; }
   double rotation() const { return rotation_; }  // radians
   const std::string& styleName() const { return style_; }
@@ -196,12 +197,15 @@ class Text : public Entity {
  private:
   const char* objectName() const override { return "Text"; }
   void transform(const Transform& t) override;
-  std::unique_ptr<Entity> clone(int number) const override;
+  std::unique_ptr<Entity> clone() const override;
+  Text(const Text&) = default;
 
   std::string text_;
   Point insertion_;
   double height_;
   double rotation_ = 0;
+  Alignment alignment_ = Alignment::Left;
+  Baseline baseline_ = Baseline::Bottom;
   std::string style_;
 };
 
@@ -216,7 +220,8 @@ class Circle : public Entity {
  private:
   const char* objectName() const override { return "Circle"; }
   void transform(const Transform& t) override;
-  std::unique_ptr<Entity> clone(int number) const override;
+  std::unique_ptr<Entity> clone() const override;
+  Circle(const Circle&) = default;
 
   Point centre_;
   double radius_;
@@ -240,7 +245,8 @@ class Dimension : public Entity {
  private:
   const char* objectName() const override { return "Dimension"; }
   void transform(const Transform& t) override;
-  std::unique_ptr<Entity> clone(int number) const override;
+  std::unique_ptr<Entity> clone() const override;
+  Dimension(const Dimension&) = default;
 
   Point first_, second_, textPosition_;
   std::string style_;
@@ -249,7 +255,7 @@ class Dimension : public Entity {
 class Box : public Entity {
  public:
   EntityKind kind() const override { return EntityKind::Box; }
-  // The eight corners: bottom face counter-clockwise, then the top face above it.
+  // The eight corners: the bottom face in order round, then the top face above it.
   const std::array<Point, 8>& corners() const { return corners_; }
   Point centre() const;
 
@@ -259,7 +265,8 @@ class Box : public Entity {
  private:
   const char* objectName() const override { return "Box"; }
   void transform(const Transform& t) override;
-  std::unique_ptr<Entity> clone(int number) const override;
+  std::unique_ptr<Entity> clone() const override;
+  Box(const Box&) = default;
 
   std::array<Point, 8> corners_;
 };
@@ -302,9 +309,10 @@ class Document {
   const std::vector<Layer>& layers() const { return layers_; }
   const std::vector<TextStyle>& textStyles() const { return textStyles_; }
   const std::vector<DimensionStyle>& dimensionStyles() const { return dimensionStyles_; }
-  bool hasLayer(std::string_view name) const;
-  bool hasTextStyle(std::string_view name) const;
-  bool hasDimensionStyle(std::string_view name) const;
+  // The table entry of that name (letter case does not count), or nullptr.
+  const Layer* findLayer(std::string_view name) const;
+  const TextStyle* findTextStyle(std::string_view name) const;
+  const DimensionStyle* findDimensionStyle(std::string_view name) const;
   const std::string& currentLayer() const { return currentLayer_; }
   const std::string& currentTextStyle() const { return currentTextStyle_; }
   const std::string& currentDimensionStyle() const { return currentDimensionStyle_; }
@@ -329,10 +337,11 @@ class Document {
   friend class Entity;
   friend class ModelSpace;
   friend class Utility;
-  template <class E, class... Args>
-  E& add(Args&&... args);
+  // Journals a model-space Add call and adopts the entity that `make` builds.
+  Entity& add(std::string_view member, std::vector<Argument> arguments,
+              const std::function<std::unique_ptr<Entity>(int number)>& make);
   Entity& adopt(std::unique_ptr<Entity> entity);
-  int nextNumber() { return static_cast<int>(entities_.size()) + 1; }
+  int nextNumber() const { return static_cast<int>(entities_.size()) + 1; }
   void markChanged() { changed_ = true; }
 
   ModelSpace modelSpace_{*this};

@@ -1,0 +1,93 @@
+#include <optional>
+
+#include "platform/cad/cad.h"
+
+namespace platform::cad {
+namespace {
+
+// The instances running in this process, oldest first, and the number of new
+// drawings made so far (for their names).
+struct Instances {
+  std::vector<std::unique_ptr<Application>> running;
+  int drawingsMade = 0;
+};
+
+Instances& instances() {
+  static Instances all;
+  return all;
+}
+
+}  // namespace
+
+Application::Application(Release release) : release_(std::move(release)) {}
+
+Journal& Application::journal() {
+  static Journal journal;
+  return journal;
+}
+
+Application* Application::running(const Release& release) {
+  Application* found = nullptr;
+  for (const auto& instance : instances().running) {
+    if (instance->release_.applicationInterface == release.applicationInterface) {
+      found = instance.get();
+    }
+  }
+  journal().record({"Application", 0, "GetObject", {release.applicationInterface}, 0, !found});
+  return found;
+}
+
+Application& Application::start(const Release& release) {
+  journal().record({"Application", 0, "CreateObject", {release.applicationClass}});
+  return install(release, Document::fromTemplate());
+}
+
+Application& Application::install(const Release& release, std::unique_ptr<Document> drawing) {
+  auto& running = instances().running;
+  running.push_back(std::unique_ptr<Application>(new Application(release)));
+  Application& application = *running.back();
+  if (drawing) application.open(std::move(drawing));
+  return application;
+}
+
+void Application::reset() {
+  instances() = {};
+  journal().clear();
+}
+
+void Application::saveChangedDrawings() {
+  std::optional<Failure> firstFailure;
+  for (const auto& instance : instances().running) {
+    for (const auto& document : instance->documents_) {
+      if (!document->changed()) continue;
+      try {
+        document->writeDxf(document->path());
+      } catch (const Failure& failure) {
+        if (!firstFailure) firstFailure = failure;
+      }
+    }
+  }
+  if (firstFailure) throw *firstFailure;
+}
+
+void Application::setVisible(bool visible) {
+  visible_ = visible;
+  journal().record({"Application", 0, "Visible", {visible}});
+}
+
+Document& Application::activeDocument() {
+  const bool none = documents_.empty();
+  journal().record({"Application", 0, "ActiveDocument", {}, 0, none});
+  if (none) throw Failure("The CAD application has no drawing open");
+  return *documents_.back();
+}
+
+Document& Application::open(std::unique_ptr<Document> drawing) {
+  if (drawing->path().empty()) {
+    drawing->setPath("Drawing" + std::to_string(++instances().drawingsMade) + ".dxf");
+  }
+  documents_.push_back(std::move(drawing));
+  return *documents_.back();
+}
+
+}  // namespace platform::cad

@@ -1,0 +1,178 @@
+#include <algorithm>
+
+#include "platform/cad/cad.h"
+#include "platform/cad/checks.h"
+
+namespace platform::cad {
+namespace {
+
+// The drawing template: the program's numbered layers and styles, in metres.
+const std::vector<Layer> kTemplateLayers = {
+    {"0", 7},   {"711", 7},  {"712", 1}, {"713", 3}, {"714", 4}, {"715", 2}, {"716", 6},
+    {"717", 5}, {"718", 30}, {"719", 8}, {"801", 8}, {"802", 3}, {"803", 4}, {"804", 7},
+};
+
+const std::vector<TextStyle> kTemplateTextStyles = {
+    {"Standard", "DejaVuSans.ttf"},     {"411", "DejaVuSans-Bold.ttf"}, {"412", "DejaVuSans.ttf"},
+    {"413", "DejaVuSansCondensed.ttf"}, {"511", "DejaVuSerif.ttf"},
+};
+
+// name, text style, text height, arrow size, extension offset and overshoot, gap, decimals
+const std::vector<DimensionStyle> kTemplateDimensionStyles = {
+    {"Standard", "Standard", 0.18, 0.18, 0.0625, 0.18, 0.09, 2},
+    {"913", "413", 0.2, 0.12, 0.1, 0.1, 0.05, 2},
+};
+
+bool sameName(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+template <class Entry>
+const Entry* findIn(const std::vector<Entry>& table, std::string_view name) {
+  const auto it =
+      std::ranges::find_if(table, [&](const Entry& e) { return sameName(e.name, name); });
+  return it == table.end() ? nullptr : &*it;
+}
+
+std::vector<Vertex> verticesOf(std::span<const double> xy) {
+  if (xy.size() < 4 || xy.size() % 2 != 0) {
+    throw Failure("A polyline needs pairs of coordinates for at least two vertices");
+  }
+  std::vector<Vertex> vertices;
+  vertices.reserve(xy.size() / 2);
+  for (size_t i = 0; i < xy.size(); i += 2) {
+    requireFinite(xy[i], "vertex coordinate");
+    requireFinite(xy[i + 1], "vertex coordinate");
+    vertices.push_back({xy[i], xy[i + 1]});
+  }
+  return vertices;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- model space
+
+Polyline& ModelSpace::addLightWeightPolyline(std::span<const double> xy) {
+  return static_cast<Polyline&>(document_.add(
+      "AddLightWeightPolyline", {std::vector<double>(xy.begin(), xy.end())},
+      [&](int number) { return std::make_unique<Polyline>(document_, number, verticesOf(xy)); }));
+}
+
+Text& ModelSpace::addText(std::string_view text, const Point& insertion, double height) {
+  return static_cast<Text&>(
+      document_.add("AddText", {std::string(text), insertion, height}, [&](int number) {
+        requireFinite(insertion, "insertion point");
+        requirePositive(height, "text height");
+        return std::make_unique<Text>(document_, number, std::string(text), insertion, height);
+      }));
+}
+
+Circle& ModelSpace::addCircle(const Point& centre, double radius) {
+  return static_cast<Circle&>(document_.add("AddCircle", {centre, radius}, [&](int number) {
+    requireFinite(centre, "centre");
+    requirePositive(radius, "radius");
+    return std::make_unique<Circle>(document_, number, centre, radius);
+  }));
+}
+
+Dimension& ModelSpace::addDimAligned(const Point& first, const Point& second,
+                                     const Point& textPosition) {
+  return static_cast<Dimension&>(
+      document_.add("AddDimAligned", {first, second, textPosition}, [&](int number) {
+        requireFinite(first, "first extension line point");
+        requireFinite(second, "second extension line point");
+        requireFinite(textPosition, "text position");
+        if (first.x == second.x && first.y == second.y) {
+          throw Failure("The two points of an aligned dimension are the same");
+        }
+        return std::make_unique<Dimension>(document_, number, first, second, textPosition);
+      }));
+}
+
+Box& ModelSpace::addBox(const Point& origin, double length, double width, double height) {
+  return static_cast<Box&>(
+      document_.add("AddBox", {origin, length, width, height}, [&](int number) {
+        requireFinite(origin, "origin");
+        requirePositive(length, "box length");
+        requirePositive(width, "box width");
+        requirePositive(height, "box height");
+        return std::make_unique<Box>(document_, number, origin, length, width, height);
+      }));
+}
+
+// ---------------------------------------------------------------- utility
+
+void Utility::prompt(std::string_view text) {
+  document_.prompts_.emplace_back(text);
+  Application::journal().record({"Utility", 0, "Prompt", {std::string(text)}});
+}
+
+// ---------------------------------------------------------------- document
+
+Document::Document() = default;
+
+std::unique_ptr<Document> Document::fromTemplate() {
+  auto document = std::unique_ptr<Document>(new Document);
+  document->layers_ = kTemplateLayers;
+  document->textStyles_ = kTemplateTextStyles;
+  document->dimensionStyles_ = kTemplateDimensionStyles;
+  return document;
+}
+
+std::unique_ptr<Document> Document::bare() {
+  auto document = std::unique_ptr<Document>(new Document);
+  document->layers_ = {kTemplateLayers.front()};
+  document->textStyles_ = {kTemplateTextStyles.front()};
+  document->dimensionStyles_ = {kTemplateDimensionStyles.front()};
+  return document;
+}
+
+ModelSpace& Document::modelSpace() {
+  Application::journal().record({"Document", 0, "ModelSpace", {}});
+  return modelSpace_;
+}
+
+Utility& Document::utility() {
+  Application::journal().record({"Document", 0, "Utility", {}});
+  return utility_;
+}
+
+const Layer* Document::findLayer(std::string_view name) const {
+  return findIn(layers_, name);
+}
+
+const TextStyle* Document::findTextStyle(std::string_view name) const {
+  return findIn(textStyles_, name);
+}
+
+const DimensionStyle* Document::findDimensionStyle(std::string_view name) const {
+  return findIn(dimensionStyles_, name);
+}
+
+Entity& Document::add(std::string_view member, std::vector<Argument> arguments,
+                      const std::function<std::unique_ptr<Entity>(int number)>& make) {
+  Call record{"ModelSpace", 0, std::string(member), std::move(arguments)};
+  std::unique_ptr<Entity> entity;
+  try {
+    entity = make(nextNumber());
+  } catch (const Failure&) {
+    record.failed = true;
+    Application::journal().record(std::move(record));
+    throw;
+  }
+  record.result = entity->number();
+  Entity& added = adopt(std::move(entity));
+  Application::journal().record(std::move(record));
+  return added;
+}
+
+Entity& Document::adopt(std::unique_ptr<Entity> entity) {
+  entities_.push_back(std::move(entity));
+  markChanged();
+  return *entities_.back();
+}
+
+}  // namespace platform::cad

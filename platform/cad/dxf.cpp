@@ -1,0 +1,852 @@
+// Writes a drawing as DXF R2010 (AC1024), UTF-8: header, classes, tables,
+// blocks (model space, paper space and one drawn block per dimension),
+// entities and the objects that readers expect.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <numbers>
+#include <ostream>
+
+#include "platform/cad/cad.h"
+#include "platform/cad/geometry.h"
+#include "platform/runtime/numbers.h"
+
+namespace platform::cad {
+namespace {
+
+using Handle = std::uint64_t;
+
+constexpr double kDegrees = 180 / std::numbers::pi;
+
+// ---------------------------------------------------------------- group writer
+
+class Groups {
+ public:
+  explicit Groups(std::string& out) : out_(out) {}
+
+  void code(int c) {
+    char buffer[8];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, c);
+    const auto width = end - buffer;
+    if (width < 3) out_.append(static_cast<size_t>(3 - width), ' ');
+    out_.append(buffer, end);
+    out_ += '\n';
+  }
+  // A value that needs no escaping: names and keywords of the format.
+  void raw(int c, std::string_view value) {
+    code(c);
+    out_ += value;
+    out_ += '\n';
+  }
+  // A text of the drawing: control characters in caret form, as DXF wants them.
+  void text(int c, std::string_view value) {
+    code(c);
+    for (const char ch : value) {
+      if (ch == '^') {
+        out_ += "^ ";
+      } else if (static_cast<unsigned char>(ch) < 0x20) {
+        out_ += '^';
+        out_ += static_cast<char>(ch + 0x40);
+      } else {
+        out_ += ch;
+      }
+    }
+    out_ += '\n';
+  }
+  // Full precision: the shortest form that reads back as the same double.
+  void number(int c, double value) { converted(c, value); }
+  void integer(int c, long value) { converted(c, value); }
+  void handle(int c, Handle h) {
+    code(c);
+    char buffer[16];
+    char* p = buffer + sizeof buffer;
+    do {
+      *--p = "0123456789ABCDEF"[h % 16];
+      h /= 16;
+    } while (h != 0);
+    out_.append(p, buffer + sizeof buffer);
+    out_ += '\n';
+  }
+  void point(int c, const Point& p) {
+    number(c, p.x);
+    number(c + 10, p.y);
+    number(c + 20, p.z);
+  }
+  void point2(int c, double x, double y) {
+    number(c, x);
+    number(c + 10, y);
+  }
+
+ private:
+  template <class Value>
+  void converted(int c, Value value) {
+    code(c);
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out_.append(buffer, end);
+    out_ += '\n';
+  }
+
+  std::string& out_;
+};
+
+// ---------------------------------------------------------------- handles
+
+struct TableHandles {
+  Handle table = 0;
+  std::vector<Handle> records;
+};
+
+struct BlockHandles {
+  std::string name;
+  Handle record = 0, begin = 0, end = 0;
+  Handle layout = 0;  // 0 for a dimension's block
+};
+
+// Every handle of the file, given out before writing so that owners and
+// references can point forward.
+struct Handles {
+  Handle next = 1;
+  Handle take(Handle count = 1) {
+    const Handle first = next;
+    next += count;
+    return first;
+  }
+
+  Handle root = 0, groups = 0, layouts = 0, plotStyles = 0, normalPlotStyle = 0;
+  TableHandles vport, ltype, layer, style, view, ucs, appid, dimstyle, blockRecord;
+  BlockHandles model, paper;
+  std::vector<BlockHandles> dimensionBlocks;  // one per dimension, in entity order
+  std::vector<Handle> entities;               // first handle of each entity
+};
+
+// Handles that one entity uses: the entity itself and, for a box, its mesh
+// vertices, faces and end marker.
+constexpr int kBoxVertices = 8;
+constexpr int kBoxFaces[6][4] = {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5},
+                                 {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}};
+constexpr int kBoxHandles = 1 + kBoxVertices + 6 + 1;
+// The drawn block of a dimension: three lines, two arrowheads and the text.
+constexpr int kDimensionBlockEntities = 6;
+
+Handle handlesOf(const Entity& e) {
+  return e.kind() == EntityKind::Box ? kBoxHandles : 1;
+}
+
+TableHandles tableHandles(Handles& h, size_t records) {
+  TableHandles t{h.take(), {}};
+  for (size_t i = 0; i < records; ++i) t.records.push_back(h.take());
+  return t;
+}
+
+BlockHandles blockHandles(Handles& h, std::string name, bool withLayout) {
+  BlockHandles b{std::move(name), h.take(), h.take(), h.take(), 0};
+  if (withLayout) b.layout = h.take();
+  return b;
+}
+
+Handles assignHandles(const Document& d) {
+  Handles h;
+  h.root = h.take();
+  h.groups = h.take();
+  h.layouts = h.take();
+  h.plotStyles = h.take();
+  h.normalPlotStyle = h.take();
+  h.vport = tableHandles(h, 1);
+  h.ltype = tableHandles(h, 3);
+  h.layer = tableHandles(h, d.layers().size());
+  h.style = tableHandles(h, d.textStyles().size());
+  h.view = tableHandles(h, 0);
+  h.ucs = tableHandles(h, 0);
+  h.appid = tableHandles(h, 1);
+  h.dimstyle = tableHandles(h, d.dimensionStyles().size());
+  h.blockRecord = tableHandles(h, 0);
+  h.model = blockHandles(h, "*Model_Space", true);
+  h.paper = blockHandles(h, "*Paper_Space", true);
+  for (const auto& e : d.entities()) {
+    h.entities.push_back(h.take(handlesOf(*e)));
+    if (e->kind() != EntityKind::Dimension) continue;
+    const std::string name = "*D" + std::to_string(h.dimensionBlocks.size() + 1);
+    h.dimensionBlocks.push_back(blockHandles(h, name, false));
+    h.take(kDimensionBlockEntities);
+  }
+  return h;
+}
+
+// ---------------------------------------------------------------- extents
+
+struct Extents {
+  double minX = std::numeric_limits<double>::infinity(), minY = minX;
+  double maxX = -minX, maxY = -minX;
+
+  void add(double x, double y, double margin = 0) {
+    minX = std::min(minX, x - margin);
+    minY = std::min(minY, y - margin);
+    maxX = std::max(maxX, x + margin);
+    maxY = std::max(maxY, y + margin);
+  }
+  bool empty() const { return minX > maxX; }
+};
+
+Extents extentsOf(const Document& d) {
+  Extents x;
+  for (const auto& e : d.entities()) {
+    switch (e->kind()) {
+      case EntityKind::Polyline:
+        for (const Vertex& v : static_cast<const Polyline&>(*e).vertices()) x.add(v.x, v.y);
+        break;
+      case EntityKind::Text: {
+        const auto& t = static_cast<const Text&>(*e);
+        x.add(t.insertion().x, t.insertion().y, t.height());
+        break;
+      }
+      case EntityKind::Circle: {
+        const auto& c = static_cast<const Circle&>(*e);
+        x.add(c.centre().x, c.centre().y, c.radius());
+        break;
+      }
+      case EntityKind::Dimension: {
+        const auto& m = static_cast<const Dimension&>(*e);
+        for (const Point& p : {m.firstPoint(), m.secondPoint(), m.textPosition()}) x.add(p.x, p.y);
+        break;
+      }
+      case EntityKind::Box:
+        for (const Point& p : static_cast<const Box&>(*e).corners()) x.add(p.x, p.y);
+        break;
+    }
+  }
+  return x;
+}
+
+// ---------------------------------------------------------------- dimension drawing
+
+struct Line {
+  Point from, to;
+};
+
+struct Arrowhead {
+  Point tip, left, right;
+};
+
+// What the reader shows for an aligned dimension: extension lines, the dimension
+// line through the text position, closed arrowheads and the measurement above it.
+struct DimensionDrawing {
+  Line extension1, extension2, dimensionLine;
+  Arrowhead arrow1, arrow2;
+  Point textMiddle;
+  double textAngle = 0;  // degrees, reading left to right or upwards
+  std::string measurement;
+};
+
+Point along(const Point& p, double ux, double uy, double f) {
+  return {p.x + f * ux, p.y + f * uy, p.z};
+}
+
+DimensionDrawing drawDimension(const Dimension& dim, const DimensionStyle& style) {
+  const Point& p1 = dim.firstPoint();
+  const Point& p2 = dim.secondPoint();
+  const Point& t = dim.textPosition();
+  const double length = std::hypot(p2.x - p1.x, p2.y - p1.y);
+  const double ux = (p2.x - p1.x) / length, uy = (p2.y - p1.y) / length;
+  const double nx = -uy, ny = ux;
+  const double rise = (t.x - p1.x) * nx + (t.y - p1.y) * ny;
+  const double side = rise < 0 ? -1 : 1;
+
+  DimensionDrawing d;
+  const Point d1 = along(p1, nx, ny, rise), d2 = along(p2, nx, ny, rise);
+  d.extension1 = {along(p1, nx, ny, side * style.extensionOffset),
+                  along(d1, nx, ny, side * style.extensionBeyond)};
+  d.extension2 = {along(p2, nx, ny, side * style.extensionOffset),
+                  along(d2, nx, ny, side * style.extensionBeyond)};
+  d.dimensionLine = {d1, d2};
+  const double a = style.arrowSize, w = style.arrowSize / 6;
+  const Point base1 = along(d1, ux, uy, a), base2 = along(d2, ux, uy, -a);
+  d.arrow1 = {d1, along(base1, nx, ny, w), along(base1, nx, ny, -w)};
+  d.arrow2 = {d2, along(base2, nx, ny, -w), along(base2, nx, ny, w)};
+
+  double angle = std::atan2(uy, ux);
+  if (angle > std::numbers::pi / 2 + 1e-9 || angle <= -std::numbers::pi / 2 + 1e-9) {
+    angle += angle > 0 ? -std::numbers::pi : std::numbers::pi;
+  }
+  const Point onLine = along(p1, ux, uy, (t.x - p1.x) * ux + (t.y - p1.y) * uy);
+  d.textMiddle = along(along(onLine, nx, ny, rise), -std::sin(angle), std::cos(angle),
+                       style.textGap + style.textHeight / 2);
+  d.textAngle = angle * kDegrees;
+  d.measurement = numberText(roundHalfEven(dim.measurement(), style.decimals));
+  return d;
+}
+
+// ---------------------------------------------------------------- the writer
+
+class DxfWriter {
+ public:
+  DxfWriter(const Document& document, std::string& out)
+      : d_(document), g_(out), h_(assignHandles(document)), extents_(extentsOf(document)) {}
+
+  void write() {
+    header();
+    classes();
+    tables();
+    blocks();
+    entities();
+    objects();
+    g_.raw(0, "EOF");
+  }
+
+ private:
+  // ------------------------------------------------------------ sections
+
+  void beginSection(std::string_view name) {
+    g_.raw(0, "SECTION");
+    g_.raw(2, name);
+  }
+  void endSection() { g_.raw(0, "ENDSEC"); }
+
+  void header() {
+    beginSection("HEADER");
+    variable("$ACADVER", [&] { g_.raw(1, "AC1024"); });
+    variable("$DWGCODEPAGE", [&] { g_.raw(3, "ANSI_1252"); });
+    variable("$INSBASE", [&] { g_.point(10, {}); });
+    variable("$EXTMIN", [&] { g_.point(10, extentCorner(false)); });
+    variable("$EXTMAX", [&] { g_.point(10, extentCorner(true)); });
+    variable("$LIMMIN", [&] { g_.point2(10, 0, 0); });
+    variable("$LIMMAX", [&] { g_.point2(10, 420, 297); });
+    variable("$TEXTSIZE", [&] { g_.number(40, 0.18); });
+    variable("$CLAYER", [&] { g_.text(8, d_.currentLayer()); });
+    variable("$CELTYPE", [&] { g_.raw(6, "ByLayer"); });
+    variable("$TEXTSTYLE", [&] { g_.text(7, d_.currentTextStyle()); });
+    variable("$DIMSTYLE", [&] { g_.text(2, d_.currentDimensionStyle()); });
+    variable("$LUNITS", [&] { g_.integer(70, 2); });
+    variable("$LUPREC", [&] { g_.integer(70, 4); });
+    variable("$MIRRTEXT", [&] { g_.integer(70, 0); });
+    variable("$INSUNITS", [&] { g_.integer(70, 6); });  // metres
+    variable("$MEASUREMENT", [&] { g_.integer(70, 1); });
+    variable("$HANDSEED", [&] { g_.handle(5, h_.next); });
+    endSection();
+  }
+
+  template <class Value>
+  void variable(std::string_view name, Value value) {
+    g_.raw(9, name);
+    value();
+  }
+
+  Point extentCorner(bool upper) const {
+    if (extents_.empty()) return upper ? Point{-1e20, -1e20, -1e20} : Point{1e20, 1e20, 1e20};
+    return upper ? Point{extents_.maxX, extents_.maxY, 0} : Point{extents_.minX, extents_.minY, 0};
+  }
+
+  void classes() {
+    beginSection("CLASSES");
+    objectClass("ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault");
+    objectClass("ACDBPLACEHOLDER", "AcDbPlaceHolder");
+    objectClass("LAYOUT", "AcDbLayout");
+    endSection();
+  }
+
+  void objectClass(std::string_view name, std::string_view cppName) {
+    g_.raw(0, "CLASS");
+    g_.raw(1, name);
+    g_.raw(2, cppName);
+    g_.raw(3, "ObjectDBX Classes");
+    g_.integer(90, 0);
+    g_.integer(91, 0);
+    g_.integer(280, 0);
+    g_.integer(281, 0);
+  }
+
+  // ------------------------------------------------------------ tables
+
+  void tables() {
+    beginSection("TABLES");
+    table("VPORT", h_.vport, [&] { viewport(); });
+    table("LTYPE", h_.ltype, [&] { linetypes(); });
+    table("LAYER", h_.layer, [&] { layers(); });
+    table("STYLE", h_.style, [&] { textStyles(); });
+    table("VIEW", h_.view, [] {});
+    table("UCS", h_.ucs, [] {});
+    table("APPID", h_.appid, [&] {
+      record("APPID", h_.appid.records[0], h_.appid, "AcDbRegAppTableRecord", "ACAD");
+      g_.integer(70, 0);
+    });
+    table("DIMSTYLE", h_.dimstyle, [&] { dimensionStyles(); });
+    table("BLOCK_RECORD", h_.blockRecord, [&] { blockRecords(); });
+    endSection();
+  }
+
+  template <class Records>
+  void table(std::string_view name, const TableHandles& t, Records records) {
+    g_.raw(0, "TABLE");
+    g_.raw(2, name);
+    g_.handle(5, t.table);
+    g_.handle(330, 0);
+    g_.raw(100, "AcDbSymbolTable");
+    g_.integer(70, static_cast<long>(t.records.size()));
+    if (name == "DIMSTYLE") g_.raw(100, "AcDbDimStyleTable");
+    records();
+    g_.raw(0, "ENDTAB");
+  }
+
+  void record(std::string_view type, Handle handle, const TableHandles& t,
+              std::string_view subclass, std::string_view name) {
+    g_.raw(0, type);
+    g_.handle(type == "DIMSTYLE" ? 105 : 5, handle);
+    g_.handle(330, t.table);
+    g_.raw(100, "AcDbSymbolTableRecord");
+    g_.raw(100, subclass);
+    g_.text(2, name);
+  }
+
+  void viewport() {
+    record("VPORT", h_.vport.records[0], h_.vport, "AcDbViewportTableRecord", "*Active");
+    g_.integer(70, 0);
+    g_.point2(10, 0, 0);
+    g_.point2(11, 1, 1);
+    const double aspect = 1.5;
+    double cx = 0, cy = 0, height = 1;
+    if (!extents_.empty()) {
+      cx = (extents_.minX + extents_.maxX) / 2;
+      cy = (extents_.minY + extents_.maxY) / 2;
+      height = 1.1 * std::max({extents_.maxY - extents_.minY,
+                               (extents_.maxX - extents_.minX) / aspect, 1e-3});
+    }
+    g_.point2(12, cx, cy);
+    g_.point2(13, 0, 0);
+    g_.point2(14, 0.5, 0.5);
+    g_.point2(15, 0.5, 0.5);
+    g_.point(16, {0, 0, 1});
+    g_.point(17, {});
+    g_.number(40, height);
+    g_.number(41, aspect);
+    g_.number(42, 50);
+    g_.number(43, 0);
+    g_.number(44, 0);
+    g_.number(50, 0);
+    g_.number(51, 0);
+    g_.integer(71, 0);
+    g_.integer(72, 1000);
+    g_.integer(73, 1);
+    g_.integer(74, 3);
+    g_.integer(75, 0);
+    g_.integer(76, 0);
+    g_.integer(77, 0);
+    g_.integer(78, 0);
+  }
+
+  void linetypes() {
+    const std::string_view names[] = {"ByBlock", "ByLayer", "Continuous"};
+    const std::string_view descriptions[] = {"", "", "Solid line"};
+    for (size_t i = 0; i < 3; ++i) {
+      record("LTYPE", h_.ltype.records[i], h_.ltype, "AcDbLinetypeTableRecord", names[i]);
+      g_.integer(70, 0);
+      g_.raw(3, descriptions[i]);
+      g_.integer(72, 65);
+      g_.integer(73, 0);
+      g_.number(40, 0);
+    }
+  }
+
+  void layers() {
+    for (size_t i = 0; i < d_.layers().size(); ++i) {
+      const Layer& layer = d_.layers()[i];
+      record("LAYER", h_.layer.records[i], h_.layer, "AcDbLayerTableRecord", layer.name);
+      g_.integer(70, 0);
+      g_.integer(62, layer.colour);
+      g_.raw(6, "Continuous");
+      g_.integer(370, -3);
+      g_.handle(390, h_.normalPlotStyle);
+    }
+  }
+
+  void textStyles() {
+    for (size_t i = 0; i < d_.textStyles().size(); ++i) {
+      const TextStyle& style = d_.textStyles()[i];
+      record("STYLE", h_.style.records[i], h_.style, "AcDbTextStyleTableRecord", style.name);
+      g_.integer(70, 0);
+      g_.number(40, 0);
+      g_.number(41, style.widthFactor);
+      g_.number(50, 0);
+      g_.integer(71, 0);
+      g_.number(42, 0.18);
+      g_.text(3, style.font);
+      g_.raw(4, "");
+    }
+  }
+
+  Handle textStyleHandle(std::string_view name) const {
+    const auto& styles = d_.textStyles();
+    for (size_t i = 0; i < styles.size(); ++i) {
+      if (styles[i].name == name) return h_.style.records[i];
+    }
+    return h_.style.records.front();
+  }
+
+  void dimensionStyles() {
+    for (size_t i = 0; i < d_.dimensionStyles().size(); ++i) {
+      const DimensionStyle& s = d_.dimensionStyles()[i];
+      record("DIMSTYLE", h_.dimstyle.records[i], h_.dimstyle, "AcDbDimStyleTableRecord", s.name);
+      g_.integer(70, 0);
+      g_.number(40, 1);                              // DIMSCALE
+      g_.number(41, s.arrowSize);                    // DIMASZ
+      g_.number(42, s.extensionOffset);              // DIMEXO
+      g_.number(44, s.extensionBeyond);              // DIMEXE
+      g_.integer(73, 0);                             // DIMTIH: text along the line
+      g_.integer(74, 0);                             // DIMTOH
+      g_.integer(77, 1);                             // DIMTAD: text above the line
+      g_.integer(78, 8);                             // DIMZIN: no trailing zeros
+      g_.number(140, s.textHeight);                  // DIMTXT
+      g_.number(147, s.textGap);                     // DIMGAP
+      g_.integer(271, s.decimals);                   // DIMDEC
+      g_.handle(340, textStyleHandle(s.textStyle));  // DIMTXSTY
+    }
+  }
+
+  void blockRecords() {
+    blockRecord(h_.model);
+    blockRecord(h_.paper);
+    for (const BlockHandles& b : h_.dimensionBlocks) blockRecord(b);
+  }
+
+  void blockRecord(const BlockHandles& b) {
+    record("BLOCK_RECORD", b.record, h_.blockRecord, "AcDbBlockTableRecord", b.name);
+    g_.handle(340, b.layout);
+    g_.integer(70, 0);
+    g_.integer(280, 1);
+    g_.integer(281, 0);
+  }
+
+  // ------------------------------------------------------------ blocks
+
+  void entityHead(std::string_view type, Handle handle, Handle owner, std::string_view layer) {
+    g_.raw(0, type);
+    g_.handle(5, handle);
+    g_.handle(330, owner);
+    g_.raw(100, "AcDbEntity");
+    g_.text(8, layer);
+  }
+
+  void blocks() {
+    beginSection("BLOCKS");
+    emptyBlock(h_.model);
+    emptyBlock(h_.paper);
+    size_t next = 0;
+    for (size_t i = 0; i < d_.entities().size(); ++i) {
+      const Entity& e = *d_.entities()[i];
+      if (e.kind() == EntityKind::Dimension) {
+        dimensionBlock(static_cast<const Dimension&>(e), h_.dimensionBlocks[next++]);
+      }
+    }
+    endSection();
+  }
+
+  void blockBegin(const BlockHandles& b, bool anonymous) {
+    entityHead("BLOCK", b.begin, b.record, "0");
+    g_.raw(100, "AcDbBlockBegin");
+    g_.raw(2, b.name);
+    g_.integer(70, anonymous ? 1 : 0);
+    g_.point(10, {});
+    g_.raw(3, b.name);
+    g_.raw(1, "");
+  }
+
+  void blockEnd(const BlockHandles& b) {
+    entityHead("ENDBLK", b.end, b.record, "0");
+    g_.raw(100, "AcDbBlockEnd");
+  }
+
+  void emptyBlock(const BlockHandles& b) {
+    blockBegin(b, false);
+    blockEnd(b);
+  }
+
+  const DimensionStyle& styleOf(const Dimension& dim) const {
+    const DimensionStyle* style = d_.findDimensionStyle(dim.styleName());
+    return style ? *style : d_.dimensionStyles().front();
+  }
+
+  // Block parts take the dimension's colour and layer (layer "0", colour by block).
+  void blockPart(std::string_view type, Handle& handle, const BlockHandles& b,
+                 std::string_view subclass) {
+    entityHead(type, handle++, b.record, "0");
+    g_.integer(62, 0);
+    g_.raw(100, subclass);
+  }
+
+  void dimensionBlock(const Dimension& dim, const BlockHandles& b) {
+    const DimensionStyle& style = styleOf(dim);
+    const DimensionDrawing drawing = drawDimension(dim, style);
+    Handle handle = b.end + 1;
+    blockBegin(b, true);
+    for (const Line& line : {drawing.dimensionLine, drawing.extension1, drawing.extension2}) {
+      blockPart("LINE", handle, b, "AcDbLine");
+      g_.point(10, line.from);
+      g_.point(11, line.to);
+    }
+    for (const Arrowhead& arrow : {drawing.arrow1, drawing.arrow2}) {
+      blockPart("SOLID", handle, b, "AcDbTrace");
+      g_.point(10, arrow.tip);
+      g_.point(11, arrow.left);
+      g_.point(12, arrow.right);
+      g_.point(13, arrow.right);
+    }
+    blockPart("TEXT", handle, b, "AcDbText");
+    g_.point(10, drawing.textMiddle);
+    g_.number(40, style.textHeight);
+    g_.text(1, drawing.measurement);
+    g_.number(50, drawing.textAngle);
+    g_.text(7, style.textStyle);
+    g_.integer(72, 1);
+    g_.point(11, drawing.textMiddle);
+    g_.raw(100, "AcDbText");
+    g_.integer(73, 2);
+    blockEnd(b);
+  }
+
+  // ------------------------------------------------------------ entities
+
+  void entities() {
+    beginSection("ENTITIES");
+    size_t dimensions = 0;
+    for (size_t i = 0; i < d_.entities().size(); ++i) {
+      const Entity& e = *d_.entities()[i];
+      const Handle handle = h_.entities[i];
+      switch (e.kind()) {
+        case EntityKind::Polyline:
+          polyline(static_cast<const Polyline&>(e), handle);
+          break;
+        case EntityKind::Text:
+          text(static_cast<const Text&>(e), handle);
+          break;
+        case EntityKind::Circle:
+          circle(static_cast<const Circle&>(e), handle);
+          break;
+        case EntityKind::Dimension:
+          dimension(static_cast<const Dimension&>(e), handle, h_.dimensionBlocks[dimensions++]);
+          break;
+        case EntityKind::Box:
+          box(static_cast<const Box&>(e), handle);
+          break;
+      }
+    }
+    endSection();
+  }
+
+  void entityStart(std::string_view type, Handle handle, Handle owner, const Entity& e) {
+    entityHead(type, handle, owner, e.layer());
+  }
+
+  void polyline(const Polyline& p, Handle handle) {
+    entityStart("LWPOLYLINE", handle, h_.model.record, p);
+    g_.raw(100, "AcDbPolyline");
+    g_.integer(90, static_cast<long>(p.vertices().size()));
+    g_.integer(70, p.closed() ? 1 : 0);
+    if (p.elevation() != 0) g_.number(38, p.elevation());
+    for (const Vertex& v : p.vertices()) {
+      g_.point2(10, v.x, v.y);
+      if (v.startWidth != 0 || v.endWidth != 0) {
+        g_.number(40, v.startWidth);
+        g_.number(41, v.endWidth);
+      }
+      if (v.bulge != 0) g_.number(42, v.bulge);
+    }
+  }
+
+  void text(const Text& t, Handle handle) {
+    entityStart("TEXT", handle, h_.model.record, t);
+    g_.raw(100, "AcDbText");
+    g_.point(10, t.insertion());
+    g_.number(40, t.height());
+    g_.text(1, t.text());
+    if (t.rotation() != 0) g_.number(50, t.rotation() * kDegrees);
+    g_.text(7, t.styleName());
+    const bool right = t.alignment() == Text::Alignment::Right;
+    const bool top = t.baseline() == Text::Baseline::Top;
+    if (right) g_.integer(72, 2);
+    if (right || top) g_.point(11, t.insertion());
+    g_.raw(100, "AcDbText");
+    if (top) g_.integer(73, 3);
+  }
+
+  void circle(const Circle& c, Handle handle) {
+    entityStart("CIRCLE", handle, h_.model.record, c);
+    g_.raw(100, "AcDbCircle");
+    g_.point(10, c.centre());
+    g_.number(40, c.radius());
+  }
+
+  void dimension(const Dimension& dim, Handle handle, const BlockHandles& block) {
+    const DimensionStyle& style = styleOf(dim);
+    const DimensionDrawing drawing = drawDimension(dim, style);
+    entityStart("DIMENSION", handle, h_.model.record, dim);
+    g_.raw(100, "AcDbDimension");
+    g_.integer(280, 0);
+    g_.raw(2, block.name);
+    g_.point(10, drawing.dimensionLine.to);
+    g_.point(11, drawing.textMiddle);
+    g_.integer(70, 1 | 32);  // aligned, drawn by its own block
+    g_.integer(71, 5);       // text attached at its middle
+    g_.number(42, dim.measurement());
+    g_.raw(1, "");
+    g_.text(3, dim.styleName());
+    g_.raw(100, "AcDbAlignedDimension");
+    g_.point(13, dim.firstPoint());
+    g_.point(14, dim.secondPoint());
+  }
+
+  // A box as a polyface mesh: its eight corners and six faces.
+  void box(const Box& b, Handle handle) {
+    entityStart("POLYLINE", handle, h_.model.record, b);
+    g_.raw(100, "AcDbPolyFaceMesh");
+    g_.integer(66, 1);
+    g_.point(10, {});
+    g_.integer(70, 64);
+    g_.integer(71, kBoxVertices);
+    g_.integer(72, 6);
+    Handle next = handle + 1;
+    for (const Point& corner : b.corners()) {
+      meshVertex(b, next++, handle, "AcDbPolyFaceMeshVertex", corner, 192);
+    }
+    for (const auto& face : kBoxFaces) {
+      meshVertex(b, next++, handle, "AcDbFaceRecord", {}, 128);
+      for (int i = 0; i < 4; ++i) g_.integer(71 + i, face[i]);
+    }
+    entityStart("SEQEND", next, handle, b);
+  }
+
+  void meshVertex(const Box& b, Handle handle, Handle owner, std::string_view subclass,
+                  const Point& p, int flags) {
+    entityStart("VERTEX", handle, owner, b);
+    g_.raw(100, "AcDbVertex");
+    g_.raw(100, subclass);
+    g_.point(10, p);
+    g_.integer(70, flags);
+  }
+
+  // ------------------------------------------------------------ objects
+
+  void objects() {
+    beginSection("OBJECTS");
+    dictionary(h_.root, 0,
+               {{"ACAD_GROUP", h_.groups},
+                {"ACAD_LAYOUT", h_.layouts},
+                {"ACAD_PLOTSTYLENAME", h_.plotStyles}});
+    dictionary(h_.groups, h_.root, {});
+    dictionary(h_.layouts, h_.root, {{"Layout1", h_.paper.layout}, {"Model", h_.model.layout}});
+    plotStyles();
+    layout(h_.model, "Model", 0);
+    layout(h_.paper, "Layout1", 1);
+    endSection();
+  }
+
+  struct Entry {
+    std::string_view name;
+    Handle handle;
+  };
+
+  void dictionaryHead(std::string_view type, Handle handle, Handle owner,
+                      std::initializer_list<Entry> entries) {
+    g_.raw(0, type);
+    g_.handle(5, handle);
+    g_.handle(330, owner);
+    g_.raw(100, "AcDbDictionary");
+    g_.integer(281, 1);
+    for (const Entry& e : entries) {
+      g_.raw(3, e.name);
+      g_.handle(350, e.handle);
+    }
+  }
+
+  void dictionary(Handle handle, Handle owner, std::initializer_list<Entry> entries) {
+    dictionaryHead("DICTIONARY", handle, owner, entries);
+  }
+
+  void plotStyles() {
+    dictionaryHead("ACDBDICTIONARYWDFLT", h_.plotStyles, h_.root, {{"Normal", h_.normalPlotStyle}});
+    g_.raw(100, "AcDbDictionaryWithDefault");
+    g_.handle(340, h_.normalPlotStyle);
+    g_.raw(0, "ACDBPLACEHOLDER");
+    g_.handle(5, h_.normalPlotStyle);
+    g_.handle(330, h_.plotStyles);
+  }
+
+  void layout(const BlockHandles& b, std::string_view name, int tab) {
+    g_.raw(0, "LAYOUT");
+    g_.handle(5, b.layout);
+    g_.handle(330, h_.layouts);
+    g_.raw(100, "AcDbPlotSettings");
+    g_.raw(1, "");
+    g_.raw(2, "none_device");
+    g_.raw(4, "ISO_A3_(420.00_x_297.00_MM)");
+    g_.raw(6, "");
+    for (int c = 40; c <= 43; ++c) g_.number(c, 0);
+    g_.number(44, 420);
+    g_.number(45, 297);
+    for (int c = 46; c <= 49; ++c) g_.number(c, 0);
+    g_.number(140, 0);
+    g_.number(141, 0);
+    g_.number(142, 1);
+    g_.number(143, 1);
+    g_.integer(70, tab == 0 ? 1024 : 0);
+    g_.integer(72, 1);
+    g_.integer(73, 0);
+    g_.integer(74, 5);
+    g_.raw(7, "");
+    g_.integer(75, 16);
+    g_.integer(76, 0);
+    g_.integer(77, 2);
+    g_.integer(78, 300);
+    g_.number(147, 1);
+    g_.number(148, 0);
+    g_.number(149, 0);
+    g_.raw(100, "AcDbLayout");
+    g_.raw(1, name);
+    g_.integer(70, 1);
+    g_.integer(71, tab);
+    g_.point2(10, 0, 0);
+    g_.point2(11, 420, 297);
+    g_.point(12, {});
+    g_.point(14, extentCorner(false));
+    g_.point(15, extentCorner(true));
+    g_.number(146, 0);
+    g_.point(13, {});
+    g_.point(16, {1, 0, 0});
+    g_.point(17, {0, 1, 0});
+    g_.integer(76, 0);
+    g_.handle(330, b.record);
+  }
+
+  const Document& d_;
+  Groups g_;
+  Handles h_;
+  Extents extents_;
+};
+
+}  // namespace
+
+void Document::writeDxf(std::ostream& out) const {
+  std::string text;
+  text.reserve(1024 + entities_.size() * 256);
+  DxfWriter(*this, text).write();
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void Document::writeDxf(const std::filesystem::path& file) const {
+  // Written beside the file and renamed, so that a failed write never leaves half a drawing.
+  std::filesystem::path partial = file;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    writeDxf(out);
+    out.close();
+    if (!out) throw Failure("The drawing could not be written to " + file.string());
+  }
+  std::error_code error;
+  std::filesystem::rename(partial, file, error);
+  if (error) throw Failure("The drawing could not be written to " + file.string());
+}
+
+}  // namespace platform::cad

@@ -1,0 +1,238 @@
+#include "platform/cad/geometry.h"
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace platform::cad {
+namespace {
+
+constexpr double kTiny = 1e-12;
+
+struct Vec {
+  double x = 0, y = 0;
+};
+
+Vec operator-(const Point& a, const Point& b) {
+  return {a.x - b.x, a.y - b.y};
+}
+Point operator+(const Point& p, const Vec& v) {
+  return {p.x + v.x, p.y + v.y, p.z};
+}
+Vec operator*(double f, const Vec& v) {
+  return {f * v.x, f * v.y};
+}
+double dot(const Vec& a, const Vec& b) {
+  return a.x * b.x + a.y * b.y;
+}
+double cross(const Vec& a, const Vec& b) {
+  return a.x * b.y - a.y * b.x;
+}
+double length(const Vec& v) {
+  return std::hypot(v.x, v.y);
+}
+Vec unit(const Vec& v) {
+  return (1 / length(v)) * v;
+}
+Vec leftNormal(const Vec& v) {
+  return {-v.y, v.x};
+}
+double distance(const Point& a, const Point& b) {
+  return length(a - b);
+}
+
+// The angle difference b - a brought into (-pi, pi].
+double angleStep(double a, double b) {
+  double step = std::remainder(b - a, 2 * std::numbers::pi);
+  if (step <= -std::numbers::pi) step += 2 * std::numbers::pi;
+  return step;
+}
+
+double angleOf(const Vec& v) {
+  return std::atan2(v.y, v.x);
+}
+
+// One segment of the offset shape: a line, or an arc about a centre.
+struct Piece {
+  bool isArc = false;
+  Point start, end;
+  Point centre;
+  double radius = 0;
+  double sweep = 0;
+  const Vertex* source = nullptr;  // the vertex the segment starts at, for its widths
+};
+
+Piece offsetPiece(const Point& from, const Point& to, const Vertex& source, double by) {
+  Piece piece;
+  piece.source = &source;
+  if (source.bulge == 0) {
+    const Vec right = -by * leftNormal(unit(to - from));
+    piece.start = from + right;
+    piece.end = to + right;
+    return piece;
+  }
+  const Arc arc = arcOf(from, to, source.bulge);
+  piece.isArc = true;
+  piece.centre = arc.centre;
+  piece.sweep = arc.sweep;
+  // Right of travel is away from the centre on a counter-clockwise arc.
+  piece.radius = arc.radius + (arc.sweep > 0 ? by : -by);
+  if (!(piece.radius > kTiny)) throw Failure("The offset distance is larger than an arc's radius");
+  const double f = piece.radius / arc.radius;
+  piece.start = arc.centre + f * (from - arc.centre);
+  piece.end = arc.centre + f * (to - arc.centre);
+  return piece;
+}
+
+std::vector<Point> lineCircle(const Point& p, const Vec& u, const Point& c, double r) {
+  const Vec w = p - c;
+  const double b = dot(u, w);
+  const double disc = b * b - (dot(w, w) - r * r);
+  if (disc < 0) return {};
+  const double root = std::sqrt(disc);
+  return {p + (-b - root) * u, p + (-b + root) * u};
+}
+
+std::vector<Point> circleCircle(const Point& c1, double r1, const Point& c2, double r2) {
+  const Vec between = c2 - c1;
+  const double d = length(between);
+  if (d < kTiny || d > r1 + r2 || d < std::abs(r1 - r2)) return {};
+  const double along = (d * d + r1 * r1 - r2 * r2) / (2 * d);
+  const double across = std::sqrt(std::max(0.0, r1 * r1 - along * along));
+  const Vec u = unit(between);
+  const Point foot = c1 + along * u;
+  return {foot + across * leftNormal(u), foot + (-across) * leftNormal(u)};
+}
+
+std::vector<Point> intersections(const Piece& a, const Piece& b) {
+  if (!a.isArc && !b.isArc) {
+    const Vec u = a.end - a.start;
+    const Vec w = b.end - b.start;
+    const double c = cross(u, w);
+    if (std::abs(c) < kTiny * length(u) * length(w)) return {};
+    return {a.start + (cross(b.start - a.start, w) / c) * u};
+  }
+  if (a.isArc && b.isArc) return circleCircle(a.centre, a.radius, b.centre, b.radius);
+  const Piece& line = a.isArc ? b : a;
+  const Piece& arc = a.isArc ? a : b;
+  return lineCircle(line.start, unit(line.end - line.start), arc.centre, arc.radius);
+}
+
+// Where two consecutive offset pieces meet, extended or trimmed, or none when
+// they do not meet near the corner.
+std::optional<Point> corner(const Piece& a, const Piece& b) {
+  if (distance(a.end, b.start) < kTiny) return a.end;
+  const Point near{(a.end.x + b.start.x) / 2, (a.end.y + b.start.y) / 2};
+  std::optional<Point> best;
+  for (const Point& p : intersections(a, b)) {
+    if (!best || distance(p, near) < distance(*best, near)) best = p;
+  }
+  return best;
+}
+
+void moveStart(Piece& piece, const Point& p) {
+  if (piece.isArc)
+    piece.sweep -= angleStep(angleOf(piece.start - piece.centre), angleOf(p - piece.centre));
+  piece.start = p;
+}
+
+void moveEnd(Piece& piece, const Point& p) {
+  if (piece.isArc)
+    piece.sweep += angleStep(angleOf(piece.end - piece.centre), angleOf(p - piece.centre));
+  piece.end = p;
+}
+
+Vertex vertexAt(const Point& p, double bulge, const Vertex& widths) {
+  return {p.x, p.y, bulge, widths.startWidth, widths.endWidth};
+}
+
+std::vector<Piece> offsetPieces(const std::vector<Vertex>& vertices, bool closed, double by) {
+  std::vector<Piece> pieces;
+  const size_t count = closed ? vertices.size() : vertices.size() - 1;
+  for (size_t i = 0; i < count; ++i) {
+    const Vertex& v = vertices[i];
+    const Vertex& next = vertices[(i + 1) % vertices.size()];
+    const Point from{v.x, v.y}, to{next.x, next.y};
+    if (distance(from, to) < kTiny) continue;
+    pieces.push_back(offsetPiece(from, to, v, by));
+  }
+  return pieces;
+}
+
+}  // namespace
+
+Point Transform::apply(const Point& p) const {
+  return {xx * p.x + xy * p.y + shift.x, yx * p.x + yy * p.y + shift.y, zz * p.z + shift.z};
+}
+
+double Transform::scale() const {
+  return std::sqrt(std::abs(xx * yy - xy * yx));
+}
+
+bool Transform::reflects() const {
+  return xx * yy - xy * yx < 0;
+}
+
+double Transform::mapAngle(double angle) const {
+  const double c = std::cos(angle), s = std::sin(angle);
+  return std::atan2(yx * c + yy * s, xx * c + xy * s);
+}
+
+Transform Transform::rotation(const Point& base, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  Transform t{c, -s, s, c, 1, {}};
+  t.shift = {base.x - (c * base.x - s * base.y), base.y - (s * base.x + c * base.y), 0};
+  return t;
+}
+
+Transform Transform::mirror(const Point& a, const Point& b) {
+  const Vec u = unit(b - a);
+  Transform t{2 * u.x * u.x - 1, 2 * u.x * u.y, 2 * u.x * u.y, 2 * u.y * u.y - 1, 1, {}};
+  t.shift = {a.x - (t.xx * a.x + t.xy * a.y), a.y - (t.yx * a.x + t.yy * a.y), 0};
+  return t;
+}
+
+Transform Transform::scaling(const Point& base, double factor) {
+  const double keep = 1 - factor;
+  return {factor, 0, 0, factor, factor, {keep * base.x, keep * base.y, keep * base.z}};
+}
+
+Arc arcOf(const Point& from, const Point& to, double bulge) {
+  const Vec chord = to - from;
+  const double half = length(chord) / 2;
+  const Point middle = from + 0.5 * chord;
+  Arc arc;
+  arc.sweep = 4 * std::atan(bulge);
+  arc.centre = middle + (half * (1 - bulge * bulge) / (2 * bulge)) * leftNormal(unit(chord));
+  arc.radius = distance(arc.centre, from);
+  return arc;
+}
+
+std::vector<Vertex> offsetVertices(const std::vector<Vertex>& vertices, bool closed,
+                                   double distance) {
+  std::vector<Piece> pieces = offsetPieces(vertices, closed, distance);
+  if (pieces.empty()) throw Failure("A polyline without length cannot be offset");
+  const size_t joints = closed ? pieces.size() : pieces.size() - 1;
+  std::vector<bool> bridged(pieces.size(), false);
+  for (size_t i = 0; i < joints; ++i) {
+    Piece& a = pieces[i];
+    Piece& b = pieces[(i + 1) % pieces.size()];
+    if (const auto p = corner(a, b)) {
+      moveEnd(a, *p);
+      moveStart(b, *p);
+    } else {
+      bridged[i] = true;
+    }
+  }
+  std::vector<Vertex> result;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& piece = pieces[i];
+    const double bulge = piece.isArc ? std::tan(piece.sweep / 4) : 0;
+    result.push_back(vertexAt(piece.start, bulge, *piece.source));
+    if (bridged[i]) result.push_back(vertexAt(piece.end, 0, Vertex{}));
+  }
+  if (!closed) result.push_back(vertexAt(pieces.back().end, 0, vertices.back()));
+  return result;
+}
+
+}  // namespace platform::cad

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/cad/cad.h"
+
+// A running CAD application with one drawing open and an empty journal.
+class CadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { open(platform::cad::Document::fromTemplate()); }
+  void TearDown() override { platform::cad::Application::reset(); }
+
+  void open(std::unique_ptr<platform::cad::Document> drawing) {
+    platform::cad::Application::reset();
+    application_ = &platform::cad::Application::install(kRelease, std::move(drawing));
+    document_ = &application_->activeDocument();
+    journal().clear();
+  }
+
+  platform::cad::Document& document() { return *document_; }
+  platform::cad::ModelSpace& space() { return document_->modelSpace(); }
+  static platform::cad::Journal& journal() { return platform::cad::Application::journal(); }
+
+  platform::cad::Polyline& polyline(std::vector<double> xy) {
+    return space().addLightWeightPolyline(xy);
+  }
+
+  static inline const platform::cad::Release kRelease{"acad2019-64", "{class-2019}",
+                                                      "{interface-2019}"};
+
+ private:
+  platform::cad::Application* application_ = nullptr;
+  platform::cad::Document* document_ = nullptr;
+};
