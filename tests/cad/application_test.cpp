@@ -1,0 +1,115 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "platform/cad/cad.h"
+
+namespace {
+
+using namespace platform::cad;
+using ::testing::ElementsAre;
+
+const Release kBound{"acad2019-64", "{class-2019}", "{interface-2019}"};
+// Another release of the same application class family: a different interface.
+const Release kOther{"acad2018-64", "{class-2019}", "{interface-2018}"};
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Application::reset(); }
+  void TearDown() override { Application::reset(); }
+  static std::vector<std::string> calls() { return Application::journal().texts(); }
+};
+
+TEST_F(ApplicationTest, RunningInstanceIsFoundOnlyByItsReleaseInterface) {
+  EXPECT_EQ(Application::running(kBound), nullptr);
+  Application& other = Application::install(kOther, Document::fromTemplate());
+  EXPECT_EQ(Application::running(kBound), nullptr);
+  EXPECT_EQ(Application::running(kOther), &other);
+  EXPECT_THAT(calls(), ElementsAre("Application.GetObject(\"{interface-2019}\") failed",
+                                   "Application.GetObject(\"{interface-2019}\") failed",
+                                   "Application.GetObject(\"{interface-2018}\")"));
+}
+
+TEST_F(ApplicationTest, StartedInstanceComesUpInvisibleWithOneNewDrawingFromTheTemplate) {
+  Application& first = Application::start(kBound);
+  EXPECT_FALSE(first.visible());
+  first.setVisible(true);
+  EXPECT_TRUE(first.visible());
+  EXPECT_EQ(Application::running(kBound), &first);
+
+  Document& drawing = first.activeDocument();
+  EXPECT_NE(drawing.findLayer("801"), nullptr);
+  EXPECT_TRUE(drawing.entities().empty());
+  EXPECT_EQ(drawing.path(), "Drawing1.dxf");
+  EXPECT_EQ(Application::start(kBound).activeDocument().path(), "Drawing2.dxf");
+  EXPECT_THAT(
+      calls(),
+      ElementsAre("Application.CreateObject(\"{class-2019}\")", "Application.Visible(True)",
+                  "Application.GetObject(\"{interface-2019}\")", "Application.ActiveDocument()",
+                  "Application.CreateObject(\"{class-2019}\")", "Application.ActiveDocument()"));
+}
+
+TEST_F(ApplicationTest, WithNoDrawingOpenActiveDocumentFails) {
+  Application& cad = Application::install(kBound, nullptr);
+  EXPECT_THROW(cad.activeDocument(), platform::Failure);
+  EXPECT_THAT(calls(), ElementsAre("Application.ActiveDocument() failed"));
+}
+
+TEST_F(ApplicationTest, JournalKeepsEveryCallInOrderWithItsArguments) {
+  Application& cad = Application::install(kBound, Document::fromTemplate());
+  std::vector<std::string> heard;
+  Application::journal().setListener([&](const Call& call) { heard.push_back(call.member); });
+
+  cad.activeDocument().utility().prompt(" Zendavo! ");
+  Text& text = cad.activeDocument().modelSpace().addText("C\"1\"", {1.5, 2, 0}, 0.18);
+  text.setLayer("715");
+  text.scaleEntity({}, 100.0 / 50);
+
+  EXPECT_THAT(calls(), ElementsAre("Application.ActiveDocument()", "Document.Utility()",
+                                   "Utility.Prompt(\" Zendavo! \")", "Application.ActiveDocument()",
+                                   "Document.ModelSpace()",
+                                   "ModelSpace.AddText(\"C\\\"1\\\"\", (1.5, 2, 0), 0.18) -> #1",
+                                   "Text#1.Layer(\"715\")", "Text#1.ScaleEntity((0, 0, 0), 2)"));
+  EXPECT_EQ(heard.size(), calls().size());
+  EXPECT_THAT(cad.activeDocument().prompts(), ElementsAre(" Zendavo! "));
+
+  std::ostringstream lines;
+  Application::journal().writeJsonLines(lines);
+  EXPECT_THAT(lines.str(),
+              ::testing::HasSubstr(
+                  "{\"object\":\"ModelSpace\",\"member\":\"AddText\",\"arguments\":[\"C\\\"1\\\"\","
+                  "[1.5,2,0],0.18],\"result\":1,\"failed\":false}\n"
+                  "{\"object\":\"Text\",\"entity\":1,\"member\":\"Layer\",\"arguments\":[\"715\"],"
+                  "\"failed\":false}\n"));
+  Application::journal().setListener(nullptr);
+}
+
+TEST_F(ApplicationTest, ProgramEndWritesEachChangedDrawingToItsFile) {
+  const auto folder = std::filesystem::path(::testing::TempDir()) / "zendavo-cad-save";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+
+  Application& cad = Application::start(kBound);
+  Application::start(kBound);  // Drawing2, left unchanged
+  const std::vector<double> line{0, 0, 1, 1};
+  cad.activeDocument().modelSpace().addLightWeightPolyline(line);
+  Application::saveChangedDrawings();
+
+  EXPECT_TRUE(std::filesystem::exists("Drawing1.dxf"));
+  EXPECT_FALSE(std::filesystem::exists("Drawing2.dxf"));
+  EXPECT_FALSE(std::filesystem::exists("Drawing1.dxf.partial"));
+  std::filesystem::current_path(before);
+}
+
+TEST_F(ApplicationTest, DrawingThatCannotBeWrittenFails) {
+  auto drawing = Document::fromTemplate();
+  drawing->setPath(std::filesystem::path(::testing::TempDir()) / "no-such-folder" / "x.dxf");
+  Application::install(kBound, std::move(drawing)).activeDocument().modelSpace().addCircle({}, 1);
+  EXPECT_THROW(Application::saveChangedDrawings(), platform::Failure);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+"""Reads DXF files with ezdxf and reports what a reader finds in them, one fact a line.
+
+file <name>                       before the facts of each file
+audit <errors> <fixes>            and one line per message after it
+handles <unique|repeated> <below-seed|at-or-above-seed>
+count <type> <layer> <n>          entities of model space
+text <layer> <style> <height> <rotation> <halign> <valign> <text>
+lwpolyline <layer> <closed> <x,y,start width,end width,bulge;...>
+dimension <layer> <style> <block>: <type>=<n> ... text=<measurement>
+"""
+import collections
+import os
+import sys
+
+import ezdxf
+
+
+def audit(doc):
+    auditor = doc.audit()
+    print("audit", len(auditor.errors), len(auditor.fixes))
+    for entry in auditor.errors + auditor.fixes:
+        print("  ", entry.message)
+
+
+def handles(path, doc):
+    seen = []
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    body = lines.index("ENDSEC") + 1  # after the header, whose $HANDSEED is no handle
+    for code, value in zip(lines[body::2], lines[body + 1::2]):
+        if code.strip() in ("5", "105"):
+            seen.append(int(value, 16))
+    seed = int(doc.header["$HANDSEED"], 16)
+    print("handles", "unique" if len(seen) == len(set(seen)) else "repeated",
+          "below-seed" if max(seen) < seed else "at-or-above-seed")
+
+
+def counts(msp):
+    found = collections.Counter((e.dxftype(), e.dxf.layer) for e in msp)
+    for (kind, layer), n in sorted(found.items()):
+        print("count", kind, layer, n)
+
+
+def texts(msp):
+    for t in msp.query("TEXT"):
+        d = t.dxf
+        print("text", d.layer, d.style, repr(d.height), repr(d.rotation), d.halign, d.valign,
+              d.text)
+
+
+def polylines(msp):
+    for p in msp.query("LWPOLYLINE"):
+        points = ";".join(",".join(repr(v) for v in point) for point in p.get_points())
+        print("lwpolyline", p.dxf.layer, int(p.closed), points)
+
+
+def dimensions(doc, msp):
+    for dim in msp.query("DIMENSION"):
+        block = doc.blocks.get(dim.dxf.geometry)
+        parts = collections.Counter(e.dxftype() for e in block)
+        measured = [e.dxf.text for e in block if e.dxftype() in ("TEXT", "MTEXT")]
+        print("dimension", dim.dxf.layer, dim.dxf.dimstyle, dim.dxf.geometry + ":",
+              " ".join(f"{k}={v}" for k, v in sorted(parts.items())), "text=" + ",".join(measured))
+
+
+def report(path):
+    print("file", os.path.basename(path))
+    doc = ezdxf.readfile(path)
+    msp = doc.modelspace()
+    audit(doc)
+    handles(path, doc)
+    counts(msp)
+    texts(msp)
+    polylines(msp)
+    dimensions(doc, msp)
+
+
+if __name__ == "__main__":
+    for path in sys.argv[1:]:
+        report(path)
