@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,18 +27,18 @@ constexpr std::string_view gridSettings = R"(
 2!K10 = 0.3
 )";
 
-// One column at workbook (10, 6), 40 by 60 cm, turned by 30 degrees.
-constexpr std::string_view turnedColumn = R"(
-2!Q1 = 3
-2!S2 = 10
-2!T2 = 6
-2!W2 = 12
-2!Y2 = 30
-2!AA2 = 40
-2!AB2 = 60
-2!AC2 = 40
-2!AD2 = 60
-)";
+// One column at workbook (10, 6), 40 by 60 cm, turned by 30 degrees; `changes` replace
+// or add cells of the plan worksheet.
+std::string turnedColumn(const std::map<std::string, std::string>& changes = {}) {
+  std::map<std::string, std::string> plan = {
+      {"Q1", "3"},   {"S2", "10"},  {"T2", "6"},   {"W2", "12"},  {"Y2", "30"},
+      {"AA2", "40"}, {"AB2", "60"}, {"AC2", "40"}, {"AD2", "60"},
+  };
+  for (const auto& [cell, value] : changes) plan[cell] = value;
+  std::string out;
+  for (const auto& [cell, value] : plan) out += "2!" + cell + " = " + value + "\n";
+  return out;
+}
 
 std::string cells(std::initializer_list<std::string_view> parts) {
   std::string out;
@@ -110,7 +111,7 @@ TEST_F(ColumnPlanTest, BannerComesFirstAndAnEmptyPlanStillGetsItsTitleBlock) {
 }
 
 TEST_F(ColumnPlanTest, EveryEntityGoesToTheModelSpaceOfTheDocumentActiveThen) {
-  install(cells({gridSettings, "2!K1 = 2", "2!L2 = 0", turnedColumn, "2!Z2 = \"x\""}));
+  install(cells({gridSettings, "2!K1 = 2", "2!L2 = 0", turnedColumn({{"Z2", "\"x\""}})}));
   drawings::drawColumnPlan();
   const std::vector<std::string> calls = fullJournal();
   int added = 0;
@@ -261,30 +262,30 @@ TEST_F(ColumnPlanTest, MarkedRaisedAndPlainColumns) {
     std::string cells;
     std::vector<std::string> calls;
   } cases[] = {
-      {"marked", "2!Z2 = \"x\"",
+      {"marked", turnedColumn({{"Z2", "\"x\""}}),
        join({{"ModelSpace.AddLightWeightPolyline([12, 7.7, 12, 8.3])", "Layer(\"803\")",
               "SetWidth(0, 0.4, 0.4)", "Rotate((12, 8, 0), 0.523333333333333)"},
              box,
              sizeTexts,
              {"ModelSpace.AddText(\"C12\", (12.28, 7.58, 0), 0.26)", "StyleName(\"411\")",
               "Layer(\"715\")"}})},
-      {"raised", "14!D22 = 1",
+      {"raised", turnedColumn() + "14!D22 = 1",
        join({box,
              sizeTexts,
              {"ModelSpace.AddText(\"C12\", (12.315, 7.685, 0), 0.26)", "StyleName(\"411\")",
               "Layer(\"715\")"}})},
-      {"plain", "14!D22 = 0", sizeTexts},
-      {"plain, setting empty", "", sizeTexts},
+      {"plain", turnedColumn() + "14!D22 = 0", sizeTexts},
+      {"plain, setting empty", turnedColumn(), sizeTexts},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    EXPECT_EQ(columnCalls(cells({turnedColumn, c.cells})), c.calls);
+    EXPECT_EQ(columnCalls(c.cells), c.calls);
   }
 }
 
 TEST_F(ColumnPlanTest, QuarterTurnedColumnKeepsItsSizeTextsUpright) {
-  EXPECT_THAT(columnCalls(cells({turnedColumn, "2!Y2 = 90", "2!Z2 = 1", "2!W2 = \"\""})),
+  EXPECT_THAT(columnCalls(cells({turnedColumn({{"Y2", "90"}, {"Z2", "1"}, {"W2", "\"\""}})})),
               ElementsAre("ModelSpace.AddLightWeightPolyline([12, 7.7, 12, 8.3])", "Layer(\"803\")",
                           "SetWidth(0, 0.4, 0.4)", "Rotate((12, 8, 0), 1.57)",
                           "ModelSpace.AddBox((12, 8, 0), 0.4, 0.6, 2)", "Rotate((12, 8, 0), 1.57)",
@@ -297,7 +298,7 @@ TEST_F(ColumnPlanTest, QuarterTurnedColumnKeepsItsSizeTextsUpright) {
 
 TEST_F(ColumnPlanTest, RefusedBoxTurnsNothingElse) {
   const std::vector<std::string> calls =
-      columnCalls(cells({turnedColumn, "2!Z2 = \"x\"", "2!AA2 = 0"}));
+      columnCalls(cells({turnedColumn({{"Z2", "\"x\""}, {"AA2", "0"}})}));
   ASSERT_GE(calls.size(), 6u);
   EXPECT_EQ(calls[4], "ModelSpace.AddBox((12, 8, 0), 0, 0.6, 2) failed");
   EXPECT_EQ(calls[5], "ModelSpace.AddText(\"40\", (11.8, 8.42, 0), 0.18)");
@@ -309,8 +310,8 @@ TEST_F(ColumnPlanTest, RefusedBoxTurnsNothingElse) {
 }
 
 TEST_F(ColumnPlanTest, MissingLayersAndStylesLeaveTheCurrentOnesSilently) {
-  install(cells({gridSettings, "2!K1 = 2", "2!L2 = 0", "2!L3 = 5", "2!N2 = \"A\"", turnedColumn,
-                 "2!Z2 = \"x\""}),
+  install(cells({gridSettings, "2!K1 = 2", "2!L2 = 0", "2!L3 = 5", "2!N2 = \"A\"",
+                 turnedColumn({{"Z2", "\"x\""}})}),
           cad::Document::bare());
   drawings::drawColumnPlan();
   const auto& entities = drawing().entities();
@@ -336,7 +337,7 @@ TEST_F(ColumnPlanTest, ErrorValuesInTestedCellsPassTheTestWithThePreviousRowsVal
 2!L3 = #N/A
 2!N3 = "B"
 )",
-                                                      turnedColumn, "2!Z2 = #VALUE!"}));
+                                                      turnedColumn({{"Z2", "#VALUE!"}})}));
   // Row 2's spacing test fails on the next row's error value and so passes: its second
   // point has never been placed and stays at 0.
   EXPECT_EQ(calls[7], "ModelSpace.AddDimAligned((3, 13.5, 0), (0, 13.5, 0), (3, 13.5, 0))");
@@ -357,7 +358,7 @@ TEST_F(ColumnPlanTest, ErrorValuesInTestedCellsPassTheTestWithThePreviousRowsVal
 
 TEST_F(ColumnPlanTest, LabelThatCannotBeWrittenLeavesThePreviousTextAlone) {
   const std::vector<std::string> calls =
-      columnCalls(cells({turnedColumn, "2!Z2 = 1", "2!W2 = #N/A"}));
+      columnCalls(cells({turnedColumn({{"Z2", "1"}, {"W2", "#N/A"}})}));
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "Rotate((12, 8, 0), 0.523583333333333)");
   const auto& texts = drawing().entities();
