@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace platform::sheet {
@@ -17,6 +18,7 @@ inline constexpr std::string_view kZendavoWorkbook = "\\zendavo.xlsm";
 inline constexpr std::string_view kZendhavoWorkbook = "\\zendhavo.xlsm";
 
 // The running spreadsheet application, or a new invisible one that has opened `fileName`.
+// A workbook that cannot be opened fails, and leaves no application running.
 platform::sheet::Application& attachWorkbook(std::string_view fileName);
 
 // The running CAD application of the bound release, or a new visible one.
@@ -25,7 +27,23 @@ platform::cad::Application& attachCad();
 // Tells the user to open the CAD application when none of the bound release runs.
 void warnIfNoCad();
 
-// The CAD release this deliverable is bound to.
+// One deliverable and the CAD release family whose automation library it is bound to.
+struct Deliverable {
+  std::string_view release;  // "acad2019-64": the deliverable is zendavo-acad2019-64
+  std::string_view family;
+  std::string_view installation;
+  std::string_view applicationClass;
+  std::string_view applicationInterface;
+};
+
+// The twelve deliverables.
+std::span<const Deliverable> deliverables();
+
+// Binds the program to the release of one deliverable ("acad2019-64"); an unknown one
+// fails. Until then it is bound to acad2019-64.
+void bindRelease(std::string_view release);
+
+// The CAD release the program is bound to.
 const platform::cad::Release& cadRelease();
 
 }  // namespace links

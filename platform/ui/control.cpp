@@ -19,6 +19,11 @@ bool holdsText(Kind kind) {
   return kind == Kind::TextBox || kind == Kind::ComboBox;
 }
 
+// Boxes and labels tell of every change of their text.
+bool tellsChange(Kind kind) {
+  return holdsText(kind) || kind == Kind::Label;
+}
+
 QString qt(std::string_view text) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
@@ -207,7 +212,7 @@ void Control::setText(std::string_view text) {
   if (text_ == text) return;
   text_ = text;
   refresh();
-  if (holdsText(design_.kind)) fire(Event::Change);
+  if (tellsChange(design_.kind)) fire(Event::Change);
 }
 
 void Control::setValue(int value) {

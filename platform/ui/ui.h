@@ -37,7 +37,7 @@ class Control {
 
   // A text box's or combo box's text; the caption of any other control.
   const std::string& text() const { return text_; }
-  // By the program: a text box or combo box whose text changes runs its Change.
+  // By the program: a text box, combo box or label whose text changes runs its Change.
   void setText(std::string_view text);
 
   // Check box 0, 1 or 2; option button 1 when selected.

@@ -1,0 +1,22 @@
+#pragma once
+
+// The program: its windows, the roads of its commands and its start.
+namespace app {
+
+// Makes every window of the program known and binds the handlers of the main window and
+// the notice windows. The settings and shear-wall windows bind `Form1.colbeam` and
+// `Form1.Command8` when they register.
+void registerWindows();
+
+// Reports a failure that ended a command: the hourglass goes back to the arrow, the
+// progress and wait windows are hidden, and one message says what failed.
+void reportFailure(const char* what);
+
+// Shows the main window as it is designed; nothing else happens at start.
+void start();
+
+// Runs the program until it ends, then leaves the workbooks and drawings it changed in
+// their files. Needs a QApplication.
+int run();
+
+}  // namespace app

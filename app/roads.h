@@ -1,0 +1,40 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "workbook/plancolumn.h"
+
+// The roads of the main window's commands. Each runs to its end; a failure ends it.
+namespace app::roads {
+
+// The column command: the column passes and the three column drawings, with Form9.
+void columnCommand();
+// The cross-section drawing alone, then the completion notice.
+void sectionCommand();
+// The column command inside the analysis of columns and beams (not reachable by the user).
+void allInOneCommand();
+
+// One pass of an analysis command and the status text written after it (none when empty).
+struct AnalysisPass {
+  void (*run)();
+  std::string_view status;
+};
+
+// Shows Form9, runs the passes, hides Form9 and says "Complete".
+void analysisCommand(std::span<const AnalysisPass> passes);
+
+inline constexpr AnalysisPass allAnalysis[] = {
+    {plancolumn::groupColumns, "firest analyse is complete"},
+    {plancolumn::lastColumnEntry, "2th analyse is complete"},
+    {plancolumn::beamFilter, "3th analyse is complete"},
+    {plancolumn::beamTranspose, {}},
+    {plancolumn::beamMatch, "4th analyse is complete"},
+};
+inline constexpr AnalysisPass columnAnalysis[] = {{plancolumn::groupColumns, {}}};
+inline constexpr AnalysisPass columnNextAnalysis[] = {{plancolumn::lastColumnEntry, {}}};
+inline constexpr AnalysisPass beamAnalysis[] = {{plancolumn::beamFilter, {}}};
+inline constexpr AnalysisPass beamNextAnalysis[] = {{plancolumn::beamTranspose, {}},
+                                                    {plancolumn::beamMatch, {}}};
+
+}  // namespace app::roads

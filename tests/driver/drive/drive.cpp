@@ -1,0 +1,283 @@
+#include "tests/driver/drive/drive.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "app/app.h"
+#include "links/links.h"
+#include "platform/cad/cad.h"
+#include "platform/sheet/sheet.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/ui.h"
+#include "tests/driver/drive/log.h"
+#include "tests/driver/drive/options.h"
+
+namespace drive {
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kEventNames[] = {"show", "hide", "unload", "pointer", "failure"};
+
+void logWindowEvent(Log& log, const ui::WindowEvent& event) {
+  const char* name = kEventNames[int(event.type)];
+  switch (event.type) {
+    case ui::WindowEvent::Type::Pointer:
+      log.write({{"event", name}, {"value", event.value}});
+      break;
+    case ui::WindowEvent::Type::Failure:
+      log.write({{"event", name}, {"text", event.text}});
+      break;
+    default:
+      log.write({{"event", name}, {"window", event.window}});
+  }
+}
+
+// Message boxes are answered OK, Yes/No boxes from the queue (No once it is empty).
+void recordMessages(Log& log, std::deque<bool>& answers) {
+  ui::setMessageSink([&log, &answers](const ui::Message& message) {
+    ui::Answer answer = ui::Answer::Ok;
+    if (message.buttons == ui::Buttons::YesNo) {
+      answer = !answers.empty() && answers.front() ? ui::Answer::Yes : ui::Answer::No;
+      if (!answers.empty()) answers.pop_front();
+    }
+    static constexpr const char* kAnswers[] = {"OK", "Yes", "No"};
+    log.write({{"event", "message"},
+               {"title", message.title},
+               {"text", message.text},
+               {"buttons", message.buttons == ui::Buttons::Ok ? "OK" : "YesNo"},
+               {"answer", kAnswers[int(answer)]}});
+    return answer;
+  });
+}
+
+void logPrompts(Log& log) {
+  platform::cad::Application::journal().setListener([&log](const platform::cad::Call& call) {
+    if (call.object == "Utility" && call.member == "Prompt" && !call.failed &&
+        !call.arguments.empty())
+      if (const auto* text = std::get_if<std::string>(&call.arguments.front()))
+        log.write({{"event", "prompt"}, {"text", *text}});
+  });
+}
+
+void startSpreadsheet(const Options& options) {
+  if (options.driveRoot) ::setenv("ZENDAVO_DRIVE_ROOT", options.driveRoot->c_str(), 1);
+  if (!options.workbook) return;
+  const fs::path& file = *options.workbook;
+  try {
+    platform::sheet::Application::install(file.extension() == ".cells"
+                                              ? platform::sheet::Workbook::fromCellsFile(file)
+                                              : platform::sheet::Workbook::load(file));
+  } catch (const platform::Failure& failure) {
+    throw UsageError("the workbook " + file.string() + " cannot be read: " + failure.what());
+  }
+}
+
+// A release whose running instance the bound one does not attach to.
+platform::cad::Release otherRelease() {
+  const auto& bound = links::cadRelease();
+  for (const links::Deliverable& d : links::deliverables())
+    if (d.applicationInterface != bound.applicationInterface)
+      return {std::string(d.release), std::string(d.applicationClass),
+              std::string(d.applicationInterface)};
+  throw UsageError("there is no other release");
+}
+
+void startCad(CadMode mode) {
+  using platform::cad::Application;
+  using platform::cad::Document;
+  switch (mode) {
+    case CadMode::Running:
+      Application::install(links::cadRelease(), Document::fromTemplate());
+      break;
+    case CadMode::Bare:
+      Application::install(links::cadRelease(), Document::bare());
+      break;
+    case CadMode::None:
+      break;
+    case CadMode::OtherRelease:
+      Application::install(otherRelease(), Document::fromTemplate());
+      break;
+  }
+}
+
+ui::Control& reachableControl(const Action& action) {
+  ui::Control* control = nullptr;
+  try {
+    control = &ui::control(action.target);
+  } catch (const platform::Failure& failure) {
+    throw UsageError(action.written + ": " + failure.what());
+  }
+  if (!control->reachable())
+    throw UsageError(action.written + ": the control is not shown and enabled");
+  return *control;
+}
+
+// Follows the captions of the main window's menus, as the user opens them.
+ui::Control& menuItem(const Action& action) {
+  ui::Window& main = ui::window("Form1");
+  std::string_view container;
+  ui::Control* item = nullptr;
+  std::string_view rest = action.target;
+  while (!rest.empty()) {
+    const auto slash = rest.find('/');
+    const std::string_view caption = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    item = nullptr;
+    for (const auto& control : main.controls())
+      if (control->kind() == ui::Kind::Menu && control->design().container == container &&
+          control->text() == caption && control->visible())
+        item = control.get();
+    if (!item) throw UsageError(action.written + ": there is no menu item " + std::string(caption));
+    if (!item->enabled()) throw UsageError(action.written + ": the menu item is disabled");
+    container = item->name();
+  }
+  return *item;
+}
+
+void perform(const Action& action) {
+  switch (action.kind) {
+    case Action::Kind::Menu:
+      menuItem(action).click();
+      break;
+    case Action::Kind::Click:
+      reachableControl(action).click();
+      break;
+    case Action::Kind::Type: {
+      ui::Control& box = reachableControl(action);
+      if (box.kind() != ui::Kind::TextBox && box.kind() != ui::Kind::ComboBox)
+        throw UsageError(action.written + ": the control takes no typing");
+      box.type(action.text);
+      break;
+    }
+    case Action::Kind::Close:
+      if (!ui::isRegistered(action.target))
+        throw UsageError(action.written + ": there is no such window");
+      if (!ui::isLoaded(action.target) || !ui::window(action.target).visible())
+        throw UsageError(action.written + ": the window is not shown");
+      ui::window(action.target).closeBox();
+      break;
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+Json controlText(const ui::Control& control) {
+  switch (control.kind()) {
+    case ui::Kind::TextBox:
+    case ui::Kind::Label:
+    case ui::Kind::ComboBox:
+    case ui::Kind::Button:
+      return control.text();
+    default:
+      return Json::null();
+  }
+}
+
+Json controlValue(const ui::Control& control) {
+  switch (control.kind()) {
+    case ui::Kind::CheckBox:
+      return control.value();
+    case ui::Kind::Option:
+      return control.value() != 0;
+    default:
+      return Json::null();
+  }
+}
+
+void dumpControls(Log& log, const std::string& form) {
+  if (!ui::isRegistered(form)) throw UsageError("--controls: there is no window " + form);
+  for (const auto& control : ui::window(form).controls())
+    log.write({{"event", "control"},
+               {"window", form},
+               {"name", control->name()},
+               {"text", controlText(*control)},
+               {"value", controlValue(*control)},
+               {"enabled", control->enabled()},
+               {"visible", control->visible()}});
+}
+
+void writeOutputs(const Options& options, Log& log) {
+  for (const std::string& form : options.controls) dumpControls(log, form);
+  if (options.journal) {
+    std::ofstream out(*options.journal);
+    platform::cad::Application::journal().writeJsonLines(out);
+  }
+  if (options.saveWorkbook) {
+    if (auto* spreadsheet = platform::sheet::Application::running())
+      spreadsheet->activeWorkbook().saveAs(*options.saveWorkbook);
+    else
+      std::cerr << "zendavo-drive: no workbook is open to save\n";
+  }
+  if (options.saveDrawing) {
+    if (auto* cad = platform::cad::Application::running(links::cadRelease()))
+      cad->activeDocument().writeDxf(*options.saveDrawing);
+    else
+      std::cerr << "zendavo-drive: no drawing is open to save\n";
+  }
+}
+
+// Leaves no window and nothing that writes to the log once the run is over.
+struct Session {
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() {
+    ui::setEventSink({});
+    ui::setMessageSink({});
+    platform::cad::Application::journal().setListener({});
+    ui::clearRegistry();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+int drive(const Options& options) {
+  std::ofstream logFile;
+  if (options.log) logFile.open(*options.log);
+  Log log(options.log ? static_cast<std::ostream&>(logFile) : std::cout);
+  std::deque<bool> answers = options.answers;
+  const Session session;
+
+  try {
+    links::bindRelease(options.release);
+  } catch (const platform::Failure& failure) {
+    throw UsageError(failure.what());
+  }
+  ui::setEventSink([&log](const ui::WindowEvent& event) { logWindowEvent(log, event); });
+  recordMessages(log, answers);
+  logPrompts(log);
+  startSpreadsheet(options);
+  startCad(options.cad);
+
+  app::registerWindows();
+  app::start();
+  for (const Action& action : options.actions) {
+    perform(action);
+    if (ui::programEnded()) break;
+  }
+  writeOutputs(options, log);
+  return 0;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  try {
+    const Options options = parseOptions(arguments);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    return drive(options);
+  } catch (const UsageError& error) {
+    std::cerr << "zendavo-drive: " << error.what() << "\n" << kUsage;
+    return 2;
+  } catch (const platform::Failure& failure) {
+    std::cerr << "zendavo-drive: " << failure.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace drive

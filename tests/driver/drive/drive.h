@@ -1,0 +1,10 @@
+#pragma once
+
+// The test driver: runs the program's windows against a workbook and a drawing, performs
+// the actions of its command line and writes what happened.
+namespace drive {
+
+// Exit status 0 when every action ran, 2 for a usage error.
+int run(int argc, char** argv);
+
+}  // namespace drive

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace drive {
+
+// A command line that does not say what to do.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Action {
+  enum class Kind { Menu, Click, Type, Close };
+  Kind kind;
+  std::string target;   // menu path, "Window.Control" or a window
+  std::string text;     // what `type` puts in the box
+  std::string written;  // the action as given, for messages
+};
+
+enum class CadMode { Running, Bare, None, OtherRelease };
+
+struct Options {
+  std::optional<std::filesystem::path> workbook;
+  bool noSpreadsheet = false;
+  std::optional<std::filesystem::path> driveRoot;
+  CadMode cad = CadMode::Running;
+  std::string release = "acad2019-64";
+  std::deque<bool> answers;  // true: Yes
+  std::optional<std::filesystem::path> log;
+  std::optional<std::filesystem::path> saveWorkbook;
+  std::optional<std::filesystem::path> saveDrawing;
+  std::optional<std::filesystem::path> journal;
+  std::vector<std::string> controls;
+  std::vector<Action> actions;
+};
+
+Options parseOptions(const std::vector<std::string>& arguments);
+
+extern const char* const kUsage;
+
+}  // namespace drive

@@ -1,0 +1,86 @@
+#include "tests/driver/drive_runner.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> readLines(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+DriveFolder::DriveFolder() {
+  std::random_device random;
+  path_ = fs::temp_directory_path() / ("zendavo-drive-" + std::to_string(random()));
+  fs::create_directories(path_);
+}
+
+DriveFolder::~DriveFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+fs::path DriveFolder::write(const std::string& name, const std::string& text) const {
+  const fs::path file = path_ / name;
+  std::ofstream(file) << text;
+  return file;
+}
+
+DriveRun DriveFolder::drive(const std::vector<std::string>& arguments) const {
+  const fs::path logFile = path_ / "log.jsonl";
+  const fs::path errorFile = path_ / "errors.txt";
+  fs::remove(logFile);
+  std::vector<std::string> words = {ZENDAVO_DRIVE, "--log", logFile.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(path_.c_str()) != 0) _exit(127);
+    if (!freopen(errorFile.c_str(), "w", stderr)) _exit(127);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readLines(logFile), readFile(errorFile)};
+}
+
+std::vector<std::string> without(const std::vector<std::string>& log,
+                                 const std::vector<std::string>& kinds) {
+  std::vector<std::string> kept;
+  std::copy_if(log.begin(), log.end(), std::back_inserter(kept), [&](const std::string& line) {
+    return std::none_of(kinds.begin(), kinds.end(), [&](const std::string& kind) {
+      return line.starts_with("{\"event\":\"" + kind + "\"");
+    });
+  });
+  return kept;
+}
+
+std::vector<std::string> linesWith(const std::vector<std::string>& log, const std::string& part) {
+  std::vector<std::string> kept;
+  std::copy_if(log.begin(), log.end(), std::back_inserter(kept),
+               [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  return kept;
+}
