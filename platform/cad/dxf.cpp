@@ -24,11 +24,17 @@ constexpr double kDegrees = 180 / std::numbers::pi;
 
 // ---------------------------------------------------------------- group writer
 
+// Writes group codes and values through a buffer that is handed to the stream in
+// pieces, so that a large drawing is never held whole in memory.
 class Groups {
  public:
-  explicit Groups(std::string& out) : out_(out) {}
+  explicit Groups(std::ostream& sink) : sink_(sink) { out_.reserve(kPiece + 4096); }
+  ~Groups() { flush(); }
+  Groups(const Groups&) = delete;
+  Groups& operator=(const Groups&) = delete;
 
   void code(int c) {
+    if (out_.size() > kPiece) flush();
     char buffer[8];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, c);
     const auto width = end - buffer;
@@ -82,6 +88,13 @@ class Groups {
   }
 
  private:
+  static constexpr size_t kPiece = 1 << 20;
+
+  void flush() {
+    sink_.write(out_.data(), static_cast<std::streamsize>(out_.size()));
+    out_.clear();
+  }
+
   template <class Value>
   void converted(int c, Value value) {
     code(c);
@@ -91,7 +104,8 @@ class Groups {
     out_ += '\n';
   }
 
-  std::string& out_;
+  std::ostream& sink_;
+  std::string out_;
 };
 
 // ---------------------------------------------------------------- handles
@@ -284,7 +298,7 @@ DimensionDrawing drawDimension(const Dimension& dim, const DimensionStyle& style
 
 class DxfWriter {
  public:
-  DxfWriter(const Document& document, std::string& out)
+  DxfWriter(const Document& document, std::ostream& out)
       : d_(document), g_(out), h_(assignHandles(document)), extents_(extentsOf(document)) {}
 
   void write() {
@@ -828,10 +842,7 @@ class DxfWriter {
 }  // namespace
 
 void Document::writeDxf(std::ostream& out) const {
-  std::string text;
-  text.reserve(1024 + entities_.size() * 256);
-  DxfWriter(*this, text).write();
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  DxfWriter(*this, out).write();
 }
 
 void Document::writeDxf(const std::filesystem::path& file) const {
