@@ -26,13 +26,17 @@ Journal& Application::journal() {
   return journal;
 }
 
-Application* Application::running(const Release& release) {
-  Application* found = nullptr;
-  for (const auto& instance : instances().running) {
-    if (instance->release_.applicationInterface == release.applicationInterface) {
-      found = instance.get();
-    }
+// An instance offers the interface of its own release only.
+Application* Application::newest(const Release& release) {
+  const auto& running = instances().running;
+  for (auto it = running.rbegin(); it != running.rend(); ++it) {
+    if ((*it)->release_.applicationInterface == release.applicationInterface) return it->get();
   }
+  return nullptr;
+}
+
+Application* Application::running(const Release& release) {
+  Application* found = newest(release);
   journal().record({"Application", 0, "GetObject", {release.applicationInterface}, 0, !found});
   return found;
 }
@@ -68,6 +72,12 @@ void Application::saveChangedDrawings() {
     }
   }
   if (firstFailure) throw *firstFailure;
+}
+
+Document* Application::activeDrawing(const Release& release) {
+  const Application* instance = newest(release);
+  if (!instance || instance->documents_.empty()) return nullptr;
+  return instance->documents_.back().get();
 }
 
 void Application::setVisible(bool visible) {

@@ -374,6 +374,9 @@ class Application {
   // Program end: writes each changed drawing as DXF to its file.
   static void saveChangedDrawings();
   static Journal& journal();
+  // The drawing active in the newest instance of the release, or nullptr; for tests and
+  // the test driver, so it is not journaled.
+  static Document* activeDrawing(const Release& release);
 
   void setVisible(bool visible);
   bool visible() const { return visible_; }
@@ -388,6 +391,7 @@ class Application {
 
  private:
   explicit Application(Release release);
+  static Application* newest(const Release& release);
 
   Release release_;
   bool visible_ = false;

@@ -54,7 +54,17 @@ TEST_F(ApplicationTest, StartedInstanceComesUpInvisibleWithOneNewDrawingFromTheT
 TEST_F(ApplicationTest, WithNoDrawingOpenActiveDocumentFails) {
   Application& cad = Application::install(kBound, nullptr);
   EXPECT_THROW(cad.activeDocument(), platform::Failure);
+  EXPECT_EQ(Application::activeDrawing(kBound), nullptr);
   EXPECT_THAT(calls(), ElementsAre("Application.ActiveDocument() failed"));
+}
+
+TEST_F(ApplicationTest, NewestInstanceOfTheReleaseIsTheOneFound) {
+  Application::install(kBound, Document::fromTemplate());
+  Application::install(kOther, Document::fromTemplate());
+  Application& newest = Application::install(kBound, Document::bare());
+  EXPECT_EQ(Application::running(kBound), &newest);
+  EXPECT_EQ(Application::activeDrawing(kBound), &newest.activeDocument());
+  EXPECT_EQ(Application::activeDrawing(kBound)->findLayer("711"), nullptr);
 }
 
 TEST_F(ApplicationTest, JournalKeepsEveryCallInOrderWithItsArguments) {

@@ -229,6 +229,7 @@ TEST_F(CadTest, TemplateHoldsTheNumberedLayersAndStyles) {
     EXPECT_NE(document().findTextStyle(name), nullptr) << name;
   }
   EXPECT_NE(document().findDimensionStyle("913"), nullptr);
+  EXPECT_EQ(document().findTextStyle("STANDARD")->name, "Standard");  // letter case does not count
   EXPECT_EQ(document().findLayer("720"), nullptr);
   EXPECT_EQ(document().findTextStyle("414"), nullptr);
 }
