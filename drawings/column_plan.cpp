@@ -24,8 +24,8 @@ using platform::sheet::Worksheet;
 // Columns of the plan worksheet.
 enum Column : long { K = 11, L, M, N, O, P, Q, S = 19, T, W = 23, Y = 25, Z, AA, AB, AC, AD };
 
-// The turnings use these constants in place of pi and a quarter turn, as plans drawn
-// before always have; changing them would move every turned column of an existing plan.
+// Columns are turned with these values rather than pi and a true quarter turn, so that a
+// plan matches those already issued from the same workbook.
 constexpr double outlinePi = 3.14;
 constexpr double textPi = 3.1415;
 constexpr double quarterTurn = 1.57;
