@@ -290,7 +290,7 @@ std::string rewriteSheet(const std::string& original, const Worksheet& sheet) {
   } else {
     const Span whole = elementSpan(original, sheetData);
     const Span tag = startTagSpan(original, sheetData);
-    const std::size_t closing = original.rfind("</", whole.end);
+    const std::size_t closing = original.rfind("</", whole.end - 1);
     edits.push_back({{tag.end, closing}, rows});
   }
   if (const pugi::xml_node dimension = child(root, "dimension")) {

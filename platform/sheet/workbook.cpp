@@ -82,7 +82,7 @@ void Workbook::saveAs(const std::filesystem::path& file) {
   const std::filesystem::path temporary = temporaryBeside(file);
   std::string written;
   try {
-    file_->write(*this, temporary);
+    file_->write(*this, temporary, file);
     written = readFileBytes(temporary);
     keepBackupOnce(file);
     std::filesystem::rename(temporary, file);

@@ -25,8 +25,9 @@ struct WorkbookFile {
   static std::unique_ptr<Workbook> read(std::string bytes, const std::string& name);
   static std::unique_ptr<Workbook> makeBlank(int worksheetCount);
 
-  // Writes the package with the workbook's changes to `file`.
-  void write(Workbook& book, const std::filesystem::path& file) const;
+  // Writes the package with the workbook's changes to `temporary`, on its way to `file`.
+  void write(Workbook& book, const std::filesystem::path& temporary,
+             const std::filesystem::path& file) const;
   // After a successful write: the written file is the package from now on.
   void adopt(std::string writtenBytes, const std::string& name);
 

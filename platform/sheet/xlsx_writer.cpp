@@ -157,7 +157,8 @@ void fitContentType(PackageEdits& package, const std::string& workbookPart,
 
 }  // namespace
 
-void WorkbookFile::write(Workbook& book, const std::filesystem::path& file) const {
+void WorkbookFile::write(Workbook& book, const std::filesystem::path& temporary,
+                         const std::filesystem::path& file) const {
   PackageEdits package(*this);
   bool rewritten = false;
   for (std::size_t i = 0; i < worksheetParts.size(); ++i) {
@@ -172,7 +173,7 @@ void WorkbookFile::write(Workbook& book, const std::filesystem::path& file) cons
     dropCalculationChain(package, workbookPart);
   }
   fitContentType(package, workbookPart, file);
-  package.write(file);
+  package.write(temporary);
 }
 
 }  // namespace platform::sheet

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/runtime/cell_value.h"
+
+namespace platform::sheet::testing {
+
+inline CellValue num(double value) {
+  return CellValue::number(value);
+}
+inline CellValue text(std::string value) {
+  return CellValue::text(std::move(value));
+}
+
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+// A fresh folder for one test.
+inline std::filesystem::path freshFolder(const std::string& name) {
+  const auto folder =
+      std::filesystem::path(ZENDAVO_BINARY_DIR) / "tests" / "sheet" / "files" / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+inline void writeZip(const std::filesystem::path& file, const Parts& parts) {
+  int error = 0;
+  zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  for (const auto& [name, contents] : parts) {
+    zip_source_t* source = zip_source_buffer(archive, contents.data(), contents.size(), 0);
+    zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  }
+  zip_close(archive);
+}
+
+// Every part of a zip file, by name.
+inline std::map<std::string, std::string> readZip(const std::filesystem::path& file) {
+  std::map<std::string, std::string> parts;
+  int error = 0;
+  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+  if (!archive) return parts;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    zip_stat_t stat;
+    zip_stat_index(archive, i, 0, &stat);
+    std::string contents(stat.size, '\0');
+    zip_file_t* part = zip_fopen_index(archive, i, 0);
+    zip_fread(part, contents.data(), stat.size);
+    zip_fclose(part);
+    parts[stat.name] = contents;
+  }
+  zip_discard(archive);
+  return parts;
+}
+
+inline std::string readText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeText(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A workbook package by hand: the given sheets ("worksheet" or "chartsheet" with their
+// part's XML), shared strings when given, and the other parts a reader expects.
+struct SheetSpec {
+  std::string kind;
+  std::string xml;
+};
+inline Parts handmadePackage(const std::vector<SheetSpec>& sheets,
+                             const std::string& sharedStrings = "") {
+  std::string types =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+      "</Types>";
+  std::string workbook =
+      std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\"><sheets>";
+  std::string rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  Parts parts{{"[Content_Types].xml", types},
+              {"_rels/.rels",
+               std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                           "relationships\"><Relationship Id=\"rId1\" Type=\"") +
+                   kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"}};
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    const std::string folder = sheets[i].kind == "worksheet" ? "worksheets" : "chartsheets";
+    workbook += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRel + "/" + sheets[i].kind +
+            "\" Target=\"" + folder + "/sheet" + n + ".xml\"/>";
+    parts.emplace_back("xl/" + folder + "/sheet" + n + ".xml", sheets[i].xml);
+  }
+  if (!sharedStrings.empty()) {
+    rels += std::string("<Relationship Id=\"rIdS\" Type=\"") + kRel +
+            "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    parts.emplace_back("xl/sharedStrings.xml", sharedStrings);
+  }
+  parts.emplace_back("xl/workbook.xml", workbook + "</sheets></workbook>");
+  parts.emplace_back("xl/_rels/workbook.xml.rels", rels + "</Relationships>");
+  return parts;
+}
+
+inline std::string worksheetXml(const std::string& rows) {
+  return std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>" + rows +
+         "</sheetData></worksheet>";
+}
+
+// Runs openpyxl_check.py with Debian's interpreter; its exit status.
+inline int runOpenpyxl(const std::string& arguments) {
+  const std::string command = "/usr/bin/python3 " + std::string(ZENDAVO_SOURCE_DIR) +
+                              "/tests/sheet/openpyxl_check.py " + arguments;
+  return std::system(command.c_str());
+}
+
+// openpyxl finds in `workbook` the cells that `expected` lists.
+inline bool openpyxlAgrees(const std::filesystem::path& workbook,
+                           const std::filesystem::path& expected) {
+  return runOpenpyxl("check " + workbook.string() + " " + expected.string()) == 0;
+}
+
+}  // namespace platform::sheet::testing
