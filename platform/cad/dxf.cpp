@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <numbers>
@@ -24,6 +25,20 @@ constexpr double kDegrees = 180 / std::numbers::pi;
 
 // ---------------------------------------------------------------- group writer
 
+// A group code right-aligned in three columns, as DXF files write it, with its line end.
+std::string_view codeLine(int c) {
+  static const auto lines = [] {
+    std::vector<std::string> all(1072);
+    for (size_t i = 0; i < all.size(); ++i) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "%3zu\n", i);
+      all[i] = buffer;
+    }
+    return all;
+  }();
+  return lines[static_cast<size_t>(c)];
+}
+
 // Writes group codes and values through a buffer that is handed to the stream in
 // pieces, so that a large drawing is never held whole in memory.
 class Groups {
@@ -35,12 +50,7 @@ class Groups {
 
   void code(int c) {
     if (out_.size() > kPiece) flush();
-    char buffer[8];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, c);
-    const auto width = end - buffer;
-    if (width < 3) out_.append(static_cast<size_t>(3 - width), ' ');
-    out_.append(buffer, end);
-    out_ += '\n';
+    out_ += codeLine(c);
   }
   // A value that needs no escaping: names and keywords of the format.
   void raw(int c, std::string_view value) {
