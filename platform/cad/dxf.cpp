@@ -30,7 +30,7 @@ std::string_view codeLine(int c) {
   static const auto lines = [] {
     std::vector<std::string> all(1072);
     for (size_t i = 0; i < all.size(); ++i) {
-      char buffer[8];
+      char buffer[24];
       std::snprintf(buffer, sizeof buffer, "%3zu\n", i);
       all[i] = buffer;
     }
