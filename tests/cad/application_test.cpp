@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/cad/cad.h"
+#include "tests/cad/cad_fixture.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST_F(ApplicationTest, JournalKeepsEveryCallInOrderWithItsArguments) {
 }
 
 TEST_F(ApplicationTest, ProgramEndWritesEachChangedDrawingToItsFile) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / "zendavo-cad-save";
+  const auto folder = scratchPath("save");
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const auto before = std::filesystem::current_path();
@@ -117,7 +117,7 @@ TEST_F(ApplicationTest, ProgramEndWritesEachChangedDrawingToItsFile) {
 
 TEST_F(ApplicationTest, DrawingThatCannotBeWrittenFails) {
   auto drawing = Document::fromTemplate();
-  drawing->setPath(std::filesystem::path(::testing::TempDir()) / "no-such-folder" / "x.dxf");
+  drawing->setPath(scratchPath("no-such-folder") / "x.dxf");
   Application::install(kBound, std::move(drawing)).activeDocument().modelSpace().addCircle({}, 1);
   EXPECT_THROW(Application::saveChangedDrawings(), platform::Failure);
 }

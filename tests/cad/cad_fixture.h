@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/cad/cad.h"
+
+// A file or folder of this test process in the temporary folder.
+inline std::filesystem::path scratchPath(const std::string& name) {
+  return std::filesystem::path(::testing::TempDir()) /
+         ("zendavo-cad-" + std::to_string(getpid()) + "-" + name);
+}
 
 // A running CAD application with one drawing open and an empty journal.
 class CadTest : public ::testing::Test {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +16,6 @@ using namespace platform::cad;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsSupersetOf;
-using ::testing::StartsWith;
-
-std::filesystem::path outputPath(const std::string& name) {
-  return std::filesystem::path(::testing::TempDir()) / ("zendavo-cad-" + name);
-}
 
 // The lines that a run of `command` prints, and whether it ended well.
 std::vector<std::string> run(const std::string& command, bool& ok) {
@@ -42,7 +36,7 @@ std::vector<std::string> run(const std::string& command, bool& ok) {
 }
 
 std::filesystem::path written(const Document& drawing, const std::string& name) {
-  const std::filesystem::path file = outputPath(name + ".dxf");
+  const std::filesystem::path file = scratchPath(name + ".dxf");
   drawing.writeDxf(file);
   return file;
 }
@@ -67,12 +61,13 @@ std::vector<std::string> linesStarting(const std::vector<std::string>& lines,
 }
 
 // The facts of one file of a report.
-std::vector<std::string> factsOf(const std::vector<std::string>& lines, const std::string& file) {
+std::vector<std::string> factsOf(const std::vector<std::string>& lines,
+                                 const std::filesystem::path& file) {
   std::vector<std::string> out;
   bool inside = false;
   for (const auto& line : lines) {
     if (line.rfind("file ", 0) == 0) {
-      inside = line == "file " + file;
+      inside = line == "file " + file.filename().string();
     } else if (inside) {
       out.push_back(line);
     }
@@ -149,16 +144,17 @@ TEST_F(DxfTest, BareAndEmptyDrawingsAuditClean) {
   const auto empty = written(document(), "empty");
   space().addText("A", {}, 0.2);
   space().addDimAligned({}, {1, 0, 0}, {0.5, 0.4, 0});
-  const auto lines = readBack({empty, written(document(), "bare")});
-  EXPECT_THAT(factsOf(lines, "zendavo-cad-empty.dxf"), Contains("audit 0 0"));
-  EXPECT_THAT(factsOf(lines, "zendavo-cad-bare.dxf"),
+  const auto bare = written(document(), "bare");
+  const auto lines = readBack({empty, bare});
+  EXPECT_THAT(factsOf(lines, empty), Contains("audit 0 0"));
+  EXPECT_THAT(factsOf(lines, bare),
               IsSupersetOf({"audit 0 0", "count TEXT 0 1", "count DIMENSION 0 1"}));
 }
 
 TEST_F(DxfTest, DrawingWithEveryKindConvertsToPdf) {
   drawEveryKind();
-  const std::filesystem::path dxf = outputPath("pdf.dxf");
-  const std::filesystem::path pdf = outputPath("pdf.pdf");
+  const std::filesystem::path dxf = scratchPath("pdf.dxf");
+  const std::filesystem::path pdf = scratchPath("pdf.pdf");
   std::filesystem::remove(pdf);
   document().writeDxf(dxf);
   bool ok = false;

@@ -1,4 +1,3 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +9,6 @@
 namespace {
 
 using namespace platform::cad;
-using ::testing::ElementsAre;
 
 constexpr double kEps = 1e-9;
 constexpr double kPi = std::numbers::pi;
