@@ -88,8 +88,9 @@ std::vector<Point> lineCircle(const Point& p, const Vec& u, const Point& c, doub
   const Vec w = p - c;
   const double b = dot(u, w);
   const double disc = b * b - (dot(w, w) - r * r);
-  if (disc < 0) return {};
-  const double root = std::sqrt(disc);
+  // A line that touches the circle may miss it by a rounding error.
+  if (disc < -1e-9 * r * r) return {};
+  const double root = std::sqrt(std::max(0.0, disc));
   return {p + (-b - root) * u, p + (-b + root) * u};
 }
 
@@ -121,7 +122,8 @@ std::vector<Point> intersections(const Piece& a, const Piece& b) {
 // Where two consecutive offset pieces meet, extended or trimmed, or none when
 // they do not meet near the corner.
 std::optional<Point> corner(const Piece& a, const Piece& b) {
-  if (distance(a.end, b.start) < kTiny) return a.end;
+  const double scale = 1 + std::abs(a.end.x) + std::abs(a.end.y);
+  if (distance(a.end, b.start) < kTiny * scale) return a.end;
   const Point near{(a.end.x + b.start.x) / 2, (a.end.y + b.start.y) / 2};
   std::optional<Point> best;
   for (const Point& p : intersections(a, b)) {

@@ -134,24 +134,35 @@ TEST_F(CadTest, RotationTurnsPointsAndTextAngles) {
 
 // ---------------------------------------------------------------- offset
 
-// A tie: down a leg, round the bottom bar, up, over the top bar, down the other leg.
+// A tie: down a leg, round the bottom bar, up, over the top bar, down the other leg;
+// drawn near the origin and far from it, where rounding must not break the joints.
 TEST_F(CadTest, OffsetOfATieWithTwoArcsFollowsItsArcs) {
-  Polyline& tie = polyline({0, 2, 0, 0, 1, 0, 1, 2, 2, 2, 2, 0});
-  tie.setLayer("718");
-  tie.setWidth(2, 0.01, 0.01);
-  tie.setBulge(1, 1);
-  tie.setBulge(3, -1);
+  for (const double shift : {0.0, 98765.4321}) {
+    SCOPED_TRACE(shift);
+    const double x = shift, y = shift / 3;
+    Polyline& tie = polyline({x, y + 2, x, y, x + 1, y, x + 1, y + 2, x + 2, y + 2, x + 2, y});
+    tie.setLayer("718");
+    tie.setWidth(2, 0.01, 0.01);
+    tie.setBulge(1, 1);
+    tie.setBulge(3, -1);
 
-  std::vector<Polyline*> copies = tie.offset(0.1);
+    std::vector<Polyline*> copies = tie.offset(0.1);
 
-  ASSERT_EQ(copies.size(), 1u);
-  const Polyline& copy = *copies[0];
-  EXPECT_EQ(copy.layer(), "718");
-  EXPECT_FALSE(copy.closed());
-  // Right of travel: outside the bottom arc (radius 0.6), inside the top one (0.4).
-  expectVertices(
-      copy, {{-0.1, 2}, {-0.1, 0, 1}, {1.1, 0, 0, 0.01, 0.01}, {1.1, 2, -1}, {1.9, 2}, {1.9, 0}});
-  EXPECT_EQ(journal().calls().back().text(), "Polyline#1.Offset(0.1) -> #2");
+    ASSERT_EQ(copies.size(), 1u);
+    const Polyline& copy = *copies[0];
+    EXPECT_EQ(copy.layer(), "718");
+    EXPECT_FALSE(copy.closed());
+    // Right of travel: outside the bottom arc (radius 0.6), inside the top one (0.4).
+    expectVertices(copy, {{x - 0.1, y + 2},
+                          {x - 0.1, y, 1},
+                          {x + 1.1, y, 0, 0.01, 0.01},
+                          {x + 1.1, y + 2, -1},
+                          {x + 1.9, y + 2},
+                          {x + 1.9, y}});
+    EXPECT_EQ(journal().calls().back().text(), "Polyline#" + std::to_string(tie.number()) +
+                                                   ".Offset(0.1) -> #" +
+                                                   std::to_string(copy.number()));
+  }
 }
 
 TEST_F(CadTest, OffsetJoinsSegmentsThatMeetAtAnAngle) {
