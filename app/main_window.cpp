@@ -65,8 +65,7 @@ ui::WindowDesign form1() {
           },
       .controls =
           {
-              pictureButton("Command3", {2760, 5400, 3760, 660},
-                            "Column drawings: plan, sections, details"),
+              pictureButton("Command3", {2760, 5400, 3760, 660}, "Column drawings"),
               pictureButton("Command8", {7800, 4320, 3760, 660}, "Shear-wall details"),
               windowImage("mini", {12720, 0, 495, 495}, "_"),
               windowImage("closei", {13320, 0, 495, 495}, "X"),

@@ -133,6 +133,7 @@ class Window {
   bool holdsItems(const Control& control) const;
   void placeOnScreen();
   void setTabOrder();
+  void shieldFromInput();
   Control* buttonWhere(bool ControlDesign::*role);
 
   const WindowDesign& design_;

@@ -76,7 +76,7 @@ void Window::build() {
   if (menuBar_) layout->setMenuBar(menuBar_);
 
   setTabOrder();
-  widget_->setEnabled(design_.enabled);
+  if (!design_.enabled) shieldFromInput();
   layout->activate();
   if (design_.border == Border::Sizable) {
     widget_->resize(widget_->sizeHint());
@@ -118,6 +118,14 @@ bool Window::holdsItems(const Control& control) const {
 Control* Window::findContainer(const Control& control) {
   if (control.design().container.empty()) return nullptr;
   return &this->control(control.design().container);
+}
+
+// A disabled window takes no input but shows its controls as they are, not greyed: its
+// controls refuse clicks (see Control::reachable) and none takes the focus.
+void Window::shieldFromInput() {
+  widget_->setAttribute(Qt::WA_ShowWithoutActivating);
+  for (auto& control : controls_)
+    if (control->widget()) control->widget()->setFocusPolicy(Qt::NoFocus);
 }
 
 void Window::placeOnScreen() {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,23 @@ TEST_F(UiTest, UserClicksReachOnlyShownEnabledControls) {
   EXPECT_TRUE(runs.empty());
   window.control("Command1").click();
   EXPECT_EQ(runs, std::vector<std::string>{"Sample.Command1.Click"});
+}
+
+TEST_F(UiTest, ADisabledWindowTakesNoMouseButShowsItsControlsAsTheyAre) {
+  for (bool enabled : {true, false}) {
+    ui::WindowDesign design = sampleWindow();
+    design.name = enabled ? "Open" : "Shut";
+    design.enabled = enabled;
+    ui::registerWindow(design);
+    ui::Window& window = ui::window(design.name);
+    window.show();
+    QWidget* check = window.control("Check1").widget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.widget()));
+    QTest::mouseClick(window.widget().windowHandle(), Qt::LeftButton, {},
+                      check->mapTo(&window.widget(), QPoint(6, check->height() / 2)));
+    EXPECT_EQ(window.control("Check1").value(), enabled ? 1 : 0) << design.name;
+    EXPECT_TRUE(check->isEnabled());
+  }
 }
 
 TEST_F(UiTest, EnterAndEscPressTheDefaultAndCancelButtons) {
