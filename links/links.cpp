@@ -72,11 +72,10 @@ platform::sheet::Application& attachWorkbook(std::string_view fileName) {
   Application& started = Application::start();
   try {
     started.open(fileName);
-  } catch (const platform::Failure& failure) {
+  } catch (const platform::Failure&) {
     // A started application without its workbook would stand in the way of the next try.
     Application::reset();
-    throw platform::Failure("The design workbook " + std::string(fileName) +
-                            " could not be opened: " + failure.what());
+    throw;
   }
   return started;
 }

@@ -150,6 +150,15 @@ TEST_F(RoadsDrive, AMissingWorksheetEndsTheCommandBeforeTheHourglass) {
   EXPECT_NE(log[2].find(R"("title":"Zendavo")"), std::string::npos);
 }
 
+TEST_F(RoadsDrive, AnErrorValueInTheMarkerIsReportedWithItsCell) {
+  const DriveRun run = driveOn("13!AP15 = #N/A\n", {"menu:File/column"});
+  const Log messages = linesWith(run.log, R"("event":"message")");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].starts_with(
+      R"({"event":"message","title":"Zendavo","text":"Worksheet 13, cell AP15: )"))
+      << messages[0];
+}
+
 TEST_F(RoadsDrive, AFailureAfterTheHourglassPutsTheArrowBackAndHidesTheProgressWindow) {
   const DriveRun run = driveOn(kProgramWorkbook + "13!S1 = \"many\"\n", {"menu:File/column"});
   const Log log = windows(run);
