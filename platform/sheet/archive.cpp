@@ -54,19 +54,24 @@ std::string Archive::read(std::string_view part) const {
   if ((stat.valid & ZIP_STAT_SIZE) && stat.size > kMaxPartSize) tooLarge();
   zip_file_t* file = zip_fopen_index(zip_, index, 0);
   if (!file) fail("has a part that cannot be unpacked: " + name);
-  std::string contents;
-  char buffer[1 << 16];
+  // Read to the end, whatever the header claims, but never beyond the limit.
+  std::string contents((stat.valid & ZIP_STAT_SIZE) ? stat.size : 0, '\0');
+  std::size_t filled = 0;
+  char more[1 << 16];
   zip_int64_t got = 0;
-  while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
-    if (contents.size() + static_cast<std::size_t>(got) > kMaxPartSize) {
-      zip_fclose(file);
-      tooLarge();
-    }
-    contents.append(buffer, static_cast<std::size_t>(got));
+  while (filled <= kMaxPartSize) {
+    const bool inPlace = filled < contents.size();
+    got = inPlace ? zip_fread(file, contents.data() + filled, contents.size() - filled)
+                  : zip_fread(file, more, sizeof more);
+    if (got <= 0) break;
+    if (!inPlace) contents.append(more, static_cast<std::size_t>(got));
+    filled += static_cast<std::size_t>(got);
   }
   const std::string problem = got < 0 ? zip_file_strerror(file) : "";
   zip_fclose(file);
+  if (filled > kMaxPartSize) tooLarge();
   if (got < 0) fail("has a damaged part " + name + " (" + problem + ")");
+  contents.resize(filled);
   return contents;
 }
 

@@ -1,4 +1,5 @@
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -13,8 +14,18 @@ namespace platform::sheet {
 namespace {
 
 constexpr int kDefaultSheets = 22;
+constexpr int kMaxSheets = 255;
 constexpr std::array<std::string_view, 7> kErrorValues = {"#N/A",   "#DIV/0!", "#VALUE!", "#REF!",
                                                           "#NAME?", "#NUM!",   "#NULL!"};
+
+// A whole number from 1 to `most` written as a number, or nothing.
+std::optional<int> countIn(std::string_view text, int most) {
+  const auto number = parseNumber(text);
+  if (!number || !(*number >= 1 && *number <= most) || *number != std::floor(*number)) {
+    return std::nullopt;
+  }
+  return static_cast<int>(*number);
+}
 
 std::string_view trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\r");
@@ -71,18 +82,16 @@ class CellsReader {
   }
 
   void readSheetCount(std::string_view text) {
-    const auto count = parseNumber(text);
-    if (!count || *count != static_cast<int>(*count) || *count < 1 || *count > 255) {
-      fail("the number of sheets must be a whole number from 1 to 255");
-    }
-    sheets_ = static_cast<int>(*count);
+    const auto count = countIn(text, kMaxSheets);
+    if (!count) fail("the number of sheets must be a whole number from 1 to 255");
+    sheets_ = *count;
   }
 
   Where readCell(std::string_view text) {
     const std::size_t bang = text.find('!');
     const auto sheet =
-        bang == std::string_view::npos ? std::nullopt : parseNumber(text.substr(0, bang));
-    if (!sheet || *sheet != static_cast<int>(*sheet) || *sheet < 1) {
+        bang == std::string_view::npos ? std::nullopt : countIn(text.substr(0, bang), kMaxSheets);
+    if (!sheet) {
       fail("\"" + std::string(text) + "\" does not start with a sheet number and \"!\"");
     }
     Area area{};
@@ -92,7 +101,7 @@ class CellsReader {
       fail(failure.what());
     }
     if (area.rows() != 1 || area.columns() != 1) fail("a value goes into one cell");
-    return {static_cast<int>(*sheet), area.top, area.left};
+    return {*sheet, area.top, area.left};
   }
 
   CellValue readValue(std::string_view text) {

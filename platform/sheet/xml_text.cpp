@@ -63,20 +63,7 @@ std::string_view prefixOf(const char* name) {
 }
 
 pugi::xml_node child(pugi::xml_node parent, std::string_view local) {
-  for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
-    if (node.type() == pugi::node_element && localName(node.name()) == local) return node;
-  }
-  return {};
-}
-
-std::vector<pugi::xml_node> children(pugi::xml_node parent, std::string_view local) {
-  std::vector<pugi::xml_node> found;
-  for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
-    if (node.type() == pugi::node_element && localName(node.name()) == local) {
-      found.push_back(node);
-    }
-  }
-  return found;
+  return *children(parent, local).begin();
 }
 
 const char* relationshipId(pugi::xml_node node) {

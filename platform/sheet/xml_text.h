@@ -15,8 +15,44 @@ std::string_view localName(const char* name);
 // The prefix of a name with its colon ("x:" of "x:row"), or nothing.
 std::string_view prefixOf(const char* name);
 pugi::xml_node child(pugi::xml_node parent, std::string_view local);
-// The children with that local name, in order.
-std::vector<pugi::xml_node> children(pugi::xml_node parent, std::string_view local);
+// The children with that local name, in order, for a range-for.
+class Children {
+ public:
+  class Iterator {
+   public:
+    Iterator(pugi::xml_node node, std::string_view local) : node_(node), local_(local) {
+      skipOthers();
+    }
+    pugi::xml_node operator*() const { return node_; }
+    Iterator& operator++() {
+      node_ = node_.next_sibling();
+      skipOthers();
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return node_ != other.node_; }
+
+   private:
+    void skipOthers() {
+      while (node_ && (node_.type() != pugi::node_element || localName(node_.name()) != local_)) {
+        node_ = node_.next_sibling();
+      }
+    }
+    pugi::xml_node node_;
+    std::string_view local_;
+  };
+
+  Children(pugi::xml_node parent, std::string_view local) : parent_(parent), local_(local) {}
+  Iterator begin() const { return {parent_.first_child(), local_}; }
+  Iterator end() const { return {pugi::xml_node(), local_}; }
+
+ private:
+  pugi::xml_node parent_;
+  std::string_view local_;
+};
+inline Children children(pugi::xml_node parent, std::string_view local) {
+  return {parent, local};
+}
+
 // The relationship id of an element: the prefixed attribute "id", whatever its prefix.
 const char* relationshipId(pugi::xml_node node);
 
