@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/driver/drive_runner.h"
 
 // The main window's commands driven from outside, as zendavo-drive logs them.
@@ -167,6 +169,32 @@ TEST_F(RoadsDrive, AFailureAfterTheHourglassPutsTheArrowBackAndHidesTheProgressW
   EXPECT_TRUE(log[3].starts_with(R"({"event":"failure")"));
   EXPECT_EQ(Log(log.begin() + 4, log.begin() + 6), (Log{pointer(1), hide("Form9")}));
   EXPECT_TRUE(log[6].starts_with(R"({"event":"message","title":"Zendavo")"));
+}
+
+TEST_F(RoadsDrive, TheDrawingsStartACadApplicationOfTheBoundReleaseBesideAnotherOne) {
+  const std::string journal = (folder.path() / "journal.jsonl").string();
+  const std::string attach = R"({"object":"Application","member":"GetObject",)"
+                             R"("arguments":["{6323190E-C6ED-434C-A368-E9314A8D7597}"],)";
+  for (const std::string mode : {"running", "other-release"}) {
+    const DriveRun run =
+        driveOn(kProgramWorkbook, {"--cad", mode, "--journal", journal, "menu:File/column"});
+    std::ifstream in(journal);
+    Log calls;
+    for (std::string line; calls.size() < 3 && std::getline(in, line);) calls.push_back(line);
+    ASSERT_EQ(calls.size(), 3u) << mode;
+    if (mode == "running") {
+      EXPECT_EQ(calls[0], attach + R"("failed":false})");
+      EXPECT_EQ(linesWith(calls, "CreateObject"), Log{});
+    } else {
+      EXPECT_EQ(calls,
+                (Log{attach + R"("failed":true})",
+                     R"({"object":"Application","member":"CreateObject",)"
+                     R"("arguments":["{4AC6DFE1-607B-45B2-B289-D7FBCD44169C}"],"failed":false})",
+                     R"({"object":"Application","member":"Visible","arguments":[true],)"
+                     R"("failed":false})"}));
+    }
+    EXPECT_EQ(linesWith(run.log, R"({"event":"prompt","text":" Zendavo! "})").size(), 1u) << mode;
+  }
 }
 
 TEST_F(RoadsDrive, ControlsDumpGivesEveryControlOfTheWindow) {
