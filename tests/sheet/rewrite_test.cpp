@@ -44,7 +44,8 @@ Parts designPackage() {
   }
   parts.emplace_back("xl/calcChain.xml", std::string("<calcChain xmlns=\"") + kMain +
                                              "\"><c r=\"B1\" i=\"1\"/></calcChain>");
-  parts.emplace_back("xl/vbaProject.bin", std::string("\xd0\xcf\x11\xe0 macros \0\x01", 16));
+  constexpr char kMacros[] = "\xd0\xcf\x11\xe0 macros \0\x01";
+  parts.emplace_back("xl/vbaProject.bin", std::string(kMacros, sizeof kMacros - 1));
   parts.emplace_back("xl/styles.xml", std::string("<styleSheet xmlns=\"") + kMain + "\"/>");
   return parts;
 }
