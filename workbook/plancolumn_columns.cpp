@@ -1,4 +1,5 @@
 #include <array>
+#include <unordered_map>
 
 #include "links/links.h"
 #include "platform/runtime/numbers.h"
@@ -27,19 +28,44 @@ CellValue sharedValue(Worksheet& sheet, const workbook::SharedCell& cell) {
   return sheet.range(cell.address).value();
 }
 
-// Every pair is read and compared, so an error value fails even after a difference.
-bool entriesAlike(Worksheet& sheet, long row, long other) {
-  const bool fewStoreys =
-      platform::compareWithNumber(sharedValue(sheet, workbook::storeyCount), kFewStoreys) <= 0;
-  const std::size_t compared = fewStoreys ? kFewStoreys : kStoreyColumns.size();
-  bool alike = true;
-  for (std::size_t c = 0; c < compared; ++c) {
-    const bool same = platform::sameValue(valueAt(sheet, kStoreyColumns[c], row),
-                                          valueAt(sheet, kStoreyColumns[c], other));
-    alike = alike && same;
+// The pass writes only R and S, so the storey count and the compared entries of each
+// row are read once; they are compared afresh at every turn, every pair with no early
+// exit, so that an error value fails even after a difference.
+class StoreyEntries {
+ public:
+  explicit StoreyEntries(Worksheet& sheet)
+      : sheet_(sheet), storeys_(sharedValue(sheet, workbook::storeyCount)) {}
+
+  bool alike(long row, long other) {
+    const bool fewStoreys = platform::compareWithNumber(storeys_, kFewStoreys) <= 0;
+    const std::size_t compared = fewStoreys ? kFewStoreys : kStoreyColumns.size();
+    const Entries& first = of(row);
+    const Entries& second = of(other);
+    bool alike = true;
+    for (std::size_t c = 0; c < compared; ++c) {
+      const bool same = platform::sameValue(first[c], second[c]);
+      alike = alike && same;
+    }
+    return alike;
   }
-  return alike;
-}
+
+ private:
+  using Entries = std::array<CellValue, kStoreyColumns.size()>;
+
+  const Entries& of(long row) {
+    auto [place, added] = rows_.try_emplace(row);
+    if (added) {
+      for (std::size_t c = 0; c < kStoreyColumns.size(); ++c) {
+        place->second[c] = valueAt(sheet_, kStoreyColumns[c], row);
+      }
+    }
+    return place->second;
+  }
+
+  Worksheet& sheet_;
+  CellValue storeys_;
+  std::unordered_map<long, Entries> rows_;
+};
 
 // Row `row` takes the label and detail position of row `from` as its group's.
 void takeGroupOf(Worksheet& sheet, long row, long from) {
@@ -65,11 +91,12 @@ void groupColumns() {
   sheet.range("s2:s50").clear();
   sheet.range("R:r").clear();
   const long last = countBound(sharedValue(sheet, workbook::columnRowCount), 2);
+  StoreyEntries entries(sheet);
   for (long i = 2; i <= last; ++i) {
     // S1 is read again as each row starts; row i meets the rows after it up to S1 + 2.
     const long later = countBound(sharedValue(sheet, workbook::columnRowCount), 2.0 - i);
     for (long j = 1; j <= later; ++j) {
-      if (entriesAlike(sheet, i, i + j)) takeGroupOf(sheet, i, i + j);
+      if (entries.alike(i, i + j)) takeGroupOf(sheet, i, i + j);
       if (equalsEmptyValue(valueAt(sheet, kGroupLabelColumn, i))) takeGroupOf(sheet, i, i);
     }
   }
