@@ -1,0 +1,94 @@
+#include "tests/workbook/pass_fixture.h"
+
+#include <QApplication>
+#include <memory>
+#include <sstream>
+
+#include "platform/runtime/failure.h"
+#include "platform/runtime/numbers.h"
+#include "platform/ui/ui.h"
+
+namespace platform {
+
+void PrintTo(const CellValue& value, std::ostream* os) {
+  switch (value.kind()) {
+    case CellValue::Kind::Empty:
+      *os << "(empty)";
+      return;
+    case CellValue::Kind::Number:
+      *os << numberText(value.numberValue());
+      return;
+    case CellValue::Kind::Text:
+      *os << '"' << value.textValue() << '"';
+      return;
+    case CellValue::Kind::Truth:
+      *os << (value.truthValue() ? "TRUE" : "FALSE");
+      return;
+    case CellValue::Kind::Error:
+      *os << value.errorCode();
+      return;
+  }
+}
+
+}  // namespace platform
+
+namespace passtest {
+
+std::string onSheet(int sheet, std::string_view lines) {
+  std::istringstream in{std::string(lines)};
+  std::string result;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    result += std::to_string(sheet) + "!" + line.substr(line.find_first_not_of(' ')) + "\n";
+  }
+  return result;
+}
+
+void PassTest::SetUpTestSuite() {
+  static int argc = 1;
+  static char name[] = "test_workbook";
+  static char* argv[] = {name, nullptr};
+  static std::unique_ptr<QApplication> application;
+  if (!QApplication::instance()) application = std::make_unique<QApplication>(argc, argv);
+}
+
+void PassTest::SetUp() {
+  platform::sheet::Application::reset();
+  platform::ui::clearRegistry();
+  platform::ui::registerWindow({.name = "frmwarning", .caption = "warning"});
+  platform::ui::setEventSink([this](const platform::ui::WindowEvent& event) {
+    if (event.type == platform::ui::WindowEvent::Type::Show) shownWindows.push_back(event.window);
+  });
+}
+
+void PassTest::TearDown() {
+  platform::ui::setEventSink(nullptr);
+  platform::ui::clearRegistry();
+  platform::sheet::Application::reset();
+}
+
+void PassTest::install(std::string_view cells) {
+  platform::sheet::Application::install(platform::sheet::Workbook::fromCells(cells));
+}
+
+Worksheet& PassTest::installSheet(int sheet, std::string_view lines) {
+  install(onSheet(sheet, lines));
+  return this->sheet(sheet);
+}
+
+void PassTest::expectFailures(int sheet, const std::vector<FailingSheet>& sheets, void (*pass)()) {
+  for (const FailingSheet& failing : sheets) {
+    SCOPED_TRACE(failing.name);
+    installSheet(sheet, failing.lines);
+    EXPECT_THROW(pass(), platform::Failure);
+  }
+  SCOPED_TRACE("no worksheet " + std::to_string(sheet));
+  install("sheets " + std::to_string(sheet - 1));
+  EXPECT_THROW(pass(), platform::Failure);
+}
+
+Worksheet& PassTest::sheet(int position) {
+  return platform::sheet::Application::running()->worksheet(position);
+}
+
+}  // namespace passtest
