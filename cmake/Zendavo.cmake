@@ -9,7 +9,7 @@ function(zendavo_module name)
     target_link_libraries(zd_${name} PUBLIC zd_${dep})
   endforeach()
   target_link_libraries(zd_${name} PUBLIC ${ARG_LIBS})
-  set(ZENDAVO_MODULES ${ZENDAVO_MODULES} zd_${name} PARENT_SCOPE)
+  set_property(GLOBAL APPEND PROPERTY ZENDAVO_MODULES zd_${name})
 endfunction()
 
 # zendavo_tests(<name> [LIBS <target>...] [ENV <VAR=value>...])
