@@ -139,8 +139,10 @@ void allPasses() {
   plancolumn::refPlanList();
 }
 
+// Three runs of three turns each; the median leaves out the first run's warming up.
 void configure(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+  benchmark->Iterations(3)->Repetitions(3)->ReportAggregatesOnly();
 }
 
 BENCHMARK_CAPTURE(runPasses, allPasses, allPasses)->Apply(configure);

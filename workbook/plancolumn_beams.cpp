@@ -44,7 +44,7 @@ void beamFilter() {
   Worksheet& sheet =
       links::attachWorkbook(links::kZendhavoWorkbook).worksheet(workbook::BeamResultsSheet);
   sheet.range(resultsModeIsZero(sheet) ? "aw:be" : "fj:fr").clear();
-  // A filter saved with the workbook is switched off here, and a fresh one set.
+  // Without arguments the filter toggles: on, or off when the workbook was saved with one.
   sheet.range("AH:AH").autoFilter();
   sheet.range("$AH$1:$AH$3000").autoFilter(1, "<>");
   pasteValues(sheet, "AH1:AP3000", sheet, resultsModeIsZero(sheet) ? "aw1" : "fj1");
