@@ -1,12 +1,11 @@
 #include "tests/workbook/pass_fixture.h"
 
-#include <QApplication>
-#include <memory>
 #include <sstream>
 
 #include "platform/runtime/failure.h"
 #include "platform/runtime/numbers.h"
 #include "platform/ui/ui.h"
+#include "tests/ui/qt_environment.h"
 
 namespace platform {
 
@@ -44,14 +43,6 @@ std::string onSheet(int sheet, std::string_view lines) {
   return result;
 }
 
-void PassTest::SetUpTestSuite() {
-  static int argc = 1;
-  static char name[] = "test_workbook";
-  static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QApplication> application;
-  if (!QApplication::instance()) application = std::make_unique<QApplication>(argc, argv);
-}
-
 void PassTest::SetUp() {
   platform::sheet::Application::reset();
   platform::ui::clearRegistry();
@@ -62,8 +53,7 @@ void PassTest::SetUp() {
 }
 
 void PassTest::TearDown() {
-  platform::ui::setEventSink(nullptr);
-  platform::ui::clearRegistry();
+  resetUi();
   platform::sheet::Application::reset();
 }
 

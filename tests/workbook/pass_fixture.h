@@ -36,7 +36,6 @@ std::string onSheet(int sheet, std::string_view lines);
 // with the warning window known and every window shown recorded.
 class PassTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite();
   void SetUp() override;
   void TearDown() override;
 
