@@ -2,7 +2,6 @@
 #include <unordered_map>
 
 #include "links/links.h"
-#include "platform/runtime/numbers.h"
 #include "platform/runtime/skipping.h"
 #include "platform/ui/ui.h"
 #include "workbook/design_workbook.h"
