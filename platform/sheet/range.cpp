@@ -28,7 +28,7 @@ void Range::copy() const {
   const auto& columns = sheet_->columns();
   for (auto col = columns.lower_bound(area_.left);
        col != columns.end() && col->first <= area_.right; ++col) {
-    for (auto cell = col->second.lower_bound(area_.top);
+    for (auto cell = col->second.lowerBound(area_.top);
          cell != col->second.end() && cell->first <= area_.bottom; ++cell) {
       const long row = cell->first;
       if (cell->second.value.isEmpty() || sheet_->rowHidden(row)) continue;

@@ -85,7 +85,32 @@ class Worksheet {
     bool fromFile = false;  // the file holds an element for it, with formats kept on rewrite
     bool formula = false;   // the file's element holds a formula and the value is its result
   };
-  using Column = std::map<long, Cell>;
+  // The held cells of one column by ascending row, kept in one block: reading a file and
+  // writing rows in order only ever append.
+  class Column {
+   public:
+    using Entry = std::pair<long, Cell>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    bool empty() const { return entries_.empty(); }
+
+    iterator lowerBound(long row);
+    const_iterator lowerBound(long row) const;
+    const Cell* find(long row) const;
+    Cell* find(long row);
+    // The cell of a row, put in place empty when the column has none.
+    Cell& at(long row);
+    void put(long row, Cell cell);
+    iterator erase(iterator first, iterator last) { return entries_.erase(first, last); }
+
+   private:
+    std::vector<Entry> entries_;
+  };
   const std::map<long, Column>& columns() const { return columns_; }
   // Cells written or emptied since the last save, row by row.
   const std::set<std::pair<long, long>>& touched() const { return touched_; }

@@ -207,8 +207,7 @@ class SheetDataWriter {
   const Worksheet::Cell* held(long row, long column) const {
     const auto col = sheet_.columns().find(column);
     if (col == sheet_.columns().end()) return nullptr;
-    const auto found = col->second.find(row);
-    return found == col->second.end() ? nullptr : &found->second;
+    return col->second.find(row);
   }
 
   void writeTouchedCell(long row, long column, pugi::xml_node original) {

@@ -51,12 +51,38 @@ Range Worksheet::cells(long row, long column) {
   return Range(*this, {row, column, row, column});
 }
 
+Worksheet::Column::iterator Worksheet::Column::lowerBound(long row) {
+  return std::lower_bound(entries_.begin(), entries_.end(), row,
+                          [](const Entry& entry, long wanted) { return entry.first < wanted; });
+}
+
+Worksheet::Column::const_iterator Worksheet::Column::lowerBound(long row) const {
+  return const_cast<Column*>(this)->lowerBound(row);
+}
+
+Worksheet::Cell* Worksheet::Column::find(long row) {
+  const auto found = lowerBound(row);
+  return found != entries_.end() && found->first == row ? &found->second : nullptr;
+}
+
+const Worksheet::Cell* Worksheet::Column::find(long row) const {
+  return const_cast<Column*>(this)->find(row);
+}
+
+Worksheet::Cell& Worksheet::Column::at(long row) {
+  auto found = entries_.empty() || entries_.back().first < row ? entries_.end() : lowerBound(row);
+  if (found == entries_.end() || found->first != row) {
+    found = entries_.emplace(found);
+    found->first = row;
+  }
+  return found->second;
+}
+
 CellValue Worksheet::cell(long row, long column) const {
   checkCell(row, column);
   const auto col = columns_.find(column);
-  if (col == columns_.end()) return {};
-  const auto found = col->second.find(row);
-  return found == col->second.end() ? CellValue() : found->second.value;
+  const Cell* held = col == columns_.end() ? nullptr : col->second.find(row);
+  return held ? held->value : CellValue();
 }
 
 void Worksheet::setCell(long row, long column, const CellValue& value) {
@@ -68,31 +94,37 @@ void Worksheet::setCell(long row, long column, const CellValue& value) {
     if (value.isEmpty()) return;
     col = columns_.emplace(column, Column()).first;
   }
-  auto found = col->second.find(row);
-  if (found == col->second.end()) {
-    if (!value.isEmpty()) col->second.emplace(row, Cell{value, false, false});
-  } else if (value.isEmpty() && !found->second.fromFile) {
-    col->second.erase(found);
-    if (col->second.empty()) columns_.erase(col);
+  Column& cells = col->second;
+  const Cell* held = cells.find(row);
+  if (value.isEmpty() && (!held || !held->fromFile)) {
+    if (held) cells.erase(cells.lowerBound(row), std::next(cells.lowerBound(row)));
+    if (cells.empty()) columns_.erase(col);
+    return;
+  }
+  Cell& cell = cells.at(row);
+  cell = Cell{value, cell.fromFile, false};
+}
+
+void Worksheet::Column::put(long row, Cell cell) {
+  if (entries_.empty() || entries_.back().first < row) {
+    entries_.emplace_back(row, std::move(cell));
   } else {
-    found->second = Cell{value, found->second.fromFile, false};
+    at(row) = std::move(cell);
   }
 }
 
 void Worksheet::loadCell(long row, long column, Cell cell) {
-  Column& col = columns_[column];
-  col.insert_or_assign(col.end(), row, std::move(cell));
+  columns_[column].put(row, std::move(cell));
 }
 
 void Worksheet::eraseArea(const Area& area) {
   for (auto col = columns_.lower_bound(area.left);
        col != columns_.end() && col->first <= area.right;) {
     Column& cells = col->second;
-    auto cell = cells.lower_bound(area.top);
-    while (cell != cells.end() && cell->first <= area.bottom) {
-      touched_.emplace(cell->first, col->first);
-      cell = cells.erase(cell);
-    }
+    const auto first = cells.lowerBound(area.top);
+    const auto last = cells.lowerBound(area.bottom + 1);
+    for (auto cell = first; cell != last; ++cell) touched_.emplace(cell->first, col->first);
+    cells.erase(first, last);
     col = cells.empty() ? columns_.erase(col) : std::next(col);
   }
 }
@@ -101,17 +133,17 @@ void Worksheet::emptyArea(const Area& area) {
   for (auto col = columns_.lower_bound(area.left);
        col != columns_.end() && col->first <= area.right;) {
     Column& cells = col->second;
-    auto cell = cells.lower_bound(area.top);
-    while (cell != cells.end() && cell->first <= area.bottom) {
+    const auto first = cells.lowerBound(area.top);
+    const auto last = cells.lowerBound(area.bottom + 1);
+    for (auto cell = first; cell != last; ++cell) {
       Cell& held = cell->second;
       if (!held.value.isEmpty() || held.formula) touched_.emplace(cell->first, col->first);
-      if (held.fromFile) {
-        held = Cell{CellValue(), true, false};
-        ++cell;
-      } else {
-        cell = cells.erase(cell);
-      }
+      held = Cell{CellValue(), held.fromFile, false};
     }
+    // Cells the file does not hold leave the store; those it holds keep their formats.
+    const auto kept = std::remove_if(
+        first, last, [](const Column::Entry& entry) { return !entry.second.fromFile; });
+    cells.erase(kept, last);
     col = cells.empty() ? columns_.erase(col) : std::next(col);
   }
 }
@@ -128,7 +160,7 @@ void Worksheet::filterNonBlank(const Area& area, long column) {
   std::vector<long> shown;
   const auto col = columns_.find(column);
   if (col != columns_.end()) {
-    for (auto cell = col->second.upper_bound(area.top);
+    for (auto cell = col->second.lowerBound(area.top + 1);
          cell != col->second.end() && cell->first <= area.bottom; ++cell) {
       if (!isBlank(cell->second.value)) shown.push_back(cell->first);
     }

@@ -76,6 +76,27 @@ std::vector<std::string> readSharedStrings(const Archive& archive, const std::st
   return strings;
 }
 
+// What a cell element says, gathered in one pass over its attributes and children.
+struct CellElement {
+  explicit CellElement(pugi::xml_node cell) {
+    for (pugi::xml_attribute attribute : cell.attributes()) {
+      const std::string_view name = attribute.name();
+      if (name == "r") reference = attribute.value();
+      if (name == "t") type = attribute.value();
+    }
+    for (pugi::xml_node node = cell.first_child(); node; node = node.next_sibling()) {
+      const std::string_view name = localName(node.name());
+      if (name == "v") v = node;
+      if (name == "is") is = node;
+      if (name == "f") formula = true;
+    }
+  }
+  const char* reference = "";
+  std::string_view type;
+  pugi::xml_node v, is;
+  bool formula = false;
+};
+
 // Reads the cells of one worksheet part into the store.
 class SheetReader {
  public:
@@ -92,8 +113,9 @@ class SheetReader {
       if (row < 1 || row > kMaxRows) fail("a row outside the worksheet");
       long column = 0;
       for (pugi::xml_node cell : children(rowNode, "c")) {
-        column = columnOf(cell, column + 1);
-        sheet.loadCell(row, column, {value(cell), true, static_cast<bool>(child(cell, "f"))});
+        const CellElement element(cell);
+        column = columnOf(element.reference, column + 1);
+        sheet.loadCell(row, column, {value(element), true, element.formula});
       }
     }
   }
@@ -113,8 +135,7 @@ class SheetReader {
     return number;
   }
 
-  long columnOf(pugi::xml_node cell, long otherwise) const {
-    const char* reference = cell.attribute("r").value();
+  long columnOf(const char* reference, long otherwise) const {
     if (!*reference) {
       if (otherwise > kMaxColumns) fail("a cell outside the worksheet");
       return otherwise;
@@ -146,9 +167,8 @@ class SheetReader {
     return CellValue::text(shared_[index]);
   }
 
-  static std::string inlineText(pugi::xml_node cell) {
+  static std::string inlineText(pugi::xml_node is) {
     std::string text;
-    const pugi::xml_node is = child(cell, "is");
     for (pugi::xml_node node = is.first_child(); node; node = node.next_sibling()) {
       const std::string_view name = localName(node.name());
       if (name == "t") text += node.child_value();
@@ -157,18 +177,17 @@ class SheetReader {
     return decodeCellText(text);
   }
 
-  CellValue value(pugi::xml_node cell) const {
-    const std::string_view type = cell.attribute("t").value();
-    if (type == "inlineStr") return CellValue::text(inlineText(cell));
-    const pugi::xml_node v = child(cell, "v");
-    const char* text = v.child_value();
+  CellValue value(const CellElement& cell) const {
+    const std::string_view type = cell.type;
+    if (type == "inlineStr") return CellValue::text(inlineText(cell.is));
+    const char* text = cell.v.child_value();
     if (type == "s") return sharedString(text);
     if (type == "str") return CellValue::text(decodeCellText(text));
     if (type == "d") return CellValue::text(text);
     if (type == "e") return CellValue::error(text);
     if (type == "b") return truth(text);
     if (!type.empty() && type != "n") fail("a cell of unknown type \"" + std::string(type) + "\"");
-    if (!v || !*text) return {};
+    if (!cell.v || !*text) return {};
     return CellValue::number(number(text));
   }
 
@@ -188,16 +207,14 @@ class SheetReader {
 bool readCellReference(const char* text, long& row, long& column) {
   const char* at = text;
   column = 0;
-  while (std::isalpha(static_cast<unsigned char>(*at)) && at - text < 3) {
-    column = column * 26 + (std::toupper(static_cast<unsigned char>(*at)) - 'A' + 1);
-    ++at;
+  for (; at - text < 3; ++at) {
+    const char letter = static_cast<char>(*at & ~0x20);  // ASCII upper case
+    if (letter < 'A' || letter > 'Z') break;
+    column = column * 26 + (letter - 'A' + 1);
   }
   const char* digits = at;
   row = 0;
-  while (std::isdigit(static_cast<unsigned char>(*at)) && at - digits < 8) {
-    row = row * 10 + (*at - '0');
-    ++at;
-  }
+  for (; *at >= '0' && *at <= '9' && at - digits < 8; ++at) row = row * 10 + (*at - '0');
   return *at == '\0' && at != digits && column >= 1 && column <= kMaxColumns && row >= 1 &&
          row <= kMaxRows;
 }

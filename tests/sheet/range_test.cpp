@@ -39,6 +39,17 @@ TEST_F(RangeTest, CellsAndWritesOutsideTheWorksheetFail) {
   EXPECT_TRUE(sheet.cell(1, 1).isEmpty());
 }
 
+TEST_F(RangeTest, CellsWrittenInAnyOrderAreFoundClearedAndCopiedInRowOrder) {
+  for (long row : {50, 10, 30, 20, 40, 10}) sheet.setCell(row, 2, num(row));
+  sheet.range("B25:B35").clear();
+  sheet.range("B1:B60").copy();
+  sheet.range("C1").pasteSpecialValues();
+  for (long row = 1; row <= 60; ++row) {
+    const bool kept = row == 10 || row == 20 || row == 40 || row == 50;
+    EXPECT_EQ(sheet.cell(row, 3), kept ? num(row) : CellValue()) << row;
+  }
+}
+
 TEST_F(RangeTest, WholeColumnClearCostsOnlyTheFilledCells) {
   for (long row = 1; row <= 3000; ++row) {
     sheet.setCell(row, 18, num(row));
