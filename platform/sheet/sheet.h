@@ -105,6 +105,7 @@ class Worksheet {
     Cell* find(long row);
     // The cell of a row, put in place empty when the column has none.
     Cell& at(long row);
+    // Puts a cell in place of whatever the row held.
     void put(long row, Cell cell);
     iterator erase(iterator first, iterator last) { return entries_.erase(first, last); }
 

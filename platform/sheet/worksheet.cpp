@@ -97,7 +97,10 @@ void Worksheet::setCell(long row, long column, const CellValue& value) {
   Column& cells = col->second;
   const Cell* held = cells.find(row);
   if (value.isEmpty() && (!held || !held->fromFile)) {
-    if (held) cells.erase(cells.lowerBound(row), std::next(cells.lowerBound(row)));
+    if (held) {
+      const auto place = cells.lowerBound(row);
+      cells.erase(place, std::next(place));
+    }
     if (cells.empty()) columns_.erase(col);
     return;
   }
