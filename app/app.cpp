@@ -7,6 +7,9 @@
 #include "platform/sheet/sheet.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
+#include "settings/settings.h"
+#include "walls/walls.h"
+#include "wallsections/wallsections.h"
 
 namespace app {
 
@@ -20,6 +23,9 @@ void bindClicks(std::vector<Binding> bindings) {
 void registerWindows() {
   registerMainWindow();
   registerNoticeWindows();
+  settings::registerWindows();
+  walls::registerWindows();
+  wallsections::registerWindows();
 }
 
 void reportFailure(const char* what) {

@@ -1,0 +1,7 @@
+#include "walls/walls.h"
+
+namespace walls {
+
+void registerWindows() {}
+
+}  // namespace walls

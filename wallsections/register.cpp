@@ -1,0 +1,7 @@
+#include "wallsections/wallsections.h"
+
+namespace wallsections {
+
+void registerWindows() {}
+
+}  // namespace wallsections
