@@ -1,8 +1,5 @@
 #include "app/roads.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "drawings/drawings.h"
 #include "links/links.h"
 #include "platform/runtime/cell_value.h"
@@ -21,15 +18,8 @@ namespace {
 
 // An empty cell or the empty text; an error value cannot be tested and fails, naming the cell.
 bool isBlank(Worksheet& sheet, workbook::SharedCell cell) {
-  try {
-    return platform::equalsText(sheet.range(cell.address).value(), "");
-  } catch (const platform::Failure& failure) {
-    std::string address(cell.address);
-    std::transform(address.begin(), address.end(), address.begin(),
-                   [](unsigned char c) { return std::toupper(c); });
-    throw platform::Failure("Worksheet " + std::to_string(cell.sheet) + ", cell " + address + ": " +
-                            failure.what());
-  }
+  return workbook::atCell(
+      cell, [&] { return platform::equalsText(sheet.range(cell.address).value(), ""); });
 }
 
 // The column drawing sheet of the active workbook; nullptr, after frmwarning, when the

@@ -2,6 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/runtime/failure.h"
 
 // The design workbook as the program addresses it: worksheets by position and the
 // cells that several parts of the program share.
@@ -41,5 +44,18 @@ inline constexpr std::string_view detailPositionColumn = "aj";
 
 // An A1 address: column letters joined with a row number ("gn" and 7 give "gn7").
 std::string address(std::string_view columnLetters, long row);
+
+// "Worksheet 13, cell AP15": where a failing value stands, for the user.
+std::string cellName(const SharedCell& cell);
+
+// Runs `use`, which reads `cell`; a failure of it names the cell before saying what failed.
+template <class Use>
+auto atCell(const SharedCell& cell, Use&& use) -> decltype(std::forward<Use>(use)()) {
+  try {
+    return std::forward<Use>(use)();
+  } catch (const platform::Failure& failure) {
+    throw platform::Failure(cellName(cell) + ": " + failure.what());
+  }
+}
 
 }  // namespace workbook

@@ -32,7 +32,7 @@ void exchangeTriples(Worksheet& sheet, long row) {
 }
 
 void exchangeMarkedRows(Worksheet& sheet) {
-  const long last = countBound(sheet.range("AV1").value(), 1);
+  const long last = countBound(sheet, {workbook::BeamResultsSheet, "AV1"}, 1);
   for (long i = 2; i <= last; ++i) {
     if (platform::equalsNumber(valueAt(sheet, "bi", i), 50)) exchangeTriples(sheet, i);
   }

@@ -1,7 +1,6 @@
 #include "workbook/plancolumn_cells.h"
 
 #include "platform/runtime/numbers.h"
-#include "workbook/design_workbook.h"
 
 namespace plancolumn {
 
@@ -21,8 +20,10 @@ bool equalsEmptyValue(const CellValue& value) {
   return platform::sameValue(value, CellValue());
 }
 
-std::int16_t countBound(const CellValue& value, double offset) {
-  return platform::toInt16(platform::toNumber(value) + offset);
+std::int16_t countBound(Worksheet& sheet, const workbook::SharedCell& cell, double offset) {
+  return workbook::atCell(cell, [&] {
+    return platform::toInt16(platform::toNumber(sheet.range(cell.address).value()) + offset);
+  });
 }
 
 void pasteValues(Worksheet& from, std::string_view source, Worksheet& to, std::string_view target,

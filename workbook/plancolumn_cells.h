@@ -5,6 +5,7 @@
 
 #include "platform/runtime/cell_value.h"
 #include "platform/sheet/sheet.h"
+#include "workbook/design_workbook.h"
 
 // What the workbook passes share: cells addressed by column letters and row, the two
 // ways a cell counts as empty, and loop bounds taken from cells.
@@ -22,8 +23,9 @@ bool isBlank(const CellValue& value);
 // Equal to an empty value: also 0 and the empty text.
 bool equalsEmptyValue(const CellValue& value);
 
-// A loop bound: the cell's number plus `offset`, as a 16-bit whole number (halves to even).
-std::int16_t countBound(const CellValue& value, double offset);
+// A loop bound: the number in `cell` plus `offset`, as a 16-bit whole number (halves to
+// even). A failure names the cell.
+std::int16_t countBound(Worksheet& sheet, const workbook::SharedCell& cell, double offset);
 
 // Copies the values of `source` (visible rows only while a filter is on) to `target`.
 void pasteValues(Worksheet& from, std::string_view source, Worksheet& to, std::string_view target,

@@ -89,11 +89,11 @@ void groupColumns() {
   }
   sheet.range("s2:s50").clear();
   sheet.range("R:r").clear();
-  const long last = countBound(sharedValue(sheet, workbook::columnRowCount), 2);
+  const long last = countBound(sheet, workbook::columnRowCount, 2);
   StoreyEntries entries(sheet);
   for (long i = 2; i <= last; ++i) {
     // S1 is read again as each row starts; row i meets the rows after it up to S1 + 2.
-    const long later = countBound(sharedValue(sheet, workbook::columnRowCount), 2.0 - i);
+    const long later = countBound(sheet, workbook::columnRowCount, 2.0 - i);
     for (long j = 1; j <= later; ++j) {
       if (entries.alike(i, i + j)) takeGroupOf(sheet, i, i + j);
       if (equalsEmptyValue(valueAt(sheet, kGroupLabelColumn, i))) takeGroupOf(sheet, i, i);
@@ -104,7 +104,7 @@ void groupColumns() {
 void lastColumnEntry() {
   Worksheet& sheet =
       links::attachWorkbook(links::kZendhavoWorkbook).worksheet(workbook::ColumnPlanSheet);
-  const long n = platform::toCount(sheet.range("R1").value());
+  const long n = countBound(sheet, {workbook::ColumnPlanSheet, "R1"}, 0);
   // From here on a failing statement is skipped and the scan goes on.
   for (long i = 2; i <= n; ++i) copyWhenFilled(sheet, i);
 }

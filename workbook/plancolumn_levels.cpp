@@ -17,7 +17,7 @@ void refPlanList() {
   sheet.range("GO:GO").clear();
   long n = 1;
   CellValue previous;
-  const long last = countBound(sheet.range("GP3").value(), 1);
+  const long last = countBound(sheet, {workbook::ReferencePlanSheet, "GP3"}, 1);
   for (long i = 2; i <= last; ++i) {
     if (platform::equalsNumber(valueAt(sheet, "gn", i), kLeftOutLevel)) continue;
     const CellValue level = valueAt(sheet, "gn", i);

@@ -176,8 +176,11 @@ void beamMatch() {
   Worksheet& sheet =
       links::attachWorkbook(links::kZendavoWorkbook).worksheet(workbook::BeamDrawingSheet);
   for (std::string_view results : kMatchResults) sheet.range(results).clear();
-  const long kEnd = countBound(sheet.range("BC44").value(), kFirstLookupRow);
-  const long last = platform::toInt16(platform::toNumber(sheet.range("H1").value()) * 2 + 66);
+  const long kEnd = countBound(sheet, {workbook::BeamDrawingSheet, "BC44"}, kFirstLookupRow);
+  const workbook::SharedCell beamCount{workbook::BeamDrawingSheet, "H1"};
+  const long last = workbook::atCell(beamCount, [&] {
+    return platform::toInt16(platform::toNumber(sheet.range(beamCount.address).value()) * 2 + 66);
+  });
   const LookupTable table(sheet, kEnd);
   for (long i = kFirstBeamRow; i <= last; i += 2) {
     if (!isBlank(valueAt(sheet, kBeamGate, i))) BeamRow(sheet, i).lookUp(table);

@@ -93,7 +93,9 @@ TEST_F(AnalysisDrive, AFailingPassEndsTheAnalysisWithoutComplete) {
   auto book = drive(workbook.string(), {"menu:analyze/all analyze"});
   const std::vector<std::string> failures = linesWith(run.log, "\"failure\"");
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_NE(failures[0].find("many"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find(R"(Worksheet 16, cell BC44: the text \"many\" is not a number)"),
+            std::string::npos)
+      << failures[0];
   EXPECT_EQ(linesWith(run.log, "Complete"), std::vector<std::string>{});
   // The passes before the failing one have done their work.
   EXPECT_EQ(book->worksheet(15).range("AW1").value(), text("beam"));
