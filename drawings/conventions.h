@@ -43,6 +43,15 @@ inline constexpr TextStyle columnSizeStyle{"412"};
 inline constexpr TextStyle planLabelStyle{"411"};  // column labels, title and scale note
 inline constexpr DimensionStyle gridDimensionStyle{"913"};
 
+// The sheet of column cross-sections.
+inline constexpr Layer sectionOutlineLayer{"711"};  // outline, title underline, bar labels
+inline constexpr Layer sectionBarLayer{"712"};
+inline constexpr Layer sectionDimensionTextLayer{"715"};
+inline constexpr Layer sectionTieLayer{"718"};        // hoops and ties
+inline constexpr Layer sectionLeaderLayer{"719"};     // leaders, call-out circle, scale note
+inline constexpr Layer sectionDimensionLayer{"803"};  // dimension lines, section titles
+inline constexpr TextStyle sectionTextStyle{"413"};
+
 // The test of a cell against the empty text: a number (0 included) or a non-empty text
 // passes; an empty cell or the empty text does not. An error value fails.
 bool filled(const platform::CellValue& value);
@@ -126,6 +135,19 @@ class Added {
   }
   Added& rotate(const platform::cad::Point& base, double angle) {
     return apply([&](E& e) { e.rotate(base, angle); });
+  }
+  Added& scale(const platform::cad::Point& base, double factor) {
+    return apply([&](E& e) { e.scaleEntity(base, factor); });
+  }
+  Added& bulge(int vertex, double bulge) requires std::same_as<E, platform::cad::Polyline> {
+    return apply([&](E& e) { e.setBulge(vertex, bulge); });
+  }
+  Added& closed(bool closed) requires std::same_as<E, platform::cad::Polyline> {
+    return apply([&](E& e) { e.setClosed(closed); });
+  }
+  // The copies stay in the drawing; the drawings never set them up further.
+  Added& offset(double distance) requires std::same_as<E, platform::cad::Polyline> {
+    return apply([&](E& e) { e.offset(distance); });
   }
 
  private:
