@@ -1,7 +1,10 @@
+#include "settings/form2.h"
 #include "settings/settings.h"
 
 namespace settings {
 
-void registerWindows() {}
+void registerWindows() {
+  registerForm2();
+}
 
 }  // namespace settings

@@ -1,0 +1,27 @@
+#include "settings/boxes.h"
+
+#include "links/links.h"
+#include "platform/sheet/sheet.h"
+#include "platform/ui/ui.h"
+
+namespace settings {
+
+platform::sheet::Worksheet& settingsSheet(std::string_view fileName, int position) {
+  return links::attachWorkbook(fileName).worksheet(position);
+}
+
+void fillBox(std::string_view box, const platform::CellValue& value) {
+  platform::ui::control(box).setText(platform::toText(value));
+}
+
+void fillBoxes(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes) {
+  for (const BoxCell& pair : boxes) fillBox(pair.box, sheet.range(pair.address).value());
+}
+
+void writeBoxes(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes) {
+  for (const BoxCell& pair : boxes)
+    sheet.range(pair.address)
+        .setValue(platform::CellValue::text(platform::ui::control(pair.box).text()));
+}
+
+}  // namespace settings

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "platform/runtime/cell_value.h"
+
+namespace platform::sheet {
+class Worksheet;
+}
+
+// What the settings windows share: reaching their worksheet and moving box texts to and
+// from cells.
+namespace settings {
+
+// A worksheet of the design workbook, attaching to the spreadsheet application anew.
+platform::sheet::Worksheet& settingsSheet(std::string_view fileName, int position);
+
+// Puts a cell's value into a box ("Form3.Text2") as text.
+void fillBox(std::string_view box, const platform::CellValue& value);
+
+// A box ("Form3.Text2") and the cell that keeps its text as typed.
+struct BoxCell {
+  std::string_view box;
+  std::string_view address;
+};
+
+// Fills each box from its cell, in order.
+void fillBoxes(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes);
+// Writes each box's text to its cell as a text, in order.
+void writeBoxes(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes);
+
+// Runs `whenOne` when the cell equals 1 and `whenZero` when it equals 0 (empty counts as
+// 0); any other number runs neither.
+template <typename One, typename Zero>
+void onOneOrZero(const platform::CellValue& value, One whenOne, Zero whenZero) {
+  if (platform::equalsNumber(value, 1)) {
+    whenOne();
+  } else if (platform::equalsNumber(value, 0)) {
+    whenZero();
+  }
+}
+
+}  // namespace settings

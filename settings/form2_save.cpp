@@ -1,0 +1,233 @@
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "links/links.h"
+#include "platform/runtime/failure.h"
+#include "platform/runtime/numbers.h"
+#include "platform/sheet/sheet.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/ui.h"
+#include "settings/form2.h"
+#include "workbook/design_workbook.h"
+
+namespace settings {
+
+namespace ui = platform::ui;
+using platform::CellValue;
+using platform::sheet::Worksheet;
+
+namespace {
+
+ui::Control& form2(std::string_view control) {
+  return ui::control("Form2." + std::string(control));
+}
+
+// ---------------------------------------------------------------- numbers
+
+// The boxes that are taken as numbers, in the order of conversion, and what they hold.
+struct NumberBox {
+  std::string_view box;
+  std::string_view field;
+};
+constexpr NumberBox kNumberBoxes[] = {
+    {"Text1", "The column cover typed by hand"},
+    {"Text2", "The cover of the foundation"},
+    {"Text3", "The bar diameter of the column ties"},
+    {"Text9", "The footing height less cover"},
+    {"Text10", "The bar length after the bend in the footing"},
+    {"Text12", "The anchorage length factor"},
+    {"Text13", "The magnification of the joist-direction drawing"},
+    {"Text4", "The diameter of the additional bars"},
+    {"Text5", "The bar diameter of the beam stirrups"},
+    {"Text6", "The cover of the beam bars"},
+    {"Text7", "The tie spacing of the special zone"},
+    {"Text14", "The tie spacing of the middle zone"},
+    {"Text8", "The length added beyond the theoretical cut-off point"},
+};
+
+using Numbers = std::map<std::string_view, double>;
+
+// Every box must hold a number before any range is tested.
+Numbers readNumbers() {
+  Numbers numbers;
+  for (const NumberBox& entry : kNumberBoxes) {
+    const std::string& text = form2(entry.box).text();
+    const std::optional<double> number = platform::parseNumber(text);
+    if (!number)
+      throw platform::Failure(std::string(entry.field) + " is not a number: \"" + text + "\"");
+    numbers[entry.box] = *number;
+  }
+  return numbers;
+}
+
+// ---------------------------------------------------------------- range tests
+
+constexpr std::string_view kTieDiameter = "shomare khamoot ra eslah konid , vahed mm ast";
+constexpr std::string_view kColumnCover = " cover sotoon eslah shavad , vahed mm ast ";
+constexpr std::string_view kBeamCover = " cover tir eslah shavad , vahed mm ast ";
+constexpr std::string_view kColumnTies =
+    " faseleye khamoot haye sotoon eslah shavad , vahed cm ast ";
+
+// An upper test fails above its bound, a lower one below it; the bounds pass.
+struct RangeTest {
+  std::string_view box;
+  bool upper;
+  double bound;
+  std::string_view message;
+  std::string_view followUp = {};
+};
+
+constexpr RangeTest kRangeTests[] = {
+    {"Text3", true, 16, kTieDiameter},
+    {"Text3", false, 8,
+     "shomare khamoot ra check konid, vahed mm ast , tebghe mabhase 9 moghararate meli "
+     "9-23-3-1-2-5 ghotre khamoot nabayad az 8 mm kamtar bashad "},
+    {"Text10", true, 200, "toole pas az kham ra eslah konid , vahed cm ast"},
+    {"Text10", false, 5,
+     "toole pas az kham ra eslah konid, vahed cm ast , aadad kamtar as 5cm nabashad"},
+    {"Text9", true, 200, "ertefaee pey ra  eslah konid , vahed cm ast"},
+    {"Text9", false, 30,
+     "ertefaee pey ra  eslah konid , vahed cm ast , aadad kamtar as 30cm nabashad"},
+    {"Text4", true, 32,
+     " qotre milgerd taqviyati eslah shavad , vahed mm ast( qotre kamtar az 32 bashad) "},
+    {"Text4", false, 6, "qotre milgerd taqviyati eslah shavad , vahed mm ast"},
+    {"Text5", true, 16, kTieDiameter},
+    {"Text5", false, 4, kTieDiameter},
+    {"Text6", true, 75, kColumnCover},
+    {"Text6", false, 25, kBeamCover},
+    {"Text1", true, 75, kColumnCover},
+    {"Text1", false, 25, kBeamCover},
+    {"Text7", true, 15, kColumnTies,
+     " fasele ye khamoot haye kenari dar qab khameshi motevaset va vije nemitavanad as 15 cm "
+     "bishtar bashad"},
+    {"Text7", false, 5, kColumnTies},
+    {"Text14", true, 25, kColumnTies,
+     " fasele ye khamoot haye miyani dar qab khameshi motevaset va vije nemitavanad as 25 cm "
+     "bishtar bashad"},
+    {"Text14", false, 5, kColumnTies},
+    {"Text8", true, 50,
+     " toole ezafe shode be mahale ghatee theori az 50 cm bishtar ast , deqat shavad vahed cm "
+     "ast . faselye pishfarz istgah haye tarrahi etabs 50 cm ast , banabarin  faseleye bish az "
+     "50 cm manteqi nist "},
+    {"Text8", false, 0, "toole ezafe shode be mahale ghatee theori nemitavanad manfi bashad "},
+};
+
+bool fails(const RangeTest& test, double number) {
+  return test.upper ? number > test.bound : number < test.bound;
+}
+
+// Runs every test, telling the user of each one that fails; true when all pass.
+bool passesRangeTests(const Numbers& numbers) {
+  bool passed = true;
+  for (const RangeTest& test : kRangeTests) {
+    if (!fails(test, numbers.at(test.box))) continue;
+    ui::messageBox(test.message);
+    if (!test.followUp.empty()) ui::messageBox(test.followUp);
+    passed = false;
+  }
+  return passed;
+}
+
+// ---------------------------------------------------------------- writing
+
+// What one cell receives, or nothing when the controls leave it as it was.
+using CellSource = std::function<std::optional<CellValue>(const Numbers&)>;
+
+struct Write {
+  int sheet;
+  std::string_view address;
+  CellSource value;
+};
+
+CellSource number(std::string_view box, double divisor = 1) {
+  return [box, divisor](const Numbers& numbers) {
+    return CellValue::number(numbers.at(box) / divisor);
+  };
+}
+
+CellSource text(std::string_view box) {
+  return [box](const Numbers&) { return CellValue::text(form2(box).text()); };
+}
+
+CellSource whole(std::function<bool()> isOne) {
+  return [isOne = std::move(isOne)](const Numbers&) { return CellValue::number(isOne() ? 1 : 0); };
+}
+
+bool isSet(std::string_view control) {
+  return form2(control).value() == 1;
+}
+
+// A pair of linked boxes: the value of the ticked one; none ticked writes nothing.
+CellSource tickedOf(std::string_view forOne, std::string_view forZero) {
+  return [forOne, forZero](const Numbers&) -> std::optional<CellValue> {
+    if (isSet(forOne)) return CellValue::number(1);
+    if (isSet(forZero)) return CellValue::number(0);
+    return std::nullopt;
+  };
+}
+
+// A lone box: 1 ticked, 0 clear, nothing when greyed.
+CellSource stateOf(std::string_view box) {
+  return [box](const Numbers&) -> std::optional<CellValue> {
+    const int value = form2(box).value();
+    if (value == 2) return std::nullopt;
+    return CellValue::number(value);
+  };
+}
+
+constexpr int kSettings = workbook::DrawingSettingsSheet;
+constexpr int kColumns = workbook::ColumnDrawingSheet;
+constexpr std::string_view kDirection = "S9";
+
+const std::vector<Write>& writes() {
+  static const std::vector<Write> table = {
+      {kSettings, "D18", number("Text1", 10)},
+      {kSettings, "D13", number("Text3")},
+      {kSettings, "D14", number("Text9")},
+      {kSettings, "D15", number("Text10")},
+      {kSettings, "N12", number("Text4")},
+      {kSettings, "N13", number("Text5")},
+      {kSettings, "N14", number("Text6", 10)},
+      {kSettings, "I18", number("Text7")},
+      {kSettings, "D16", number("Text14")},
+      {kSettings, "N15", number("Text8", 100)},
+      {kSettings, "H11", text("Text15")},
+      {kSettings, kDirection, whole([] { return form2("Combo1").text() == "Direction X"; })},
+      {kSettings, "S12", whole([] { return !isSet("Option2"); })},
+      {kSettings, "D19", whole([] { return isSet("Option4"); })},
+      {kSettings, "S22", tickedOf("Check1", "Check2")},
+      {kSettings, "S21", text("Text11")},
+      {kSettings, "N16", number("Text12")},
+      {kSettings, "N17", number("Text13")},
+      {kSettings, "S20", tickedOf("Check4", "Check3")},
+      {kSettings, "H13", tickedOf("Check5", "Check6")},
+      {kColumns, "AT17", stateOf("Check7")},
+      {kColumns, "AX17", stateOf("Check8")},
+      {kColumns, "AU15", text("Text16")},
+      {kColumns, "BE14", number("Text2")},
+  };
+  return table;
+}
+
+}  // namespace
+
+void saveForm2() {
+  auto& application = links::attachWorkbook(links::kZendhavoWorkbook);
+  std::map<int, Worksheet*> sheets;
+  sheets[kSettings] = &application.worksheet(kSettings);
+  sheets[kColumns] = &application.worksheet(kColumns);
+  const Numbers numbers = readNumbers();
+  if (!passesRangeTests(numbers)) return;
+  for (const Write& write : writes()) {
+    const std::optional<CellValue> value = write.value(numbers);
+    if (!value) continue;
+    sheets[write.sheet]->range(write.address).setValue(*value);
+    // The X-direction beam plan comes up as soon as that direction is chosen.
+    if (write.address == kDirection && platform::equalsNumber(*value, 1)) showXDirectionDialog();
+  }
+  ui::window("Form2").hide();
+}
+
+}  // namespace settings
