@@ -1,3 +1,4 @@
+#include "settings/dialogs.h"
 #include "settings/form2.h"
 #include "settings/settings.h"
 
@@ -5,6 +6,7 @@ namespace settings {
 
 void registerWindows() {
   registerForm2();
+  registerDialogs();
 }
 
 }  // namespace settings

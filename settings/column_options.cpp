@@ -1,0 +1,227 @@
+#include <optional>
+#include <string_view>
+
+#include "links/links.h"
+#include "platform/runtime/numbers.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/ui.h"
+#include "settings/dialog_cells.h"
+#include "settings/dialogs.h"
+#include "workbook/design_workbook.h"
+
+// Form12: the column drawing options that the settings window has no room for.
+namespace settings::dialogs {
+
+namespace {
+
+namespace ui = platform::ui;
+using ui::Kind;
+
+constexpr std::string_view kShortFoundationLength = "kamtar az 30cm bar khalafe mabhase9 ast";
+constexpr std::string_view kFootingTooLow = "zekhamate pey javabgo nist";
+
+struct Option {
+  std::string_view name;
+  Kind kind;
+  int left, top;
+  std::string_view caption;
+};
+
+// Every box and option with the caption that the window shows left of it.
+constexpr Option kOptions[] = {
+    {"Check1", Kind::CheckBox, 12120, 1020, "mark raised columns in the column layout plan"},
+    {"Text1", Kind::TextBox, 8400, 1620, "gap between the column cross-sections"},
+    {"Check4", Kind::CheckBox, 12120, 2100, "corner bars of another size named in the bar label"},
+    {"Check5", Kind::CheckBox, 12120, 2420, "corner bars of another size with their own call-out"},
+    {"Check6", Kind::CheckBox, 11160, 3780, "joint-zone ties: the code minimum"},
+    {"Check7", Kind::CheckBox, 11160, 4060,
+     "joint-zone ties: go on at the spacing of the special zone"},
+    {"Check8", Kind::CheckBox, 11160, 4530, "write the number and spacing of the joint-zone ties"},
+    {"Check9", Kind::CheckBox, 11160, 4820, "write the number of the joint-zone ties only"},
+    {"Check10", Kind::CheckBox, 11160, 5100, "write no label for the joint-zone ties"},
+    {"Option8", Kind::Option, 11160, 6300,
+     "foundation ties keep the special-zone spacing of the first storey"},
+    {"Text2", Kind::TextBox, 8400, 6600, "length carried into the foundation (cm)"},
+    {"Check2", Kind::CheckBox, 5760, 6940, "round the length"},
+    {"Check3", Kind::CheckBox, 3530, 6940, "round the spacing"},
+    {"Option9", Kind::Option, 11160, 7520, "foundation ties by spacing and number"},
+    {"Text3", Kind::TextBox, 3240, 7440, "spacing"},
+    {"Text4", Kind::TextBox, 1560, 7440, "number"},
+};
+
+constexpr int kCaptionWidth = 4200;
+
+ui::WindowDesign form12() {
+  ui::WindowDesign design{
+      .name = "Form12",
+      .caption = "column",
+      .width = 13005,
+      .height = 8385,
+      .border = ui::Border::FixedSingle,
+      .pictureTexts = {{.place = {2400, 240, 8000, 360},
+                        .text = "column drawing options",
+                        .font = {.points = 11, .bold = true}},
+                       {.place = {6000, 3420, 6800, 300}, .text = "beam-column joint zone"},
+                       {.place = {6000, 5940, 6800, 300}, .text = "foundation"}},
+      .controls =
+          {
+              {.name = "Command1",
+               .kind = Kind::Button,
+               .place = {240, 240, 975, 375},
+               .caption = "ok"},
+              {.name = "Command2",
+               .kind = Kind::Button,
+               .place = {240, 720, 975, 375},
+               .caption = "cancel"},
+              {.name = "Label1", .place = {9360, 1650, 255, 255}, .caption = "m"},
+              {.name = "Label2", .place = {4140, 7470, 375, 255}, .caption = "cm"},
+          },
+  };
+  for (const Option& option : kOptions) {
+    const bool box = option.kind == Kind::TextBox;
+    design.controls.push_back(
+        {.name = option.name,
+         .kind = option.kind,
+         .place = {option.left, option.top, box ? 855 : 255, box ? 285 : 255}});
+    design.pictureTexts.push_back(
+        {.place = {option.left - kCaptionWidth - 120, option.top, kCaptionWidth, 285},
+         .text = option.caption,
+         .align = ui::Align::Right});
+  }
+  return design;
+}
+
+struct Sheets {
+  Worksheet& settings;
+  Worksheet& column;
+};
+
+Sheets attach() {
+  auto& spreadsheet = links::attachWorkbook(links::kZendhavoWorkbook);
+  return {spreadsheet.worksheet(workbook::DrawingSettingsSheet),
+          spreadsheet.worksheet(workbook::ColumnDrawingSheet)};
+}
+
+// A check box filled from a cell holding 1 (ticked) or 0 (cleared).
+void fillTick(std::string_view box, const CellValue& value) {
+  if (holds(value, 1)) tick(box, true);
+  if (holds(value, 0)) tick(box, false);
+}
+
+void fill(Sheets sheets) {
+  fillTick("Form12.Check1", cellAt(sheets.settings, "d22"));
+  const CellValue corner = cellAt(sheets.settings, "d24");
+  if (holds(corner, 0)) tick("Form12.Check4", true);
+  if (holds(corner, 1)) tick("Form12.Check4", false);
+  if (holds(corner, 0)) tick("Form12.Check5", false);
+  if (holds(corner, 1)) tick("Form12.Check5", true);
+  fillText("Form12.Text1", cellAt(sheets.settings, "d23"));
+  fillTick("Form12.Check6", cellAt(sheets.column, "ba15"));
+  fillTick("Form12.Check7", cellAt(sheets.column, "az17"));
+  const CellValue number = cellAt(sheets.column, "bc15");
+  const CellValue spacing = cellAt(sheets.column, "be15");
+  if (holds(number, 1) && holds(spacing, 1)) tick("Form12.Check8", true);
+  if (holds(number, 0) && holds(spacing, 0)) tick("Form12.Check10", true);
+  if (holds(number, 1) && holds(spacing, 0)) tick("Form12.Check9", true);
+  const CellValue mode = cellAt(sheets.column, "au14");
+  if (holds(mode, 0)) ui::control("Form12.Option8").setValue(1);
+  fillText("Form12.Text2", cellAt(sheets.column, "ay14"));
+  const CellValue rounding = cellAt(sheets.column, "ba14");
+  if (holds(rounding, 0)) tick("Form12.Check2", true);
+  if (holds(rounding, 1)) tick("Form12.Check3", true);
+  if (holds(mode, 1)) ui::control("Form12.Option9").setValue(1);
+  fillText("Form12.Text3", cellAt(sheets.column, "aw14"));
+  fillText("Form12.Text4", cellAt(sheets.column, "bc14"));
+}
+
+void open() {
+  fill(attach());
+  ui::window("Form12").show();
+}
+
+// A box that may stand in three states: a greyed box leaves its cell as it was.
+void writeTick(Worksheet& sheet, std::string_view a1, std::string_view box) {
+  const int value = ui::control(box).value();
+  if (value != 2) writeNumber(sheet, a1, value);
+}
+
+void writeLabelMode(Worksheet& column) {
+  struct Mode {
+    std::string_view box;
+    double number, spacing;
+  };
+  for (const Mode& mode :
+       {Mode{"Form12.Check8", 1, 1}, Mode{"Form12.Check10", 0, 0}, Mode{"Form12.Check9", 1, 0}}) {
+    if (!ticked(mode.box)) continue;
+    writeNumber(column, "bc15", mode.number);
+    writeNumber(column, "be15", mode.spacing);
+  }
+}
+
+void writeFoundation(Worksheet& column) {
+  if (selected("Form12.Option8")) {
+    writeNumber(column, "au14", 0);
+    writeText(column, "ay14", "Form12.Text2");
+    if (ticked("Form12.Check2")) writeNumber(column, "ba14", 0);
+    if (ticked("Form12.Check3")) writeNumber(column, "ba14", 1);
+  } else if (selected("Form12.Option9")) {
+    writeNumber(column, "au14", 1);
+    writeText(column, "aw14", "Form12.Text3");
+    writeText(column, "bc14", "Form12.Text4");
+  }
+}
+
+void save() {
+  const Sheets sheets = attach();
+  writeTick(sheets.settings, "d22", "Form12.Check1");
+  writeNumber(sheets.settings, "d24", ticked("Form12.Check4") ? 0 : 1);
+  writeText(sheets.settings, "d23", "Form12.Text1");
+  writeNumber(sheets.column, "ba15", ticked("Form12.Check6") ? 1 : 0);
+  writeNumber(sheets.column, "az17", ticked("Form12.Check7") ? 1 : 0);
+  writeLabelMode(sheets.column);
+  writeFoundation(sheets.column);
+  ui::window("Form12").hide();
+}
+
+void enableFoundationFields(bool byLength) {
+  for (std::string_view field : {"Form12.Check2", "Form12.Check3", "Form12.Text2"})
+    ui::control(field).setEnabled(byLength);
+  for (std::string_view field : {"Form12.Text3", "Form12.Text4"})
+    ui::control(field).setEnabled(!byLength);
+}
+
+std::optional<double> typedNumber(std::string_view box) {
+  return platform::parseNumber(ui::control(box).text());
+}
+
+// The warnings are defined for numbers only: a partial or wrong entry shows nothing.
+void warnShortFoundationLength() {
+  const auto length = typedNumber("Form12.Text2");
+  if (length && *length >= 10 && *length < 30) ui::messageBox(kShortFoundationLength);
+}
+
+void warnFootingTooLow() {
+  const auto spacing = typedNumber("Form12.Text3");
+  const auto count = typedNumber("Form12.Text4");
+  const auto height = typedNumber("Form2.Text9");
+  if (spacing && count && height && *spacing * *count > *height) ui::messageBox(kFootingTooLow);
+}
+
+}  // namespace
+
+void registerColumnOptions() {
+  ui::registerWindow(form12());
+  ui::on("Form2.Command6", ui::Event::Click, open);
+  ui::on("Form12.Command1", ui::Event::Click, save);
+  ui::on("Form12.Command2", ui::Event::Click, [] { ui::window("Form12").hide(); });
+  linkExclusive({"Form12.Check2", "Form12.Check3"});
+  linkExclusive({"Form12.Check4", "Form12.Check5"});
+  linkExclusive({"Form12.Check6", "Form12.Check7"});
+  linkExclusive({"Form12.Check8", "Form12.Check9", "Form12.Check10"});
+  ui::on("Form12.Option8", ui::Event::Click, [] { enableFoundationFields(true); });
+  ui::on("Form12.Option9", ui::Event::Click, [] { enableFoundationFields(false); });
+  ui::on("Form12.Text2", ui::Event::Change, warnShortFoundationLength);
+  ui::on("Form12.Text4", ui::Event::Change, warnFootingTooLow);
+}
+
+}  // namespace settings::dialogs

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/runtime/cell_value.h"
+#include "platform/sheet/sheet.h"
+
+// What the settings dialogs share: reaching their worksheets, filling boxes from cells,
+// writing boxes back, and boxes that stand for one setting together.
+namespace settings::dialogs {
+
+using platform::CellValue;
+using platform::sheet::Worksheet;
+
+CellValue cellAt(Worksheet& sheet, std::string_view a1);
+
+// Whether the cell equals `number`; an empty cell counts as 0, and a text that is no
+// number or an error value meets no test, so the control it sets keeps its state.
+bool holds(const CellValue& value, double number);
+
+// A box ("Form12.Text1") filled with the cell's value as text.
+void fillText(std::string_view box, const CellValue& value);
+// A box filled with the cell's number times `factor`, as text (stored metres shown in cm).
+void fillScaled(std::string_view box, const CellValue& value, double factor);
+
+// The box's text stored as typed, the empty text included.
+void writeText(Worksheet& sheet, std::string_view a1, std::string_view box);
+// The box's text taken as a number and divided by `divisor`; a text that is no number
+// fails and nothing is written.
+void writeScaled(Worksheet& sheet, std::string_view a1, std::string_view box, double divisor);
+void writeNumber(Worksheet& sheet, std::string_view a1, double number);
+
+bool ticked(std::string_view box);
+void tick(std::string_view box, bool on);
+bool selected(std::string_view option);
+
+// Each box of `group` ("Form12.Check8"), when it becomes ticked, clears the others in turn.
+void linkExclusive(std::initializer_list<std::string_view> group);
+
+}  // namespace settings::dialogs
