@@ -4,6 +4,7 @@
 
 #include "links/links.h"
 #include "platform/ui/ui.h"
+#include "settings/boxes.h"
 #include "settings/dialog_cells.h"
 #include "settings/dialogs.h"
 #include "workbook/design_workbook.h"
@@ -139,7 +140,7 @@ ui::WindowDesign form11() {
 void fillRow(Worksheet& settings, const Row& row) {
   for (const Stored& stored : kStored) {
     const std::string box = path(row.boxes[stored.box]);
-    fillText(box, cellAt(settings, workbook::address(stored.letter, row.cellRow)));
+    fillBox(box, cellAt(settings, workbook::address(stored.letter, row.cellRow)));
     if (stored.box == V || stored.box == Z)
       ui::control(path(row.boxes[stored.box + 1])).setText(ui::control(box).text());
   }
@@ -169,7 +170,7 @@ void open() {
     if (lower.percent > 0)
       fillScaled(path(lower.box), value, lower.percent);
     else
-      fillText(path(lower.box), value);
+      fillBox(path(lower.box), value);
   }
   for (Column copy : {VCopy, ZCopy})
     for (const Row& row : kStoreyRows) ui::control(path(row.boxes[copy])).setEnabled(false);

@@ -5,6 +5,7 @@
 #include "platform/runtime/numbers.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
+#include "settings/boxes.h"
 #include "settings/dialog_cells.h"
 #include "settings/dialogs.h"
 #include "workbook/design_workbook.h"
@@ -115,7 +116,7 @@ void fill(Sheets sheets) {
   if (holds(corner, 1)) tick("Form12.Check4", false);
   if (holds(corner, 0)) tick("Form12.Check5", false);
   if (holds(corner, 1)) tick("Form12.Check5", true);
-  fillText("Form12.Text1", cellAt(sheets.settings, "d23"));
+  fillBox("Form12.Text1", cellAt(sheets.settings, "d23"));
   fillTick("Form12.Check6", cellAt(sheets.column, "ba15"));
   fillTick("Form12.Check7", cellAt(sheets.column, "az17"));
   const CellValue number = cellAt(sheets.column, "bc15");
@@ -125,13 +126,13 @@ void fill(Sheets sheets) {
   if (holds(number, 1) && holds(spacing, 0)) tick("Form12.Check9", true);
   const CellValue mode = cellAt(sheets.column, "au14");
   if (holds(mode, 0)) ui::control("Form12.Option8").setValue(1);
-  fillText("Form12.Text2", cellAt(sheets.column, "ay14"));
+  fillBox("Form12.Text2", cellAt(sheets.column, "ay14"));
   const CellValue rounding = cellAt(sheets.column, "ba14");
   if (holds(rounding, 0)) tick("Form12.Check2", true);
   if (holds(rounding, 1)) tick("Form12.Check3", true);
   if (holds(mode, 1)) ui::control("Form12.Option9").setValue(1);
-  fillText("Form12.Text3", cellAt(sheets.column, "aw14"));
-  fillText("Form12.Text4", cellAt(sheets.column, "bc14"));
+  fillBox("Form12.Text3", cellAt(sheets.column, "aw14"));
+  fillBox("Form12.Text4", cellAt(sheets.column, "bc14"));
 }
 
 void open() {

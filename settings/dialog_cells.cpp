@@ -6,6 +6,7 @@
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/skipping.h"
 #include "platform/ui/ui.h"
+#include "settings/boxes.h"
 
 namespace settings::dialogs {
 
@@ -19,16 +20,13 @@ bool holds(const CellValue& value, double number) {
   return platform::skipValue([&] { return platform::equalsNumber(value, number); }).value_or(false);
 }
 
-void fillText(std::string_view box, const CellValue& value) {
-  ui::control(box).setText(platform::toText(value));
-}
-
 void fillScaled(std::string_view box, const CellValue& value, double factor) {
   ui::control(box).setText(platform::numberText(platform::toNumber(value) * factor));
 }
 
 void writeText(Worksheet& sheet, std::string_view a1, std::string_view box) {
-  sheet.range(a1).setValue(CellValue::text(ui::control(box).text()));
+  const BoxCell pair{box, a1};
+  writeBoxes(sheet, {&pair, 1});
 }
 
 void writeScaled(Worksheet& sheet, std::string_view a1, std::string_view box, double divisor) {

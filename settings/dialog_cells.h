@@ -19,12 +19,11 @@ CellValue cellAt(Worksheet& sheet, std::string_view a1);
 // number or an error value meets no test, so the control it sets keeps its state.
 bool holds(const CellValue& value, double number);
 
-// A box ("Form12.Text1") filled with the cell's value as text.
-void fillText(std::string_view box, const CellValue& value);
 // A box filled with the cell's number times `factor`, as text (stored metres shown in cm).
 void fillScaled(std::string_view box, const CellValue& value, double factor);
 
-// The box's text stored as typed, the empty text included.
+// The box's text stored as typed, the empty text included; boxes are filled as text by
+// `fillBox`.
 void writeText(Worksheet& sheet, std::string_view a1, std::string_view box);
 // The box's text taken as a number and divided by `divisor`; a text that is no number
 // fails and nothing is written.

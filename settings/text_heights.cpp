@@ -5,6 +5,7 @@
 #include "links/links.h"
 #include "platform/runtime/numbers.h"
 #include "platform/ui/ui.h"
+#include "settings/boxes.h"
 #include "settings/dialog_cells.h"
 #include "settings/dialogs.h"
 #include "workbook/design_workbook.h"
@@ -130,7 +131,7 @@ ui::WindowDesign form13() {
 }
 
 void fill(Worksheet& settings) {
-  for (const Field& field : kParameters) fillText(path(field.box), cellAt(settings, field.cell));
+  for (const Field& field : kParameters) fillBox(path(field.box), cellAt(settings, field.cell));
   for (const Height& height : kHeights)
     fillScaled(path(height.field.box), cellAt(settings, height.field.cell), kCentimetresPerMetre);
   const CellValue average = cellAt(settings, "n18");
