@@ -1,7 +1,296 @@
+#include <cstdint>
+#include <optional>
+
+#include "drawings/column_details_internal.h"
 #include "drawings/drawings.h"
+#include "links/links.h"
+#include "platform/runtime/numbers.h"
+#include "platform/sheet/sheet.h"
+#include "workbook/design_workbook.h"
 
+// The column detail sheets: per row of the column table that carries a column mark, the
+// elevation of up to two storeys of its column line, one above the other.
 namespace drawings {
+namespace {
 
-void drawColumnDetails() {}
+using details::CellValue;
+using details::Point;
+using details::Section;
+using details::Storey;
+using details::StoreyCells;
+using details::TextHeights;
+using details::TieZoneInputs;
+using details::TieZones;
+using platform::toNumber;
+using platform::sheet::Worksheet;
+
+// Columns of the column table and of the section table.
+enum Column : long { P = 16, Q = 17, S = 19, X = 24, AC = 29, AD = 30, AK = 37, AO = 41 };
+// The storey block: storey j's cells stand in column 42 + j, rows as named.
+enum BlockRow : long {
+  starterBarRow = 2,
+  levelRow = 3,
+  confinementRow = 4,
+  jointDepthRow = 9,
+  levelPrefixRow = 11,
+  levelValueRow = 12,
+  starterLengthRow = 13,
+  clearHeightRow = 16,
+};
+constexpr long blockColumn = 42;
+constexpr double firstStoreyTopY = -5.0;
+
+CellValue at(Worksheet& sheet, std::string_view address) {
+  return sheet.range(address).value();
+}
+
+TextHeights readTextHeights(Worksheet& settings) {
+  auto height = [&](long row) { return toNumber(settings.cell(row, 4)); };
+  TextHeights h{height(29), height(30), height(31), height(32), height(33), height(34), height(35)};
+  for (long unused = 36; unused <= 38; ++unused) settings.cell(unused, 4);
+  return h;
+}
+
+// What carries from row to row and storey to storey.
+struct DetailRun {
+  DetailRun(DrawingRun& run, Worksheet& sheet, Worksheet& sections, const TextHeights& heights,
+            double factor)
+      : run(run), sheet(sheet), sections(sections), heights(heights), factor(factor) {}
+
+  DrawingRun& run;
+  Worksheet& sheet;
+  Worksheet& sections;
+  TextHeights heights;
+  double factor;
+  double detailSlot = 0, detailX = 0, storeyLimit = 0, storeyTopY = 0;
+  CellValue columnMark;
+  Section section;
+  StoreyCells cells;
+  TieZoneInputs inputs;
+  TieZones zones;
+  details::FootState foot;
+  double jointDepth = 0, clearHeight = 0, starterBarRise = 0, barAboveRise = 0;
+  Point mirrorBase, mirrorPoint;
+
+  Regime& regime() { return run.regime(); }
+  CellValue block(long blockRow, long column) { return sheet.cell(blockRow, column); }
+};
+
+// The last row of the section table whose name matches wins.
+void lookUpSection(DetailRun& d) {
+  Regime& regime = d.regime();
+  Worksheet& table = d.sections;
+  const auto last = regime.value(
+      [&] { return toNumber(table.range(workbook::sectionCount.address).value()) + 1; });
+  for (long k = 2; last && k <= *last; ++k) {
+    if (!regime.test([&] { return platform::sameValue(table.cell(k, S), d.cells.sectionName); })) {
+      continue;
+    }
+    Section& s = d.section;
+    regime.assign(s.faceBarSize, [&] { return table.cell(k, P); });
+    if (regime.test([&] { return platform::sameValue(table.cell(k, P), table.cell(k, Q)); })) {
+      s.cornerBarSize = CellValue::text("");
+      regime.assign(s.barCount, [&] { return table.cell(k, X); });
+      s.cornerBarPart = CellValue::text(" ");
+    } else {
+      regime.assign(s.cornerBarSize, [&] { return table.cell(k, Q); });
+      regime.assign(s.barCount, [&] { return CellValue::number(toNumber(table.cell(k, X)) - 4); });
+      s.cornerBarPart = CellValue::text("+4%%C");
+    }
+    regime.assign(s.sideB, [&] { return 100 * toNumber(table.cell(k, AC)); });
+    regime.assign(s.sideH, [&] { return 100 * toNumber(table.cell(k, AD)); });
+  }
+}
+
+void readConfinementInputs(DetailRun& d, long r, int j) {
+  TieZoneInputs& in = d.inputs;
+  Worksheet& sheet = d.sheet;
+  in.storey = j;
+  in.sectionSideB = d.section.sideB;
+  in.sectionSideH = d.section.sideH;
+  in.faceBarSize = d.section.faceBarSize;
+  in.cornerBarSize = d.section.cornerBarSize;
+  in.tieBarSize = at(sheet, "AS8");
+  in.storeyConfinementLength = d.block(confinementRow, blockColumn + j);
+  in.sectionAbove = sheet.cell(r, 18 + j);
+  in.confinementOverrideOn = at(sheet, "AQ8");
+  in.confinementSpacingOverride = at(sheet, "AQ6");
+  in.roundColumnStirrups = at(sheet, "AT17");
+  in.tieSpacingStep = at(sheet, "AV17");
+  in.firstTieAtHalfSpacing = at(sheet, "AS14");
+  in.tableMiddleSpacing = sheet.cell(r, 267 + j);
+}
+
+void readJointInputs(DetailRun& d, long r, int j) {
+  TieZoneInputs& in = d.inputs;
+  in.tableJointTieCount = d.sheet.cell(r, 219 + j);
+  in.tableJointTieSpacing = d.sheet.cell(r, 235 + j);
+  in.jointStirrupsContinue = at(d.sheet, "AZ17");
+  in.jointStirrupsCodeMinimum = at(d.sheet, "BA15");
+}
+
+void readStoreyLevels(DetailRun& d, int j) {
+  TieZoneInputs& in = d.inputs;
+  in.starterBarAbove = d.block(starterBarRow, blockColumn - 1 + j);
+  in.topLevel = d.block(levelRow, blockColumn + j);
+  in.bottomLevel = d.block(levelRow, blockColumn + 1 + j);
+  in.clearHeight = d.block(clearHeightRow, blockColumn + j);
+  in.jointDepth = d.block(jointDepthRow, blockColumn + j);
+  d.regime().assign(d.clearHeight, [&] { return toNumber(in.clearHeight); });
+  d.regime().assign(d.jointDepth, [&] { return toNumber(in.jointDepth); });
+  d.regime().assign(d.starterBarRise, [&] { return toNumber(d.cells.starterBarText) / 100; });
+  d.regime().assign(d.barAboveRise, [&] { return toNumber(in.starterBarAbove) / 100; });
+}
+
+void readStoreyTexts(DetailRun& d, int j) {
+  StoreyCells& c = d.cells;
+  c.levelPrefix = d.block(levelPrefixRow, blockColumn + j);
+  c.nextLevelPrefix = d.block(levelPrefixRow, blockColumn + 1 + j);
+  c.levelValue = d.block(levelValueRow, blockColumn + j);
+  c.nextLevelValue = d.block(levelValueRow, blockColumn + 1 + j);
+  c.starterBarLength = d.block(starterLengthRow, blockColumn + j);
+}
+
+// The top of storey 1 is fixed; a storey below starts where the one above ends, whether
+// or not that one was drawn.
+void placeStoreyTop(DetailRun& d, int j) {
+  if (j == 1) {
+    d.storeyTopY = firstStoreyTopY;
+    return;
+  }
+  d.regime().assign(d.storeyTopY, [&] {
+    return d.storeyTopY - toNumber(d.block(clearHeightRow, blockColumn - 1 + j)) -
+           toNumber(d.block(jointDepthRow, blockColumn - 1 + j));
+  });
+}
+
+void drawStorey(DetailRun& d, long r, int j, bool topOfColumn) {
+  Regime& regime = d.regime();
+  readJointInputs(d, r, j);
+  details::applyJointTieRules(d.inputs, d.zones, regime);
+  d.run.place(d.mirrorBase, d.detailX + 0.7, 0);
+  d.run.place(d.mirrorPoint, d.detailX + 0.7,
+              d.storeyTopY - d.jointDepth - 1.5 * d.zones.confinementSpacing / 100);
+  const Storey s{d.run,
+                 d.sheet,
+                 d.heights,
+                 d.section,
+                 d.cells,
+                 d.zones,
+                 d.inputs.tieBarSize,
+                 d.foot,
+                 static_cast<int>(r),
+                 d.factor,
+                 d.detailX,
+                 d.storeyTopY,
+                 d.jointDepth,
+                 d.clearHeight,
+                 d.starterBarRise,
+                 d.barAboveRise,
+                 topOfColumn,
+                 d.mirrorBase,
+                 d.mirrorPoint};
+  details::drawOutline(s);
+  details::drawZoneDimensions(s);
+  details::drawJointTies(s);
+  details::drawConfinementTies(s);
+  details::drawBarLeader(s);
+  details::drawMiddleMarks(s);
+  details::drawBarTexts(s);
+  details::drawLevelMark(s);
+  // The column line ends here when the next storey down names no section.
+  if (regime.test([&] { return !filled(d.sheet.cell(r, 20 + j)); })) details::drawFoot(s);
+}
+
+void runStorey(DetailRun& d, long r, int j) {
+  Regime& regime = d.regime();
+  Worksheet& sheet = d.sheet;
+  regime.assign(d.cells.sectionName, [&] { return sheet.cell(r, 19 + j); });
+  regime.assign(d.cells.starterBarText, [&] { return d.block(starterBarRow, blockColumn + j); });
+  lookUpSection(d);
+  readStoreyLevels(d, j);
+  const auto marked = [&] { return filled(d.columnMark); };
+  if (regime.test(marked)) placeStoreyTop(d, j);
+  if (regime.test(marked)) {
+    readConfinementInputs(d, r, j);
+    details::applyConfinementRules(d.inputs, d.zones, regime);
+  }
+  readStoreyTexts(d, j);
+  details::applyMiddleTieRule(d.inputs, d.zones, regime);
+  const bool topOfColumn = regime.test([&] {
+    const bool named = filled(d.cells.sectionName);
+    const bool nothingAbove = j == 1 || !filled(sheet.cell(r, 18 + j));
+    return named && nothingAbove;
+  });
+  if (regime.test([&] {
+        const bool named = filled(d.cells.sectionName);
+        return marked() && named;
+      })) {
+    drawStorey(d, r, j, topOfColumn);
+  }
+}
+
+void runRow(DetailRun& d, long r) {
+  Regime& regime = d.regime();
+  Worksheet& sheet = d.sheet;
+  if (regime.test([&] { return !filled(sheet.cell(r, AK)); })) d.detailSlot += 1;
+  regime.assign(d.detailX, [&] {
+    const CellValue position = at(
+        sheet, workbook::address(workbook::detailPositionColumn, static_cast<long>(d.detailSlot)));
+    return d.factor * (toNumber(position) * 5);
+  });
+  const auto storeys = [&] { return toNumber(at(sheet, workbook::storeyCount.address)) + 1; };
+  if (regime.test([&] { return storeys() < 3; })) {
+    regime.assign(d.storeyLimit, storeys);
+  } else {
+    d.storeyLimit = 2;
+  }
+  regime.assign(d.columnMark, [&] { return sheet.cell(r, AO); });
+  for (int j = 1; j <= d.storeyLimit; ++j) runStorey(d, r, j);
+}
+
+}  // namespace
+
+namespace details {
+
+Point Storey::midLineStart() const {
+  return {detailX + 0.7, factor * topY - (factor * clearHeight) / 2 - factor * jointDepth, 0};
+}
+
+Point Storey::midLineEnd() const {
+  return {detailX + 0.8, midLineStart().y, 0};
+}
+
+void Storey::slash(double y, bool mirrored) const {
+  auto stroke = line({at(0.675, y - 0.025), at(0.725, y + 0.025)});
+  stroke.layer(detailMarkLayer).scale(mirrorBase, factor);
+  if (mirrored) stroke.mirror(midLineStart(), midLineEnd());
+}
+
+std::string barCalloutText(const Section& section) {
+  using platform::toText;
+  return toText(section.barCount) + "%%C" + toText(section.faceBarSize) +
+         toText(section.cornerBarPart) + toText(section.cornerBarSize);
+}
+
+}  // namespace details
+
+void drawColumnDetails() {
+  auto& spreadsheet = links::attachWorkbook(links::kZendavoWorkbook);
+  Worksheet& sheet = spreadsheet.worksheet(workbook::ColumnDrawingSheet);
+  Worksheet& sections = spreadsheet.worksheet(workbook::ColumnSectionSheet);
+  Worksheet& settings = spreadsheet.worksheet(workbook::DrawingSettingsSheet);
+  DrawingRun run(links::attachCad());
+  run.prompt(" Tashvorin ,    ");
+  const TextHeights heights = readTextHeights(settings);
+  const double factor =
+      platform::divide(100, toNumber(at(sheet, workbook::columnDetailScale.address)));
+  DetailRun d(run, sheet, sections, heights, factor);
+
+  run.switchOnSkipping();
+  const std::optional<std::int16_t> lastRow = run.regime().value(
+      [&] { return platform::toInt16(toNumber(at(sheet, workbook::columnRowCount.address)) + 1); });
+  for (long r = 2; lastRow && r <= *lastRow; ++r) runRow(d, r);
+}
 
 }  // namespace drawings

@@ -52,6 +52,19 @@ inline constexpr Layer sectionLeaderLayer{"719"};     // leaders, call-out circl
 inline constexpr Layer sectionDimensionLayer{"803"};  // dimension lines, section titles
 inline constexpr TextStyle sectionTextStyle{"413"};
 
+// The column detail sheets.
+inline constexpr Layer detailOutlineLayer{"711"};  // top, storey and footing lines; bar call-outs
+inline constexpr Layer detailBarLayer{"712"};
+inline constexpr Layer detailMarkLayer{"713"};  // dimension lines, arrows, leaders, tie call-outs
+inline constexpr Layer detailTieLayer{"714"};
+inline constexpr Layer detailSectionLayer{"715"};  // section-cut mark and label, size text
+inline constexpr Layer detailLevelLayer{"716"};    // levels, break lines, length texts
+inline constexpr Layer detailTitleLayer{"717"};
+inline constexpr TextStyle detailSizeStyle{"411"};
+inline constexpr TextStyle detailNoteStyle{"412"};
+inline constexpr TextStyle detailTitleStyle{"413"};
+inline constexpr TextStyle detailSectionStyle{"511"};
+
 // The test of a cell against the empty text: a number (0 included) or a non-empty text
 // passes; an empty cell or the empty text does not. An error value fails.
 bool filled(const platform::CellValue& value);
@@ -148,6 +161,10 @@ class Added {
   // The copies stay in the drawing; the drawings never set them up further.
   Added& offset(double distance) requires std::same_as<E, platform::cad::Polyline> {
     return apply([&](E& e) { e.offset(distance); });
+  }
+  // Adds a mirrored copy about the line through `a` and `b`; the copy is left as it is made.
+  Added& mirror(const platform::cad::Point& a, const platform::cad::Point& b) {
+    return apply([&](E& e) { e.mirror(a, b); });
   }
 
  private:

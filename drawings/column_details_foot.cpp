@@ -1,0 +1,127 @@
+#include "drawings/column_details_internal.h"
+#include "platform/runtime/numbers.h"
+#include "platform/sheet/sheet.h"
+
+// Where a column line ends: the footing, the starter bars, the title block, the ties that
+// go on into the foundation, the starter bars' call-out and the level of the foot.
+namespace drawings::details {
+
+using platform::divide;
+using platform::equalsNumber;
+using platform::roundHalfEven;
+using platform::toNumber;
+using platform::toText;
+
+namespace {
+
+enum Column : long { Q = 17, AO = 41 };
+
+double cellNumber(const Storey& s, std::string_view address) {
+  return toNumber(s.sheet.range(address).value());
+}
+
+bool cellIsZero(const Storey& s, std::string_view address) {
+  return s.regime().test([&] { return equalsNumber(s.sheet.range(address).value(), 0); });
+}
+
+// The footing's bottom line: the starter bars' leg and the foundation's cover below the foot.
+void placeFootingLine(const Storey& s) {
+  s.regime().assign(s.foot.footingY, [&] {
+    return s.bottomY() - (cellNumber(s, "AY8") + cellNumber(s, "BE14")) / 100;
+  });
+}
+
+void drawTitleText(const Storey& s, const Deferred<std::string>& content, double below,
+                   double height) {
+  placeFootingLine(s);
+  s.text(content, s.at(0.29, s.foot.footingY - below), height)
+      .layer(detailTitleLayer)
+      .style(detailTitleStyle)
+      .scale(s.mirrorBase, s.factor);
+}
+
+void drawTitleBlock(const Storey& s) {
+  drawTitleText(
+      s, [&] { return "%%UC-" + toText(s.sheet.cell(s.row, AO)); }, 0.4, 0.25);
+  drawTitleText(
+      s, [&] { return "scale " + toText(s.sheet.range("AW8").value()); }, 0.62, 0.12);
+  drawTitleText(
+      s, [&] { return "NO = " + toText(s.sheet.cell(s.row, Q)); }, 0.8, 0.12);
+}
+
+// By length: ties a confinement spacing apart down to the length below the foot, or, when
+// asked, spread evenly over it. By table: the count and spacing the cells give.
+void countFoundationTies(const Storey& s) {
+  Regime& regime = s.regime();
+  FootState& f = s.foot;
+  const double spacing = s.zones.confinementSpacing;
+  if (!cellIsZero(s, "AU14")) {
+    regime.assign(f.tieSpacing, [&] { return s.sheet.range("AW14").value(); });
+    regime.assign(f.tieCount, [&] { return s.sheet.range("BC14").value(); });
+    regime.assign(f.tieSpacingCm, [&] { return toNumber(f.tieSpacing); });
+    return;
+  }
+  const auto reach = [&] { return cellNumber(s, "AY14") - spacing / 2; };
+  regime.assign(f.tieCount, [&] {
+    const double x = divide(reach(), spacing) + 1;
+    const double r = roundHalfEven(x);
+    return CellValue::number(divide(r, x) > 1 ? r : r + 1);
+  });
+  // A single tie has no spacing of its own: it keeps the confinement spacing.
+  if (cellIsZero(s, "BA14") || regime.test([&] { return toNumber(f.tieCount) == 1; })) {
+    f.tieSpacingCm = spacing;
+  } else {
+    regime.assign(f.tieSpacingCm,
+                  [&] { return roundHalfEven(divide(reach(), toNumber(f.tieCount) - 1), 1); });
+  }
+  f.tieSpacing = CellValue::number(f.tieSpacingCm);
+}
+
+void drawFoundationTies(const Storey& s) {
+  const FootState& f = s.foot;
+  const double y1 = s.bottomY() - s.zones.confinementSpacing / 200;
+  const auto count = s.regime().value([&] { return toNumber(f.tieCount); });
+  for (int k = 1; count && k <= *count; ++k) {
+    const double y = y1 - (k - 1) * f.tieSpacingCm / 100;
+    s.line({s.at(0.55, y), s.at(0.85, y)}).layer(detailTieLayer).scale(s.mirrorBase, s.factor);
+  }
+  if (cellIsZero(s, "AW15")) return;
+  const double y2 = y1 - f.tieSpacingCm / 100;
+  const double yc = y1 - f.tieSpacingCm / 200;
+  s.line({s.at(0.7, y1), s.at(0.7, y2)}).layer(detailMarkLayer).scale(s.mirrorBase, s.factor);
+  s.slash(y1, false);
+  s.slash(y2, false);
+  s.line({s.at(0.7, yc), s.at(0.45, yc - 0.2), s.at(-0.05, yc - 0.2)})
+      .layer(detailMarkLayer)
+      .scale(s.mirrorBase, s.factor);
+  s.text(
+       [&] {
+         return toText(f.tieCount) + "%%C" + toText(s.tieBarSize) + "@" + toText(f.tieSpacing);
+       },
+       s.at(-0.05, yc - 0.17), s.heights.stirrup)
+      .style(detailNoteStyle)
+      .scale(s.mirrorBase, s.factor)
+      .layer(detailMarkLayer);
+}
+
+}  // namespace
+
+void drawFoot(const Storey& s) {
+  placeFootingLine(s);
+  s.line({s.at(0, s.foot.footingY), s.at(1.4, s.foot.footingY)})
+      .layer(detailOutlineLayer)
+      .scale(s.mirrorBase, s.factor);
+  s.regime().assign(s.foot.legY, [&] { return s.bottomY() - cellNumber(s, "AY8") / 100; });
+  s.line({s.at(0.14, s.foot.legY), s.at(0.64, s.foot.legY),
+          s.at(0.64, s.bottomY() + s.starterBarRise)})
+      .layer(detailBarLayer)
+      .scale(s.mirrorBase, s.factor)
+      .mirror(s.mirrorBase, s.mirrorPoint);
+  drawTitleBlock(s);
+  countFoundationTies(s);
+  drawFoundationTies(s);
+  drawFootBarCallout(s);
+  drawFootLevelMark(s);
+}
+
+}  // namespace drawings::details

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <string>
+
+#include "drawings/conventions.h"
+#include "platform/cad/cad.h"
+#include "platform/runtime/cell_value.h"
+
+namespace platform::sheet {
+class Worksheet;
+}
+
+// The column detail sheets: what their parts share.
+namespace drawings::details {
+
+using platform::CellValue;
+using platform::cad::Point;
+
+// ---------------------------------------------------------------- tie zone rules
+
+// What the tie zone rules read for one storey: the section's sizes and the cells as they
+// hold them. Lengths in cm, bar sizes in mm, levels and heights in m.
+struct TieZoneInputs {
+  int storey = 1;
+  double sectionSideB = 0, sectionSideH = 0;
+  CellValue faceBarSize, cornerBarSize;  // the corner size is "" when the section has one size
+  CellValue tieBarSize;
+  CellValue storeyConfinementLength;
+  CellValue topLevel, bottomLevel;
+  CellValue starterBarAbove, sectionAbove;
+  CellValue clearHeight, jointDepth;
+  CellValue confinementOverrideOn, confinementSpacingOverride;
+  CellValue roundColumnStirrups, tieSpacingStep;
+  CellValue firstTieAtHalfSpacing;
+  CellValue tableMiddleSpacing, tableJointTieCount, tableJointTieSpacing;
+  CellValue jointStirrupsContinue, jointStirrupsCodeMinimum;
+};
+
+// The rules' results, in cm. They live through the whole run: a rule that cannot be worked
+// out for a storey leaves the value of the storey before.
+struct TieZones {
+  double codeTieSpacing = 0, confinementLength = 0, barLength = 0;
+  double confinementSpacing = 0, firstTieOffset = 0;
+  double confinementTieCount = 0, confinementZoneLength = 0;
+  double middleSpacing = 0, middleTieCount = 0;
+  double jointTieCount = 0, jointTieSpacing = 0;
+  // The joint band's count and spacing by the code, and the terms they come from.
+  double jointByDepth = 0, jointByConfinement = 0, jointTerm = 0;
+  double computedJointTieCount = 0, computedJointTieSpacing = 0;
+};
+
+// Code spacing, confinement length, bar length, confinement ties and middle spacing.
+void applyConfinementRules(const TieZoneInputs& in, TieZones& zones, Regime& regime);
+// The number of middle ties.
+void applyMiddleTieRule(const TieZoneInputs& in, TieZones& zones, Regime& regime);
+// The number and spacing of the joint ties.
+void applyJointTieRules(const TieZoneInputs& in, TieZones& zones, Regime& regime);
+
+// The whole number nearest q (halves to even), one less when that lies above q; and one
+// more when it lies below. A q of 0 fails.
+double roundDown(double q);
+double roundUp(double q);
+
+// ---------------------------------------------------------------- drawing
+
+// Text heights of the detail sheets, in m.
+struct TextHeights {
+  double sectionMark = 0, starterBar = 0, specialZone = 0, columnSize = 0, stirrup = 0,
+         barCallout = 0, level = 0;
+};
+
+// The storey's section as the lookup found it; kept until another row matches.
+struct Section {
+  CellValue barCount, faceBarSize, cornerBarSize, cornerBarPart;
+  double sideB = 0, sideH = 0;  // cm
+};
+
+// The cells of the storey that its entities show or are placed by, as held.
+struct StoreyCells {
+  CellValue sectionName, starterBarText, starterBarLength;
+  CellValue levelPrefix, levelValue, nextLevelPrefix, nextLevelValue;
+};
+
+// The column foot's values that a foot whose cells cannot be read takes from the one before.
+struct FootState {
+  CellValue tieCount, tieSpacing;  // as the cells hold them under the table rule
+  double tieSpacingCm = 0;
+  double footingY = 0, legY = 0;  // m
+};
+
+// One storey being drawn. Coordinates are metres before the scaling about `mirrorBase`;
+// `at(dx, y)` is the point dx right of the detail's left edge.
+struct Storey {
+  DrawingRun& run;
+  platform::sheet::Worksheet& sheet;  // the column drawing worksheet
+  const TextHeights& heights;
+  const Section& section;
+  const StoreyCells& cells;
+  const TieZones& zones;
+  const CellValue& tieBarSize;
+  FootState& foot;
+  int row = 0;
+  double factor = 1;
+  double detailX = 0, topY = 0, jointDepth = 0, clearHeight = 0;
+  double starterBarRise = 0;  // the starter-bar length
+  double barAboveRise = 0;    // how far the bars reach into the storey above
+  bool topOfColumn = false;
+  Point mirrorBase, mirrorPoint;
+
+  Regime& regime() const { return run.regime(); }
+  Point at(double dx, double y) const { return {detailX + dx, y, 0}; }
+  double clearTopY() const { return topY - jointDepth; }
+  double bottomY() const { return topY - jointDepth - clearHeight; }
+  double midY() const { return topY - jointDepth - clearHeight / 2; }
+  // The horizontal line through the scaled mid-height of the clear column: mirroring about
+  // it takes what is drawn at the foot to the top.
+  Point midLineStart() const;
+  Point midLineEnd() const;
+
+  Added<platform::cad::Polyline> line(std::initializer_list<Point> vertices) const {
+    return run.addPolyline(vertices);
+  }
+  Added<platform::cad::Text> text(const Deferred<std::string>& content, const Point& insertion,
+                                  double height) const {
+    return run.addText(content, insertion, height);
+  }
+  // A short oblique stroke across a tie at height y on the column's axis.
+  void slash(double y, bool mirrored) const;
+};
+
+void drawOutline(const Storey& s);
+void drawZoneDimensions(const Storey& s);
+void drawJointTies(const Storey& s);
+void drawConfinementTies(const Storey& s);
+void drawMiddleMarks(const Storey& s);
+void drawBarLeader(const Storey& s);
+void drawBarTexts(const Storey& s);
+void drawLevelMark(const Storey& s);
+void drawFoot(const Storey& s);
+void drawFootBarCallout(const Storey& s);
+void drawFootLevelMark(const Storey& s);
+
+// The bar call-out: count, diameter and the corner bars apart when they differ.
+std::string barCalloutText(const Section& section);
+
+}  // namespace drawings::details

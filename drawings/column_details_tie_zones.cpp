@@ -1,0 +1,174 @@
+#include "drawings/column_details_internal.h"
+#include "platform/runtime/numbers.h"
+
+// How the ties of a storey are spaced: closely in the joint band and in a confinement zone
+// at each end of the clear column, wider in the middle. Lengths in cm.
+namespace drawings::details {
+
+using platform::compare;
+using platform::compareWithNumber;
+using platform::divide;
+using platform::equalsNumber;
+using platform::roundHalfEven;
+using platform::toNumber;
+
+double roundDown(double q) {
+  const double t = roundHalfEven(q);
+  return divide(t, q) <= 1 ? t : t - 1;
+}
+
+double roundUp(double q) {
+  const double t = roundHalfEven(q);
+  return divide(t, q) >= 1 ? t : t + 1;
+}
+
+namespace {
+
+double number(const CellValue& value) {
+  return toNumber(value);
+}
+
+// The smallest of half the smaller side, eight bar diameters, twenty-four tie diameters and
+// 15 cm. A section with one bar size has the empty text as corner size, which ranks above
+// every number, so the face bars count.
+void applyCodeSpacing(const TieZoneInputs& in, TieZones& z, Regime& regime) {
+  regime.assign(z.codeTieSpacing, [&] {
+    double spacing =
+        in.sectionSideH < in.sectionSideB ? 0.5 * in.sectionSideH : 0.5 * in.sectionSideB;
+    const double barTerm = compare(in.cornerBarSize, in.faceBarSize) < 0
+                               ? 0.8 * number(in.cornerBarSize)
+                               : 0.8 * number(in.faceBarSize);
+    if (!(spacing < barTerm)) spacing = barTerm;
+    const double tieTerm = 2.4 * number(in.tieBarSize);
+    if (!(spacing < tieTerm)) spacing = tieTerm;
+    if (!(spacing < 15)) spacing = 15;
+    return spacing;
+  });
+}
+
+void applyConfinementLength(const TieZoneInputs& in, TieZones& z, Regime& regime) {
+  regime.assign(z.confinementLength, [&] {
+    const double largerSide = in.sectionSideH > in.sectionSideB ? in.sectionSideH : in.sectionSideB;
+    double length = number(in.storeyConfinementLength);
+    if (!(length > largerSide)) length = largerSide;
+    if (!(length > 45)) length = 45;
+    return length;
+  });
+}
+
+// Where the storey above is drawn in the same detail, the bars reach into it by its
+// starter-bar length; elsewhere they end 45 cm above the storey's top.
+void applyBarLength(const TieZoneInputs& in, TieZones& z, Regime& regime) {
+  const bool nothingAbove = regime.test([&] {
+    const bool aboveEmpty = !filled(in.sectionAbove);
+    return in.storey == 1 || aboveEmpty;
+  });
+  if (nothingAbove) {
+    regime.assign(z.barLength,
+                  [&] { return 100 * ((number(in.topLevel) + 0.45) - number(in.bottomLevel)); });
+  } else {
+    regime.assign(z.barLength, [&] {
+      return number(in.starterBarAbove) + 100 * (number(in.topLevel) - number(in.bottomLevel));
+    });
+  }
+}
+
+double roundedToStep(double spacing, const CellValue& step) {
+  return number(step) * roundDown(divide(spacing, number(step)));
+}
+
+void applyConfinementTies(const TieZoneInputs& in, TieZones& z, Regime& regime) {
+  if (regime.test([&] { return equalsNumber(in.firstTieAtHalfSpacing, 0); })) {
+    z.firstTieOffset = 5;
+  } else {
+    regime.assign(z.firstTieOffset, [&] { return 0.5 * z.confinementSpacing; });
+  }
+  regime.assign(z.confinementTieCount, [&] {
+    return 1 + platform::wholePart(divide(z.confinementLength, z.confinementSpacing));
+  });
+  const auto covered = [&] {
+    return z.firstTieOffset + z.confinementSpacing * (z.confinementTieCount - 1);
+  };
+  if (regime.test([&] { return covered() < z.confinementLength; })) {
+    regime.assign(z.confinementTieCount, [&] { return z.confinementTieCount + 1; });
+  }
+  regime.assign(z.confinementZoneLength, covered);
+}
+
+}  // namespace
+
+void applyConfinementRules(const TieZoneInputs& in, TieZones& z, Regime& regime) {
+  applyCodeSpacing(in, z, regime);
+  applyConfinementLength(in, z, regime);
+  applyBarLength(in, z, regime);
+  // The override is taken as it stands; only the code's spacings are rounded to the step.
+  bool rounding = false;
+  if (regime.test([&] { return equalsNumber(in.confinementOverrideOn, 0); })) {
+    rounding = regime.test([&] { return !equalsNumber(in.roundColumnStirrups, 0); });
+    z.confinementSpacing = z.codeTieSpacing;
+    if (rounding) {
+      regime.assign(z.confinementSpacing,
+                    [&] { return roundedToStep(z.codeTieSpacing, in.tieSpacingStep); });
+    }
+  } else {
+    regime.assign(z.confinementSpacing, [&] { return number(in.confinementSpacingOverride); });
+  }
+  applyConfinementTies(in, z, regime);
+  regime.assign(z.middleSpacing, [&] { return number(in.tableMiddleSpacing); });
+  if (rounding) {
+    regime.assign(z.middleSpacing,
+                  [&] { return roundedToStep(number(in.tableMiddleSpacing), in.tieSpacingStep); });
+  }
+}
+
+void applyMiddleTieRule(const TieZoneInputs& in, TieZones& z, Regime& regime) {
+  regime.assign(z.middleTieCount, [&] {
+    const double room = 100 * number(in.clearHeight) - 2 * z.confinementZoneLength;
+    return roundUp(divide(room, z.middleSpacing) - 1);
+  });
+}
+
+void applyJointTieRules(const TieZoneInputs& in, TieZones& z, Regime& regime) {
+  // The code's count and spacing take the code spacing, never the override or the rounding.
+  regime.assign(z.jointByDepth, [&] {
+    return divide(100 * number(in.jointDepth) - z.codeTieSpacing, 1.5 * z.codeTieSpacing);
+  });
+  regime.assign(z.jointByConfinement,
+                [&] { return divide(0.6667 * z.confinementLength, z.codeTieSpacing); });
+  z.jointTerm = z.jointByDepth > z.jointByConfinement ? z.jointByDepth : z.jointByConfinement;
+  regime.assign(z.computedJointTieCount, [&] { return roundUp(z.jointTerm); });
+  regime.assign(z.computedJointTieSpacing, [&] {
+    return roundHalfEven(divide(100 * number(in.jointDepth), z.computedJointTieCount), 1);
+  });
+
+  auto tableCount = [&] { return number(in.tableJointTieCount); };
+  auto tableSpacing = [&] { return number(in.tableJointTieSpacing); };
+  if (regime.test([&] { return equalsNumber(in.jointStirrupsContinue, 0); })) {
+    if (regime.test([&] { return equalsNumber(in.jointStirrupsCodeMinimum, 0); })) {
+      regime.assign(z.jointTieCount, tableCount);
+      regime.assign(z.jointTieSpacing, tableSpacing);
+    } else {
+      z.jointTieCount = z.computedJointTieCount;
+      z.jointTieSpacing = z.computedJointTieSpacing;
+    }
+  } else {
+    // The larger count and the closer spacing of the workbook's and the code's.
+    if (regime.test([&] {
+          return compareWithNumber(in.tableJointTieCount, z.computedJointTieCount) > 0;
+        })) {
+      regime.assign(z.jointTieCount, tableCount);
+    } else {
+      z.jointTieCount = z.computedJointTieCount;
+    }
+    if (regime.test([&] {
+          return compareWithNumber(in.tableJointTieSpacing, z.computedJointTieSpacing) < 0;
+        })) {
+      regime.assign(z.jointTieSpacing, tableSpacing);
+    } else {
+      z.jointTieSpacing = z.computedJointTieSpacing;
+    }
+  }
+  regime.assign(z.jointTieSpacing, [&] { return roundHalfEven(z.jointTieSpacing, 1); });
+}
+
+}  // namespace drawings::details

@@ -1,0 +1,138 @@
+#include "drawings/column_details_internal.h"
+#include "platform/runtime/numbers.h"
+#include "platform/sheet/sheet.h"
+
+// One tick per tie in the joint band and the confinement zones, two in the middle zone, and
+// the call-outs that name them.
+namespace drawings::details {
+
+using platform::equalsNumber;
+using platform::numberText;
+using platform::toText;
+
+namespace {
+
+constexpr double tickLeft = 0.55, tickRight = 0.85, axis = 0.7;
+
+Added<platform::cad::Polyline> tick(const Storey& s, double y) {
+  return s.line({s.at(tickLeft, y), s.at(tickRight, y)});
+}
+
+bool cellIsNotZero(const Storey& s, std::string_view address) {
+  return s.regime().test([&] { return !equalsNumber(s.sheet.range(address).value(), 0); });
+}
+
+std::string tieText(const Storey& s, double spacing) {
+  return "%%c" + toText(s.tieBarSize) + "@" + numberText(spacing);
+}
+
+// Connector, two slashes and a leader from the connector's middle down to the right; the
+// whole is mirrored to the lower zone.
+void drawUpperZoneMarks(const Storey& s, double y1, double y2, double yc) {
+  s.line({s.at(axis, y1), s.at(axis, y2)})
+      .layer(detailMarkLayer)
+      .scale(s.mirrorBase, s.factor)
+      .mirror(s.midLineStart(), s.midLineEnd());
+  s.slash(y1, true);
+  s.slash(y2, true);
+  s.line({s.at(axis, yc), s.at(0.95, yc - 0.2), s.at(1.45, yc - 0.2)})
+      .layer(detailMarkLayer)
+      .scale(s.mirrorBase, s.factor)
+      .mirror(s.midLineStart(), s.midLineEnd());
+}
+
+void drawTieCallout(const Storey& s, const Deferred<std::string>& content, const Point& at) {
+  s.text(content, at, s.heights.stirrup)
+      .style(detailNoteStyle)
+      .layer(detailMarkLayer)
+      .scale(s.mirrorBase, s.factor);
+}
+
+double middleTickOffset(const Storey& s) {
+  return s.zones.middleSpacing / 200;
+}
+
+}  // namespace
+
+void drawJointTies(const Storey& s) {
+  const double spacing = s.zones.jointTieSpacing;
+  auto tieY = [&](int t) { return s.topY - spacing / 200 - spacing * (t - 1) / 100; };
+  const double leaderY = s.topY - spacing / 100;
+  double leaderEnd = 0;
+  for (int t = 1; t <= s.zones.jointTieCount; ++t) {
+    tick(s, tieY(t)).scale(s.mirrorBase, s.factor).layer(detailTieLayer);
+    if (!cellIsNotZero(s, "BC15")) continue;
+    if (t > 1) {
+      s.line({s.at(axis, tieY(t - 1)), s.at(axis, tieY(t))})
+          .layer(detailMarkLayer)
+          .scale(s.mirrorBase, s.factor);
+    }
+    if (t == 1) {
+      std::string content = numberText(s.zones.jointTieCount) + "%%c";
+      if (cellIsNotZero(s, "BE15")) {
+        content += toText(s.tieBarSize) + "@" + numberText(spacing);
+        leaderEnd = 2.2;
+      } else {
+        content += toText(s.tieBarSize);
+        leaderEnd = 1.85;
+      }
+      s.text(content, s.at(1.5, leaderY + 0.02), s.heights.stirrup)
+          .style(detailNoteStyle)
+          .layer(detailMarkLayer)
+          .scale(s.mirrorBase, s.factor);
+    }
+    s.slash(tieY(t), false);
+    if (t == 1) {
+      s.line({s.at(axis, leaderY), s.at(0.8, leaderY), s.at(leaderEnd, leaderY)})
+          .width(0, 0, 0.03)
+          .layer(detailMarkLayer)
+          .scale(s.mirrorBase, s.factor);
+    }
+  }
+}
+
+void drawConfinementTies(const Storey& s) {
+  const TieZones& z = s.zones;
+  const double c = z.confinementSpacing;
+  const double o = z.firstTieOffset;
+  for (int u = 1; u <= z.confinementTieCount; ++u) {
+    tick(s, s.bottomY() + o / 100 + c * (u - 1) / 100)
+        .layer(detailTieLayer)
+        .scale(s.mirrorBase, s.factor)
+        .mirror(s.midLineStart(), s.midLineEnd());
+  }
+  for (double y : {s.midY() + middleTickOffset(s), s.midY() - middleTickOffset(s)}) {
+    tick(s, y).layer(detailTieLayer).scale(s.mirrorBase, s.factor);
+  }
+  const double y1 = s.clearTopY() - o / 100;
+  const double y2 = y1 - c / 100;
+  const double yc = y1 - c / 200;
+  drawUpperZoneMarks(s, y1, y2, yc);
+
+  const bool withCount = cellIsNotZero(s, "AX17");
+  drawTieCallout(
+      s,
+      [&] {
+        const std::string text = tieText(s, z.middleSpacing);
+        return withCount ? numberText(z.middleTieCount) + text : text;
+      },
+      s.at(-4 * s.heights.stirrup, s.midY() + 0.02));
+  auto zoneCallout = [&] { return numberText(z.confinementTieCount) + tieText(s, c); };
+  drawTieCallout(s, zoneCallout, s.at(1, yc - 0.18));
+  drawTieCallout(s, zoneCallout, s.at(1, s.bottomY() + o / 100 + c / 200 + 0.22));
+}
+
+void drawMiddleMarks(const Storey& s) {
+  const double upper = s.midY() + middleTickOffset(s);
+  const double lower = s.midY() - middleTickOffset(s);
+  s.line({s.at(axis, upper), s.at(axis, lower)})
+      .layer(detailMarkLayer)
+      .scale(s.mirrorBase, s.factor);
+  s.slash(upper, false);
+  s.slash(lower, false);
+  s.line({s.at(axis, s.midY()), s.at(-0.4, s.midY())})
+      .layer(detailMarkLayer)
+      .scale(s.mirrorBase, s.factor);
+}
+
+}  // namespace drawings::details
