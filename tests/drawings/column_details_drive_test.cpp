@@ -1,0 +1,45 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+
+#include "tests/drawings/dxf_read_back.h"
+#include "tests/driver/drive_runner.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::IsSupersetOf;
+
+namespace {
+
+TEST(ColumnDetailsDriveTest, SampleBuildingDetailSheetsAreWrittenOnTheirLayers) {
+  DriveFolder folder;
+  const DriveRun run =
+      folder.drive({"--workbook", ZENDAVO_SOURCE_DIR "/examples/sample-building.cells",
+                    "--save-drawing", "details.dxf", "menu:File/column"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_THAT(linesWith(run.log, "\"failure\""), IsEmpty());
+  EXPECT_THAT(linesWith(run.log, "Tashvorin"),
+              ElementsAre(R"({"event":"prompt","text":" Tashvorin ,    "})"));
+
+  const QJsonObject drawing = readBack(folder.path() / "details.dxf");
+  ASSERT_FALSE(drawing.isEmpty()) << "ezdxf could not read the drawing";
+  EXPECT_EQ(drawing["errors"].toInt(-1), 0);
+  const QJsonObject entities = drawing["entities"].toObject();
+  for (const char* layer : {"LWPOLYLINE@711", "LWPOLYLINE@712", "LWPOLYLINE@713", "LWPOLYLINE@714",
+                            "LWPOLYLINE@715", "LWPOLYLINE@716"}) {
+    EXPECT_GT(entities[layer].toInt(), 0) << layer;
+  }
+  // C3 over two storeys with its foot below the second; C5 over one storey.
+  EXPECT_THAT(textsOn(drawing, "717"),
+              IsSupersetOf({"%%UC-3", "scale 1:50", "NO = 3", "%%UC-5", "NO = 2"}));
+  EXPECT_THAT(textsOn(drawing, "715"),
+              IsSupersetOf({"secS40-S40", "40X40", "secS35-S35", "35X35", "secS50-S50", "50X50"}));
+  EXPECT_THAT(textsOn(drawing, "711"), IsSupersetOf({"12%%C20 ", "L=365", "8%%C18 ", "L=380",
+                                                     "L=120", "12%%C20+4%%C25", "L=110"}));
+  EXPECT_THAT(textsOn(drawing, "716"), IsSupersetOf({"+960", "+640", "+320"}));
+  EXPECT_THAT(textsOn(drawing, "713"),
+              IsSupersetOf({"3%%c10@16.7", "4%%c10@15", "8%%c10@20", "5%%C10@10"}));
+}
+
+}  // namespace
