@@ -34,12 +34,14 @@ TEST(ColumnDetailsDriveTest, SampleBuildingDetailSheetsAreWrittenOnTheirLayers) 
   EXPECT_THAT(textsOn(drawing, "717"),
               IsSupersetOf({"%%UC-3", "scale 1:50", "NO = 3", "%%UC-5", "NO = 2"}));
   EXPECT_THAT(textsOn(drawing, "715"),
-              IsSupersetOf({"secS40-S40", "40X40", "secS35-S35", "35X35", "secS50-S50", "50X50"}));
-  EXPECT_THAT(textsOn(drawing, "711"), IsSupersetOf({"12%%C20 ", "L=365", "8%%C18 ", "L=380",
-                                                     "L=120", "12%%C20+4%%C25", "L=110"}));
+              IsSupersetOf({"sec1-1", "40X40", "sec3-3", "60X80", "sec2-2", "50X60"}));
+  EXPECT_THAT(textsOn(drawing, "711"), IsSupersetOf({"8%%C20 ", "L=365", "18%%C22 ", "L=380",
+                                                     "L=120", "10%%C20+4%%C25", "L=110"}));
   EXPECT_THAT(textsOn(drawing, "716"), IsSupersetOf({"+960", "+640", "+320"}));
+  // Joint, confinement and middle ties of C3's two storeys, and the ties in its foundation.
   EXPECT_THAT(textsOn(drawing, "713"),
-              IsSupersetOf({"3%%c10@16.7", "4%%c10@15", "8%%c10@20", "5%%C10@10"}));
+              IsSupersetOf({"3%%c10@16.7", "4%%c10@15", "8%%c10@20", "4%%c10@12.5", "6%%c10@15",
+                            "5%%c10@20", "4%%C10@15"}));
 }
 
 }  // namespace
