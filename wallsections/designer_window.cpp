@@ -72,12 +72,12 @@ std::string path(std::string_view control) {
 constexpr ui::Colour kInk = ui::Colour::fixed(0x202020);
 constexpr ui::Colour kBarInk = ui::Colour::fixed(0xc00000);
 
-void addOutline(ui::WindowDesign& design, ui::Rect r) {
+void addOutline(ui::WindowDesign& design, ui::Rect r, int pixels) {
   const int right = r.left + r.width, bottom = r.top + r.height;
   for (ui::LineEnds ends :
        {ui::LineEnds{r.left, r.top, right, r.top}, ui::LineEnds{right, r.top, right, bottom},
         ui::LineEnds{right, bottom, r.left, bottom}, ui::LineEnds{r.left, bottom, r.left, r.top}})
-    design.pictureLines.push_back({.ends = ends, .colour = kInk, .pixels = 2});
+    design.pictureLines.push_back({.ends = ends, .colour = kInk, .pixels = pixels});
 }
 
 void addBar(ui::WindowDesign& design, int x, int y) {
@@ -86,10 +86,9 @@ void addBar(ui::WindowDesign& design, int x, int y) {
 
 // A boundary element of `across` by `down` bars inside `r`, with its tie.
 void addBoundaryElement(ui::WindowDesign& design, ui::Rect r, int across, int down) {
-  addOutline(design, r);
+  addOutline(design, r, 2);
   const ui::Rect tie{r.left + 90, r.top + 90, r.width - 180, r.height - 180};
-  design.pictureLines.push_back(
-      {.ends = {tie.left, tie.top, tie.left + tie.width, tie.top}, .colour = kInk});
+  addOutline(design, tie, 1);
   for (int i = 0; i < across; ++i)
     for (int j = 0; j < down; ++j)
       if (i == 0 || j == 0 || i == across - 1 || j == down - 1)
@@ -110,10 +109,10 @@ void addWallPlan(ui::WindowDesign& design) {
   // Along the length, above the element; across the thickness, beside it.
   design.pictureLines.push_back({.ends = {4800, 1050, 6000, 1050}, .colour = kInk});
   design.pictureLines.push_back({.ends = {4650, 1200, 4650, 2400}, .colour = kInk});
-  design.pictureTexts.push_back({.place = {4500, 780, 1800, 240},
+  design.pictureTexts.push_back({.place = {3900, 780, 3000, 240},
                                  .text = "bars along the length",
                                  .align = ui::Align::Centre});
-  design.pictureTexts.push_back({.place = {2880, 1680, 1700, 240},
+  design.pictureTexts.push_back({.place = {1500, 1680, 3000, 240},
                                  .text = "bars across the thickness",
                                  .align = ui::Align::Right});
 }
@@ -158,6 +157,7 @@ ui::WindowDesign design() {
       .width = 14085,
       .height = 8325,
       .border = ui::Border::FixedSingle,
+      .font = {.family = "Tahoma", .points = 8.25},
   };
   addPicture(window);
   addBoxes(window);

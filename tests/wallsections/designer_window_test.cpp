@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <QApplication>
+#include <QWidget>
+
+#include <map>
 #include <set>
 
 #include "tests/wallsections/designer_fixture.h"
@@ -45,13 +49,20 @@ TEST_F(DesignerTest, GridPlacesEachBoxAtItsDesignerColumnAndRow) {
   EXPECT_EQ(designer::header(5).design().place.left, 8640);
 }
 
-TEST_F(DesignerTest, KeyboardVisitsTheBoxesByNumberThenTheButtonsThenApplyToAll) {
+TEST_F(DesignerTest, KeyboardVisitsTheBoxesByNumberThenTheButtonsAndStartsInTheFirstBox) {
+  ui::Window& window = ui::window(designer::kWindow);
+  std::map<const QWidget*, std::string_view> names;
+  for (const auto& control : window.controls()) names[control->widget()] = control->name();
+  window.show();
+  QApplication::processEvents();
+  ASSERT_EQ(window.widget().focusWidget(), designer::box(1, 1).widget());
+
   std::vector<std::string_view> order;
-  for (const auto& control : ui::window(designer::kWindow).controls())
-    if (control->kind() != ui::Kind::Label) order.push_back(control->name());
+  QWidget* w = window.widget().focusWidget();
+  for (int step = 0; step < 1000 && order.size() < 85; ++step, w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && names.contains(w)) order.push_back(names[w]);
   ASSERT_EQ(order.size(), 85u);
-  EXPECT_EQ(order[0], "Text1");
-  EXPECT_EQ(order[79], "Text80");
+  for (int n = 1; n <= 80; ++n) EXPECT_EQ(order[n - 1], "Text" + std::to_string(n));
   EXPECT_THAT(std::vector(order.begin() + 80, order.end()),
               ElementsAre("Command1", "Command2", "Command3", "Command4", "Check1"));
 }
