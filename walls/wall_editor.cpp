@@ -1,0 +1,301 @@
+#include "walls/wall_editor.h"
+
+#include <array>
+#include <set>
+
+#include "links/links.h"
+#include "platform/runtime/numbers.h"
+#include "platform/ui/ui.h"
+#include "walls/wall_pier_table.h"
+#include "walls/walls.h"
+#include "workbook/design_workbook.h"
+
+namespace walls {
+
+namespace ui = platform::ui;
+using ui::Align;
+using ui::Kind;
+
+namespace {
+
+constexpr ui::Font kTahoma{.family = "Tahoma", .points = 8.25};
+constexpr ui::Colour kBand = ui::Colour::fixed(0xf5d547);
+
+// One column of the grid: the table column it shows and its controls, numbered from grid
+// row 1 downwards (step 1) or upwards (step -1).
+struct GridColumn {
+  std::string_view cell;
+  Kind kind;
+  int rowOneNumber;
+  int step;
+  int left;
+  int width;
+  // Applied values are shown multiplied; 0 shows the cell as it is.
+  double factor;
+  std::string_view heading;
+};
+
+constexpr std::array<GridColumn, 10> kGrid{{
+    {"bb", Kind::Label, 2, 1, 480, 855, 0, "Storey"},
+    {"bc", Kind::Label, 21, -1, 1560, 615, 0, "Pier"},
+    {"ci", Kind::TextBox, 1, 1, 2520, 855, 0, "Horizontal bars: spacing"},
+    {"cj", Kind::TextBox, 20, -1, 3840, 855, 0, "Horizontal bars: bar"},
+    {"cl", Kind::TextBox, 30, -1, 5400, 855, 0, "Vertical bars: horizontal spacing"},
+    {"cm", Kind::TextBox, 40, -1, 6720, 855, 0, "Vertical bars: bar"},
+    {"co", Kind::Label, 22, 1, 9000, 615, 100, "Horizontal bars: spacing"},
+    {"cq", Kind::Label, 32, 1, 10320, 615, 1000, "Horizontal bars: bar"},
+    {"cn", Kind::Label, 42, 1, 11880, 615, 100, "Vertical bars: horizontal spacing"},
+    {"cp", Kind::Label, 52, 1, 13440, 615, 1000, "Vertical bars: bar"},
+}};
+constexpr std::size_t kFirstBoxColumn = 2;
+
+// Placement options and the codes that AM holds and "Apply" writes into AR.
+struct Placement {
+  std::string_view option;
+  double code;
+};
+constexpr std::array<Placement, 3> kPlacements{{{"Option1", 1}, {"Option2", 0}, {"Option3", 2}}};
+
+std::string controlName(const GridColumn& column, int k) {
+  return (column.kind == Kind::TextBox ? "Text" : "Label") +
+         std::to_string(column.rowOneNumber + column.step * (k - 1));
+}
+
+std::string pathOf(const GridColumn& column, int k) {
+  return "frmwall." + controlName(column, k);
+}
+
+// A control name built in a loop, kept for the run: designs refer to their names.
+std::string_view lastingName(std::string name) {
+  static std::set<std::string> names;
+  return *names.insert(std::move(name)).first;
+}
+
+// Boxes and applied values of a grid row share one top; storey and pier stand lower.
+int rowTop(int k) {
+  return 2520 + 480 * (k - 1) + (k > 5 ? 240 : 0);
+}
+
+ui::ControlDesign gridControl(const GridColumn& column, int k) {
+  const bool box = column.kind == Kind::TextBox;
+  const bool applied = column.factor != 0;
+  const int number = column.rowOneNumber + column.step * (k - 1);
+  return {
+      .name = lastingName(controlName(column, k)),
+      .kind = column.kind,
+      .place = {column.left, rowTop(k) + (box || applied ? 0 : 120), column.width, box ? 375 : 255},
+      // Keyboard order: Text1, "Next Wall>>", then the boxes by their numbers.
+      .tabIndex = box ? (number == 1 ? 0 : number) : -1,
+      .align = applied ? Align::Centre : Align::Left};
+}
+
+ui::ControlDesign button(std::string_view name, std::string_view caption, int left, int tabIndex) {
+  return {.name = name,
+          .kind = Kind::Button,
+          .place = {left, 600, 1215, 375},
+          .caption = caption,
+          .tabIndex = tabIndex};
+}
+
+std::vector<ui::PictureText> pictureTexts() {
+  std::vector<ui::PictureText> texts{
+      {.place = {240, 60, 15060, 330},
+       .text = "Walls: optional editing of the existing data",
+       .font = {.points = 11, .bold = true},
+       .align = Align::Centre},
+      {.place = {2400, 1380, 5200, 240},
+       .text = "Proposed",
+       .font = {.bold = true},
+       .align = Align::Centre},
+      {.place = {8800, 1380, 5300, 240},
+       .text = "Applied",
+       .font = {.bold = true},
+       .align = Align::Centre},
+  };
+  for (const GridColumn& column : kGrid)
+    texts.push_back({.place = {column.left + column.width / 2 - 660, 1640, 1320, 400},
+                     .text = column.heading,
+                     .align = Align::Centre});
+  return texts;
+}
+
+ui::Control& grid(const GridColumn& column, int k) {
+  return ui::control(pathOf(column, k));
+}
+
+const GridColumn& boxColumn(BoxColumn column) {
+  return kGrid[kFirstBoxColumn + static_cast<std::size_t>(column)];
+}
+
+// A cell as a grid control shows it; an error value shows its code.
+std::string shownText(platform::sheet::Worksheet& sheet, const GridColumn& column, long row) {
+  const std::string address = workbook::address(column.cell, row);
+  return inCell(address, [&] {
+    const platform::CellValue value = sheet.range(address).value();
+    if (value.isError()) return value.errorCode();
+    if (column.factor == 0) return platform::toText(value);
+    return platform::numberText(platform::checkedResult(platform::toNumber(value) * column.factor));
+  });
+}
+
+void selectPlacement(platform::sheet::Worksheet& sheet, long row) {
+  const double code = numberIn(sheet, workbook::address("am", row));
+  for (const Placement& placement : kPlacements)
+    if (code == placement.code) ui::window("frmwall").control(placement.option).setValue(1);
+}
+
+// None selected counts as "AXE".
+double selectedPlacement() {
+  double code = 0;
+  for (const Placement& placement : kPlacements)
+    if (ui::window("frmwall").control(placement.option).value()) code = placement.code;
+  return code;
+}
+
+void showWait() {
+  ui::window("Form14").show();
+}
+
+void hideWait() {
+  ui::window("Form14").hide();
+}
+
+void moveToWall(platform::sheet::Worksheet& wallSheet, double wall) {
+  wallSheet.range(currentWall).setValue(platform::CellValue::number(wall));
+  loadWallGrid(wallSheet);
+}
+
+bool wallAfterCurrent(platform::sheet::Worksheet& wallSheet) {
+  return numberIn(wallSheet, wallCount) > numberIn(wallSheet, currentWall);
+}
+
+void nextWall() {
+  const WallSheets sheets = attachWallSheets();
+  links::warnIfNoCad();
+  if (wallAfterCurrent(sheets.wall)) showWait();
+  if (!wallsAreNumbered(sheets.flag)) numberWalls(sheets.wall, sheets.flag);
+  if (wallAfterCurrent(sheets.wall))
+    moveToWall(sheets.wall, numberIn(sheets.wall, currentWall) + 1);
+  hideWait();
+}
+
+void backWall() {
+  platform::sheet::Worksheet& wallSheet = attachWallSheets().wall;
+  links::warnIfNoCad();
+  if (numberIn(wallSheet, currentWall) > 1) showWait();
+  if (numberIn(wallSheet, currentWall) > 1)
+    moveToWall(wallSheet, numberIn(wallSheet, currentWall) - 1);
+  hideWait();
+}
+
+// Writes the boxes that hold something into the wall's rows, grid row k into its k-th row,
+// and the placement into the wall's first row. Grid rows that were loaded without a
+// storey, and rows after the tenth, are left alone.
+void applyWall() {
+  platform::sheet::Worksheet& wallSheet = attachWallSheets().wall;
+  showWait();
+  const platform::CellValue wall = wallSheet.range(currentWall).value();
+  forEachRowOfWall(wallSheet, wall, lastTableRow(wallSheet), [&](long row, int k) {
+    if (k == 1) setValueAt(wallSheet, "ar", row, platform::CellValue::number(selectedPlacement()));
+    if (k > kGridRows || ui::control(storeyPath(k)).text().empty()) return;
+    for (std::size_t c = kFirstBoxColumn; c < kFirstBoxColumn + 4; ++c) {
+      const std::string& text = grid(kGrid[c], k).text();
+      if (!text.empty()) setValueAt(wallSheet, kGrid[c].cell, row, platform::CellValue::text(text));
+    }
+  });
+  hideWait();
+}
+
+// Copies the top box of a column into the nine below it, whatever the check box shows.
+void applyToAll(BoxColumn column) {
+  const std::string top = ui::control(boxPath(column, 1)).text();
+  for (int k = 2; k <= kGridRows; ++k) ui::control(boxPath(column, k)).setText(top);
+}
+
+}  // namespace
+
+std::string boxPath(BoxColumn column, int k) {
+  return pathOf(boxColumn(column), k);
+}
+
+std::string storeyPath(int k) {
+  return pathOf(kGrid.front(), k);
+}
+
+ui::WindowDesign frmwall() {
+  ui::WindowDesign design{
+      .name = "frmwall",
+      .caption = "wall",
+      .width = 15540,
+      .height = 8460,
+      .border = ui::Border::FixedSingle,
+      .font = kTahoma,
+      .pictureTexts = pictureTexts(),
+      .pictureLines = {{.ends = {0, 225, 15540, 225}, .colour = kBand, .pixels = 30}},
+      .controls =
+          {
+              {.name = "Label1",
+               .place = {480, 600, 2055, 255},
+               .caption = "Wall-1",
+               .font = {.family = "Wide Latin", .points = 12, .bold = true}},
+              {.name = "Option1",
+               .kind = Kind::Option,
+               .place = {3120, 480, 855, 255},
+               .caption = "TOP",
+               .tabIndex = 48},
+              {.name = "Option2",
+               .kind = Kind::Option,
+               .place = {3120, 720, 975, 255},
+               .caption = "AXE",
+               .tabIndex = 49},
+              {.name = "Option3",
+               .kind = Kind::Option,
+               .place = {3120, 960, 975, 255},
+               .caption = "BOT",
+               .tabIndex = 50},
+              button("Command2", "<<Back Wall", 5400, 41),
+              button("Command1", "Next Wall>>", 6840, 1),
+              button("Command3", "Apply", 8280, 46),
+              button("Command4", "close", 9720, 47),
+          },
+  };
+  for (int c = 0; c < 4; ++c) {
+    const GridColumn& column = kGrid[kFirstBoxColumn + c];
+    design.controls.push_back({.name = lastingName("Check" + std::to_string(c + 1)),
+                               .kind = Kind::CheckBox,
+                               .place = {column.left, 2160, 1095, 195},
+                               .caption = "Apply to all ",
+                               .tabIndex = 42 + c});
+  }
+  for (const GridColumn& column : kGrid)
+    for (int k = 1; k <= kGridRows; ++k) design.controls.push_back(gridControl(column, k));
+  return design;
+}
+
+void bindWallEditor() {
+  ui::on("frmwall.Command1", ui::Event::Click, nextWall);
+  ui::on("frmwall.Command2", ui::Event::Click, backWall);
+  ui::on("frmwall.Command3", ui::Event::Click, applyWall);
+  ui::on("frmwall.Command4", ui::Event::Click, [] { ui::window("frmwall").hide(); });
+  for (BoxColumn column : {BoxColumn::CI, BoxColumn::CJ, BoxColumn::CL, BoxColumn::CM})
+    ui::on("frmwall.Check" + std::to_string(int(column) + 1), ui::Event::Click,
+           [column] { applyToAll(column); });
+}
+
+void loadWallGrid(platform::sheet::Worksheet& wallSheet) {
+  const platform::CellValue wall = wallSheet.range(currentWall).value();
+  ui::control("frmwall.Label1").setText("Wall- " + inCell(currentWall, [&] {
+                                          return platform::toText(wall);
+                                        }));
+  const double lastRow = lastTableRow(wallSheet);
+  for (const GridColumn& column : kGrid)
+    for (int k = 1; k <= kGridRows; ++k) grid(column, k).setText("");
+  forEachRowOfWall(wallSheet, wall, lastRow, [&](long row, int k) {
+    selectPlacement(wallSheet, row);
+    if (k > kGridRows) return;
+    for (const GridColumn& column : kGrid)
+      grid(column, k).setText(shownText(wallSheet, column, row));
+  });
+}
+
+}  // namespace walls

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/design.h"
+
+namespace platform::sheet {
+class Worksheet;
+}
+
+// The wall details editor `frmwall`: one wall of the wall pier table at a time, up to ten
+// of its rows in a grid, paged by the workbook cell `currentWall`.
+namespace walls {
+
+inline constexpr int kGridRows = 10;
+
+// The four columns of boxes, as the table columns they edit.
+enum class BoxColumn { CI, CJ, CL, CM };
+
+// "frmwall.Text30": the box of `column` in grid row k (1 to 10).
+std::string boxPath(BoxColumn column, int k);
+// "frmwall.Label2": the storey label of grid row k.
+std::string storeyPath(int k);
+
+platform::ui::WindowDesign frmwall();
+// Binds the Click handlers of the editor's buttons and check boxes.
+void bindWallEditor();
+
+// Fills the editor with the wall that `currentWall` names: the title, the grid (emptied
+// first; the wall's first ten rows in row order) and the placement option of the wall's
+// last row that has a known code. Writes no cell.
+void loadWallGrid(platform::sheet::Worksheet& wallSheet);
+
+}  // namespace walls
