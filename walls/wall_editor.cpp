@@ -130,7 +130,7 @@ const GridColumn& boxColumn(BoxColumn column) {
 // A cell as a grid control shows it; an error value shows its code.
 std::string shownText(platform::sheet::Worksheet& sheet, const GridColumn& column, long row) {
   const std::string address = workbook::address(column.cell, row);
-  return inCell(address, [&] {
+  return inWallCell(address, [&] {
     const platform::CellValue value = sheet.range(address).value();
     if (value.isError()) return value.errorCode();
     if (column.factor == 0) return platform::toText(value);
@@ -284,7 +284,7 @@ void bindWallEditor() {
 
 void loadWallGrid(platform::sheet::Worksheet& wallSheet) {
   const platform::CellValue wall = wallSheet.range(currentWall).value();
-  ui::control("frmwall.Label1").setText("Wall- " + inCell(currentWall, [&] {
+  ui::control("frmwall.Label1").setText("Wall- " + inWallCell(currentWall, [&] {
                                           return platform::toText(wall);
                                         }));
   const double lastRow = lastTableRow(wallSheet);

@@ -1,7 +1,5 @@
 #include "walls/wall_pier_table.h"
 
-#include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "workbook/design_workbook.h"
@@ -9,18 +7,6 @@
 namespace walls {
 
 using platform::sameValue;
-
-namespace {
-constexpr std::string_view kWallsNumbered = workbook::wallsNumbered.address;
-}  // namespace
-
-void reportInCell(std::string_view sheet, std::string_view address,
-                  const platform::Failure& failure) {
-  std::string name(address);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return std::toupper(c); });
-  throw platform::Failure("Cell " + name + " of the " + std::string(sheet) + ": " + failure.what());
-}
 
 CellValue valueAt(Worksheet& sheet, std::string_view column, long row) {
   return sheet.range(workbook::address(column, row)).value();
@@ -31,7 +17,7 @@ void setValueAt(Worksheet& sheet, std::string_view column, long row, const CellV
 }
 
 double numberIn(Worksheet& sheet, std::string_view address) {
-  return inCell(address, [&] { return platform::toNumber(sheet.range(address).value()); });
+  return inWallCell(address, [&] { return platform::toNumber(sheet.range(address).value()); });
 }
 
 double lastTableRow(Worksheet& wallSheet) {
@@ -43,7 +29,7 @@ void forEachRowOfWall(Worksheet& wallSheet, const CellValue& wall, double lastRo
   int k = 0;
   for (long row = kFirstTableRow; row <= lastRow; ++row) {
     const std::string address = workbook::address("aq", row);
-    if (inCell(address, [&] { return sameValue(wallSheet.range(address).value(), wall); }))
+    if (inWallCell(address, [&] { return sameValue(wallSheet.range(address).value(), wall); }))
       visit(row, ++k);
   }
 }
@@ -63,19 +49,18 @@ void numberWalls(Worksheet& wallSheet, Worksheet& flagSheet) {
     if (platform::equalsText(valueAt(wallSheet, "aq", row), "")) {
       ++wall;
       for (long other = row; other <= lastRow; ++other)
-        if (inCell(workbook::address("bc", other),
-                   [&] { return sameValue(labelOf(other), labelOf(row)); }))
+        if (inWallCell(workbook::address("bc", other),
+                       [&] { return sameValue(labelOf(other), labelOf(row)); }))
           setValueAt(wallSheet, "aq", other, CellValue::number(wall));
     }
-    flagSheet.range(kWallsNumbered).setValue(CellValue::number(1));
+    flagSheet.range(workbook::wallsNumbered.address).setValue(CellValue::number(1));
   }
 }
 
 bool wallsAreNumbered(Worksheet& flagSheet) {
-  return inCell(
-      kWallsNumbered,
-      [&] { return platform::equalsNumber(flagSheet.range(kWallsNumbered).value(), 1); },
-      "flag sheet");
+  return workbook::atCell(workbook::wallsNumbered, [&] {
+    return platform::equalsNumber(flagSheet.range(workbook::wallsNumbered.address).value(), 1);
+  });
 }
 
 }  // namespace walls

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/runtime/cell_value.h"
-#include "platform/runtime/failure.h"
 #include "platform/sheet/sheet.h"
+#include "workbook/design_workbook.h"
 
 // `WallPierTable` on the wall sheet: one row per pier and storey from row 8, the wall
 // number of each row in AQ, and the header cells that steer the wall details editor.
@@ -27,17 +27,10 @@ inline constexpr long kFirstTableRow = 8;
 CellValue valueAt(Worksheet& sheet, std::string_view column, long row);
 void setValueAt(Worksheet& sheet, std::string_view column, long row, const CellValue& value);
 
-// Runs `step`, which works on the cell at `address` of `sheet`; a failure is reported with
-// the cell's place, so that the user can find the value that stopped the command.
-[[noreturn]] void reportInCell(std::string_view sheet, std::string_view address,
-                               const platform::Failure& failure);
-template <class Step>
-auto inCell(std::string_view address, Step&& step, std::string_view sheet = "wall sheet") {
-  try {
-    return step();
-  } catch (const platform::Failure& failure) {
-    reportInCell(sheet, address, failure);
-  }
+// Runs `use`, which reads the wall sheet's cell at `address`; a failure names the cell.
+template <class Use>
+auto inWallCell(std::string_view address, Use&& use) {
+  return workbook::atCell({workbook::WallSheet, address}, std::forward<Use>(use));
 }
 
 // A cell taken as a number: empty is 0, a text must read as a number.

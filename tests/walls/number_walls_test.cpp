@@ -88,7 +88,7 @@ TEST_F(NumberWallsTest, RowCountIsTakenAsANumber) {
     number();
     FAIL() << "a row count that is no number was taken";
   } catch (const platform::Failure& failure) {
-    EXPECT_STREQ(failure.what(), "Cell BB4 of the wall sheet: the text \"two\" is not a number");
+    EXPECT_STREQ(failure.what(), "Worksheet 22, cell BB4: the text \"two\" is not a number");
   }
   EXPECT_TRUE(wallCell("aq8").isEmpty());
   EXPECT_EQ(wallCell("aq7"), n(1));
@@ -101,7 +101,7 @@ TEST_F(NumberWallsTest, AnErrorValueAmongTheLabelsStopsTheNumberingAtThatRow) {
     number();
     FAIL() << "an error value was compared";
   } catch (const platform::Failure& failure) {
-    EXPECT_STREQ(failure.what(), "Cell BC10 of the wall sheet: a cell holds the error value #N/A");
+    EXPECT_STREQ(failure.what(), "Worksheet 22, cell BC10: a cell holds the error value #N/A");
   }
   EXPECT_EQ(wallCell("aq8"), n(1));
   EXPECT_EQ(flagCell("pk1"), CellValue());

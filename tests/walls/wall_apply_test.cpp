@@ -153,7 +153,7 @@ TEST_F(WallApplyTest, ARowCountThatIsNoNumberStopsApplyBeforeItWrites) {
   trace.clear();
   click("frmwall.Command3");
   EXPECT_EQ(trace.back(),
-            "message Zendavo: Cell BB4 of the wall sheet: the text \"all\" is not a number");
+            "message Zendavo: Worksheet 22, cell BB4: the text \"all\" is not a number");
   EXPECT_FALSE(ui::window("Form14").visible());
   EXPECT_EQ(wallCell("ci9"), t("old"));
 }

@@ -82,8 +82,8 @@ TEST_F(WallDrawingWindowTest, ResetMakesTheNextWallDetailsNumberTheWallsAfresh) 
 
 TEST_F(WallDrawingWindowTest, AFailureEndsWallDetailsBeforeTheEditorIsShown) {
   const std::pair<std::string, std::string> cases[] = {
-      {"22!BB4 = \"many\"\n", "Cell BB4 of the wall sheet: the text \"many\" is not a number"},
-      {"20!PK1 = \"yes\"\n", "Cell PK1 of the flag sheet: the text \"yes\" is not a number"},
+      {"22!BB4 = \"many\"\n", "Worksheet 22, cell BB4: the text \"many\" is not a number"},
+      {"20!PK1 = \"yes\"\n", "Worksheet 20, cell PK1: the text \"yes\" is not a number"},
   };
   for (const auto& [cells, message] : cases) {
     SCOPED_TRACE(message);

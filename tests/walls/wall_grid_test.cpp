@@ -150,7 +150,7 @@ TEST_F(WallGridTest, AnAppliedValueThatIsNoNumberStopsTheLoadingWithWhatWasShown
     load();
     FAIL() << "a text that is no number was multiplied";
   } catch (const platform::Failure& failure) {
-    EXPECT_STREQ(failure.what(), "Cell CO8 of the wall sheet: the text \"n/a\" is not a number");
+    EXPECT_STREQ(failure.what(), "Worksheet 22, cell CO8: the text \"n/a\" is not a number");
   }
   EXPECT_EQ(text("frmwall.Label1"), "Wall- 1");
   EXPECT_EQ(text("frmwall.Label2"), "S1");
