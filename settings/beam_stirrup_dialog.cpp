@@ -58,7 +58,7 @@ platform::sheet::Worksheet& spacingSheet() {
 
 void openBeamStirrupDialog() {
   ui::window("Form5").show();
-  fillBoxes(spacingSheet(), kSpacings);
+  fillBoxes(spacingSheet(), workbook::DrawingSettingsSheet, kSpacings);
 }
 
 void saveBeamStirrupSpacings() {

@@ -4,10 +4,8 @@
 #include <string_view>
 
 #include "platform/runtime/cell_value.h"
-
-namespace platform::sheet {
-class Worksheet;
-}
+#include "platform/sheet/sheet.h"
+#include "workbook/design_workbook.h"
 
 // What the settings windows share: reaching their worksheet and moving box texts to and
 // from cells.
@@ -16,8 +14,13 @@ namespace settings {
 // A worksheet of the design workbook, attaching to the spreadsheet application anew.
 platform::sheet::Worksheet& settingsSheet(std::string_view fileName, int position);
 
-// Puts a cell's value into a box ("Form3.Text2") as text.
-void fillBox(std::string_view box, const platform::CellValue& value);
+// Hands the value of a cell of worksheet `position` to `use`; a failure names the cell.
+template <class Use>
+void withCell(platform::sheet::Worksheet& sheet, int position, std::string_view address,
+              Use&& use) {
+  const platform::CellValue value = sheet.range(address).value();
+  workbook::atCell({position, address}, [&] { use(value); });
+}
 
 // A box ("Form3.Text2") and the cell that keeps its text as typed.
 struct BoxCell {
@@ -25,8 +28,8 @@ struct BoxCell {
   std::string_view address;
 };
 
-// Fills each box from its cell, in order.
-void fillBoxes(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes);
+// Fills each box from its cell of worksheet `position` as text, in order.
+void fillBoxes(platform::sheet::Worksheet& sheet, int position, std::span<const BoxCell> boxes);
 // Writes each box's text to its cell as a text, in order.
 void writeBoxes(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes);
 

@@ -218,10 +218,8 @@ auto setter(std::string_view box, int value) {
   return [box, value] { ui::control(form2(box)).setValue(value); };
 }
 
-// A stored fraction shown in the unit that the user types.
-void fillScaled(std::string_view box, const CellValue& value, double factor) {
-  ui::control(form2(box)).setText(platform::numberText(platform::toNumber(value) * factor));
-}
+constexpr int kSettings = workbook::DrawingSettingsSheet;
+constexpr int kColumns = workbook::ColumnDrawingSheet;
 
 constexpr BoxCell kSizes[] = {{"Form2.Text3", "D13"},
                               {"Form2.Text9", "D14"},
@@ -236,26 +234,49 @@ constexpr BoxCell kBeamNumbers[] = {{"Form2.Text11", "S21"},
 constexpr BoxCell kColumnDetail[] = {{"Form2.Text16", "AU15"}, {"Form2.Text2", "BE14"}};
 constexpr BoxCell kMiddleSpacing[] = {{"Form2.Text14", "D16"}};
 
+class Form2Filler {
+ public:
+  explicit Form2Filler(platform::sheet::Application& application)
+      : settings_(application.worksheet(kSettings)), columns_(application.worksheet(kColumns)) {}
+
+  void fill() {
+    fillBoxes(settings_, kSettings, kSizes);
+    fillScaled("Text6", "N14", 10);
+    fillScaled("Text8", "N15", 100);
+    fillBoxes(settings_, kSettings, kSectionScale);
+    choose(kSettings, "S22", setter("Check1", 1), setter("Check2", 1));
+    fillBoxes(settings_, kSettings, kBeamNumbers);
+    choose(kSettings, "S20", setter("Check4", 1), setter("Check3", 1));
+    choose(kSettings, "H13", setter("Check5", 1), setter("Check6", 1));
+    choose(kColumns, "AT17", setter("Check7", 1), setter("Check7", 0));
+    choose(kColumns, "AX17", setter("Check8", 1), setter("Check8", 0));
+    fillBoxes(columns_, kColumns, kColumnDetail);
+    fillBoxes(settings_, kSettings, kMiddleSpacing);
+  }
+
+ private:
+  Worksheet& sheet(int position) { return position == kSettings ? settings_ : columns_; }
+
+  // A stored fraction shown in the unit that the user types.
+  void fillScaled(std::string_view box, std::string_view address, double factor) {
+    withCell(settings_, kSettings, address, [&](const CellValue& value) {
+      ui::control(form2(box)).setText(platform::numberText(platform::toNumber(value) * factor));
+    });
+  }
+
+  template <class One, class Zero>
+  void choose(int position, std::string_view address, One whenOne, Zero whenZero) {
+    withCell(sheet(position), position, address,
+             [&](const CellValue& value) { onOneOrZero(value, whenOne, whenZero); });
+  }
+
+  Worksheet& settings_;
+  Worksheet& columns_;
+};
+
 void openForm2() {
   ui::window("Form2").show();
-  auto& application = links::attachWorkbook(links::kZendavoWorkbook);
-  Worksheet& settingsSheet = application.worksheet(workbook::DrawingSettingsSheet);
-  Worksheet& columnSheet = application.worksheet(workbook::ColumnDrawingSheet);
-  auto cell = [](Worksheet& sheet, std::string_view address) {
-    return sheet.range(address).value();
-  };
-  fillBoxes(settingsSheet, kSizes);
-  fillScaled("Text6", cell(settingsSheet, "N14"), 10);
-  fillScaled("Text8", cell(settingsSheet, "N15"), 100);
-  fillBoxes(settingsSheet, kSectionScale);
-  onOneOrZero(cell(settingsSheet, "S22"), setter("Check1", 1), setter("Check2", 1));
-  fillBoxes(settingsSheet, kBeamNumbers);
-  onOneOrZero(cell(settingsSheet, "S20"), setter("Check4", 1), setter("Check3", 1));
-  onOneOrZero(cell(settingsSheet, "H13"), setter("Check5", 1), setter("Check6", 1));
-  onOneOrZero(cell(columnSheet, "AT17"), setter("Check7", 1), setter("Check7", 0));
-  onOneOrZero(cell(columnSheet, "AX17"), setter("Check8", 1), setter("Check8", 0));
-  fillBoxes(columnSheet, kColumnDetail);
-  fillBoxes(settingsSheet, kMiddleSpacing);
+  Form2Filler(links::attachWorkbook(links::kZendavoWorkbook)).fill();
 }
 
 // ---------------------------------------------------------------- linked boxes and options

@@ -125,7 +125,7 @@ platform::sheet::Worksheet& storeySheet() {
 void open(const StoreyDialog& dialog) {
   ui::Window& window = ui::window(dialog.window);
   if (dialog.shownFirst) window.show();
-  fillBoxes(storeySheet(), dialog.rows);
+  fillBoxes(storeySheet(), workbook::DrawingSettingsSheet, dialog.rows);
   if (!dialog.shownFirst) window.show();
 }
 

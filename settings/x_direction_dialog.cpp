@@ -71,10 +71,12 @@ void enablePlanBoxes(bool enabled) {
 
 void openXDirectionDialog() {
   platform::sheet::Worksheet& sheet = planSheet();
-  fillBoxes(sheet, kPlanBoxes);
-  onOneOrZero(
-      sheet.range(kDrawn).value(), [] { ui::control("Form6.Option1").setValue(1); },
-      [] { ui::control("Form6.Option2").setValue(1); });
+  fillBoxes(sheet, workbook::DrawingSettingsSheet, kPlanBoxes);
+  withCell(sheet, workbook::DrawingSettingsSheet, kDrawn, [](const CellValue& drawn) {
+    onOneOrZero(
+        drawn, [] { ui::control("Form6.Option1").setValue(1); },
+        [] { ui::control("Form6.Option2").setValue(1); });
+  });
   showXDirectionDialog();
 }
 

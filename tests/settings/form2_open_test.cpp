@@ -1,9 +1,6 @@
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "tests/settings/form2_fixture.h"
-
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 
 namespace {
 
@@ -109,9 +106,10 @@ TEST_F(Form2OpenTest, AFailingCellEndsTheOpeningWithTheWindowShownAndFilledSoFar
     const char* failure;
   };
   const Case cases[] = {
-      {"sheets 13\n13!AP15 = \"v9\"\n", "14"},
-      {"14!D13 = 9\n14!N14 = #N/A\n", "#N/A"},
-      {"14!D13 = 9\n14!S22 = \"yes\"\n", "yes"},
+      {"sheets 13\n13!AP15 = \"v9\"\n", "The workbook has no worksheet 14"},
+      {"14!D13 = 9\n14!N14 = #N/A\n", "Worksheet 14, cell N14: a cell holds the error value #N/A"},
+      {"14!D13 = 9\n14!S22 = \"yes\"\n",
+       "Worksheet 14, cell S22: the text \"yes\" is not a number"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.cells);
@@ -122,7 +120,7 @@ TEST_F(Form2OpenTest, AFailingCellEndsTheOpeningWithTheWindowShownAndFilledSoFar
     openForm2();
     EXPECT_TRUE(shown("Form2"));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_THAT(messages[0], HasSubstr(test.failure));
+    EXPECT_EQ(messages[0], test.failure);
   }
   EXPECT_EQ(text("Form2.Text3"), "9");
   EXPECT_EQ(text("Form2.Text6"), "0");

@@ -1,0 +1,65 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/sheet/sheet.h"
+#include "tests/driver/drive_runner.h"
+
+using platform::CellValue;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+const std::string kSettingsWorkbook =
+    "13!AP15 = \"v9\"\n"
+    "14!D13 = 8\n14!D14 = 50\n14!D15 = 50\n14!N12 = 18\n14!N13 = 8\n14!N14 = 5\n"
+    "14!N15 = 0.25\n14!H11 = 50\n14!S21 = \"0.2\"\n14!N16 = 52\n14!N17 = 1\n14!I18 = 10\n"
+    "14!D16 = 10\n13!AU15 = 50\n13!BE14 = 50\n14!S22 = 0\n";
+
+TEST(Form2DriveTest, TypedSettingsAreCheckedAndWrittenToTheSavedWorkbook) {
+  DriveFolder folder;
+  const auto workbook = folder.write("settings.cells", kSettingsWorkbook);
+  const DriveRun run =
+      folder.drive({"--workbook", workbook.string(), "--save-workbook", "saved.xlsx", "--controls",
+                    "Form2", "menu:tools/column and beam", "type:Form2.Text3=12",
+                    "type:Form2.Text8=30", "click:Form2.Option4", "type:Form2.Text1=40",
+                    "click:Form2.Check1", "type:Form2.Text15=25", "click:Form2.Command3"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_THAT(linesWith(run.log, "\"message\""), IsEmpty());
+  EXPECT_THAT(
+      linesWith(run.log, "\"window\":\"Form2\"}"),
+      ElementsAre(R"({"event":"show","window":"Form2"})", R"({"event":"hide","window":"Form2"})"));
+
+  auto saved = platform::sheet::Workbook::load(folder.path() / "saved.xlsx");
+  auto& settings = saved->worksheet(14);
+  EXPECT_EQ(settings.range("D13").value(), CellValue::number(12));
+  EXPECT_EQ(settings.range("N15").value(), CellValue::number(0.3));
+  EXPECT_EQ(settings.range("D18").value(), CellValue::number(4));
+  EXPECT_EQ(settings.range("D19").value(), CellValue::number(1));
+  EXPECT_EQ(settings.range("S22").value(), CellValue::number(1));
+  EXPECT_EQ(settings.range("H11").value(), CellValue::text("25"));
+  EXPECT_EQ(settings.range("S21").value(), CellValue::text("0.2"));
+  EXPECT_EQ(saved->worksheet(13).range("AU15").value(), CellValue::text("50"));
+  EXPECT_EQ(saved->worksheet(13).range("BE14").value(), CellValue::number(50));
+}
+
+TEST(Form2DriveTest, AFailedRangeTestKeepsTheWindowOpenAndTheWorkbookAsItWas) {
+  DriveFolder folder;
+  const auto workbook = folder.write("settings.cells", kSettingsWorkbook);
+  const DriveRun run =
+      folder.drive({"--workbook", workbook.string(), "--save-workbook", "saved.xlsx",
+                    "menu:tools/column and beam", "type:Form2.Text14=30", "click:Form2.Command3"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_THAT(
+      linesWith(run.log, "\"message\""),
+      ElementsAre(
+          R"({"event":"message","title":"Zendavo","text":" faseleye khamoot haye sotoon eslah shavad , vahed cm ast ","buttons":"OK","answer":"OK"})",
+          R"({"event":"message","title":"Zendavo","text":" fasele ye khamoot haye miyani dar qab khameshi motevaset va vije nemitavanad as 25 cm bishtar bashad","buttons":"OK","answer":"OK"})"));
+  EXPECT_THAT(linesWith(run.log, "\"hide\""), IsEmpty());
+
+  auto saved = platform::sheet::Workbook::load(folder.path() / "saved.xlsx");
+  EXPECT_EQ(saved->worksheet(14).range("D16").value(), CellValue::number(10));
+  EXPECT_EQ(saved->worksheet(14).range("D18").value(), CellValue());
+}
+
+}  // namespace
