@@ -10,11 +10,14 @@ platform::sheet::Worksheet& settingsSheet(std::string_view fileName, int positio
   return links::attachWorkbook(fileName).worksheet(position);
 }
 
+void fillBox(std::string_view box, const platform::CellValue& value) {
+  platform::ui::control(box).setText(platform::toText(value));
+}
+
 void fillBoxes(platform::sheet::Worksheet& sheet, int position, std::span<const BoxCell> boxes) {
   for (const BoxCell& pair : boxes) {
-    withCell(sheet, position, pair.address, [&](const platform::CellValue& value) {
-      platform::ui::control(pair.box).setText(platform::toText(value));
-    });
+    withCell(sheet, position, pair.address,
+             [&](const platform::CellValue& value) { fillBox(pair.box, value); });
   }
 }
 

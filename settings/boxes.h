@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/runtime/cell_value.h"
+#include "platform/runtime/skipping.h"
 #include "platform/sheet/sheet.h"
 #include "workbook/design_workbook.h"
 
@@ -28,18 +29,24 @@ struct BoxCell {
   std::string_view address;
 };
 
+// Puts a cell's value into a box ("Form3.Text2") as text.
+void fillBox(std::string_view box, const platform::CellValue& value);
 // Fills each box from its cell of worksheet `position` as text, in order.
 void fillBoxes(platform::sheet::Worksheet& sheet, int position, std::span<const BoxCell> boxes);
 // Writes each box's text to its cell as a text, in order.
 void writeBoxes(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes);
 
 // Runs `whenOne` when the cell equals 1 and `whenZero` when it equals 0 (empty counts as
-// 0); any other number runs neither.
+// 0); any other number, a text that is no number and an error value run neither.
 template <typename One, typename Zero>
 void onOneOrZero(const platform::CellValue& value, One whenOne, Zero whenZero) {
-  if (platform::equalsNumber(value, 1)) {
+  auto equals = [&](double number) {
+    return platform::skipValue([&] { return platform::equalsNumber(value, number); })
+        .value_or(false);
+  };
+  if (equals(1)) {
     whenOne();
-  } else if (platform::equalsNumber(value, 0)) {
+  } else if (equals(0)) {
     whenZero();
   }
 }

@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "links/links.h"
-#include "platform/runtime/numbers.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
+#include "settings/dialog_cells.h"
 #include "settings/form2.h"
 #include "workbook/design_workbook.h"
 
@@ -259,9 +259,8 @@ class Form2Filler {
 
   // A stored fraction shown in the unit that the user types.
   void fillScaled(std::string_view box, std::string_view address, double factor) {
-    withCell(settings_, kSettings, address, [&](const CellValue& value) {
-      ui::control(form2(box)).setText(platform::numberText(platform::toNumber(value) * factor));
-    });
+    withCell(settings_, kSettings, address,
+             [&](const CellValue& value) { dialogs::fillScaled(form2(box), value, factor); });
   }
 
   template <class One, class Zero>

@@ -54,12 +54,13 @@ TEST_F(Form2OpenTest, CellsFillTheirBoxesAsTextsAndFractionsComeBackInTypedUnits
   EXPECT_FALSE(control("Form2.Check7").enabled());
 }
 
-TEST_F(Form2OpenTest, OtherNumbersInChoiceCellsLeaveTheBoxesAsTheyWere) {
-  useWorkbook("14!S22 = 2\n14!S20 = 3\n14!H13 = -1\n13!AT17 = 5\n13!AX17 = 0.5\n");
+TEST_F(Form2OpenTest, OtherValuesInChoiceCellsLeaveTheBoxesAsTheyWere) {
+  useWorkbook("14!S22 = 2\n14!S20 = \"yes\"\n14!H13 = #N/A\n13!AT17 = 5\n13!AX17 = 0.5\n");
   openForm2();
   for (const char* box : {"Form2.Check1", "Form2.Check2", "Form2.Check3", "Form2.Check4",
                           "Form2.Check5", "Form2.Check6", "Form2.Check7", "Form2.Check8"})
     EXPECT_EQ(value(box), 0) << box;
+  EXPECT_TRUE(messages.empty());
 
   // Opened again over ticked boxes, the same cells keep them ticked.
   click("Form2.Check1");
@@ -108,8 +109,8 @@ TEST_F(Form2OpenTest, AFailingCellEndsTheOpeningWithTheWindowShownAndFilledSoFar
   const Case cases[] = {
       {"sheets 13\n13!AP15 = \"v9\"\n", "The workbook has no worksheet 14"},
       {"14!D13 = 9\n14!N14 = #N/A\n", "Worksheet 14, cell N14: a cell holds the error value #N/A"},
-      {"14!D13 = 9\n14!S22 = \"yes\"\n",
-       "Worksheet 14, cell S22: the text \"yes\" is not a number"},
+      {"14!D13 = 9\n14!N15 = \"a quarter\"\n",
+       "Worksheet 14, cell N15: the text \"a quarter\" is not a number"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.cells);
@@ -124,7 +125,8 @@ TEST_F(Form2OpenTest, AFailingCellEndsTheOpeningWithTheWindowShownAndFilledSoFar
   }
   EXPECT_EQ(text("Form2.Text3"), "9");
   EXPECT_EQ(text("Form2.Text6"), "0");
-  EXPECT_EQ(value("Form2.Check1"), 0);
+  EXPECT_EQ(text("Form2.Text8"), "25");
+  EXPECT_EQ(value("Form2.Check2"), 0);
 }
 
 }  // namespace
