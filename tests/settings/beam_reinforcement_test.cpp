@@ -95,7 +95,8 @@ TEST_F(BeamReinforcement, OkWritesTheBoxesAsTextsAndThePercentagesAsFractions) {
   EXPECT_EQ(textOf("Form11.Text4"), "");  // this copy does not
   type("Form11.Text2", "99");
   type("Form11.Text20", "");  // X12 emptied
-  type("Form11.Text56", "6");
+  type("Form11.Text56", "611");  // the grid takes two characters
+  EXPECT_EQ(textOf("Form11.Text56"), "61");
   type("Form11.Text67", "2");
   type("Form11.Text69", "30");
   type("Form11.Text70", "12.5");
@@ -110,7 +111,7 @@ TEST_F(BeamReinforcement, OkWritesTheBoxesAsTextsAndThePercentagesAsFractions) {
                {kSettings, "X5", text("")},
                {kSettings, "X12", text("")},
                {kSettings, "V18", text("25")},
-               {kSettings, "X18", text("6")},
+               {kSettings, "X18", text("61")},
                {kSettings, "Y2", text("2")},
                {kSettings, "Z2", text("")},
                {kSettings, "Y3", num(0.3)},
