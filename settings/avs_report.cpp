@@ -101,6 +101,7 @@ ui::WindowDesign form8() {
       .border = ui::Border::Sizable,
       .minButton = true,
       .maxButton = true,
+      .font = kDialogFont,
       .pictureTexts =
           {
               {.place = {600, 360, 17400, 600},
@@ -112,12 +113,8 @@ ui::WindowDesign form8() {
                .text = "In structures of medium ductility the largest tie spacing is smaller; "
                        "check the Av/s of every column section in both zones.",
                .font = {.points = 10}},
-              {.place = {8400, 6810, 2000, 285},
-               .text = "smallest spacing, critical zone",
-               .align = ui::Align::Right},
-              {.place = {8400, 7185, 2000, 285},
-               .text = "smallest spacing, middle zone",
-               .align = ui::Align::Right},
+              {.place = {11600, 6810, 4000, 285}, .text = "smallest spacing, critical zone"},
+              {.place = {11600, 7185, 4000, 285}, .text = "smallest spacing, middle zone"},
           },
       .controls =
           {

@@ -21,9 +21,8 @@ using ui::Kind;
 // its copy, number of top bars (X), number of bottom bars (Y).
 enum Column { V, VCopy, Z, ZCopy, X, Y };
 constexpr std::array<int, 6> kColumnLefts = {3120, 4320, 5760, 7560, 9240, 11280};
-constexpr std::array<std::string_view, 6> kColumnHeads = {
-    "top bar",  "bottom bar", "additional top bar", "additional bottom bar",
-    "top bars", "bottom bars"};
+constexpr std::array<std::string_view, 6> kColumnHeads = {"top",          "bottom",  "extra top",
+                                                          "extra bottom", "no. top", "no. bottom"};
 
 struct Row {
   long cellRow;
@@ -64,14 +63,15 @@ struct Lower {
   std::string_view box;
   int left, top;
   std::string_view cell;
-  double percent;  // 100: shown in percent, stored as a fraction; 0: the text as typed
-  std::string_view caption;
+  double percent;            // 100: shown in percent, stored as a fraction; 0: the text as typed
+  std::string_view caption;  // right of the box
+  int captionWidth;
 };
 constexpr std::array<Lower, 4> kLowerBoxes = {{
-    {"Text67", 5040, 7560, "y2", 0, "largest increase of continuous top bars"},
-    {"Text68", 5040, 8000, "z2", 0, "largest increase of continuous bottom bars"},
-    {"Text69", 2040, 7560, "y3", 100, "distance from the centre, top (%)"},
-    {"Text70", 2040, 7995, "z3", 100, "distance from the centre, bottom (%)"},
+    {"Text67", 5040, 7560, "y2", 0, "most added continuous top bars", 3600},
+    {"Text68", 5040, 8000, "z2", 0, "most added continuous bottom bars", 3600},
+    {"Text69", 2040, 7560, "y3", 100, "centre dist., top %", 2300},
+    {"Text70", 2040, 7995, "z3", 100, "centre dist., bottom %", 2300},
 }};
 
 std::string path(std::string_view box) {
@@ -91,7 +91,7 @@ void addRow(ui::WindowDesign& design, const Row& row, int height) {
 void addHeads(ui::WindowDesign& design, int top) {
   for (int column = V; column <= Y; ++column)
     design.pictureTexts.push_back(
-        {.place = {kColumnLefts[column] - 300, top, 1100, 255}, .text = kColumnHeads[column]});
+        {.place = {kColumnLefts[column] - 300, top, 1300, 255}, .text = kColumnHeads[column]});
 }
 
 ui::WindowDesign form11() {
@@ -101,6 +101,7 @@ ui::WindowDesign form11() {
       .width = 13245,
       .height = 8475,
       .border = ui::Border::FixedSingle,
+      .font = kDialogFont,
       .pictureTexts = {{.place = {3120, 240, 7000, 360},
                         .text = "beam bars",
                         .font = {.points = 11, .bold = true}},
@@ -131,7 +132,7 @@ ui::WindowDesign form11() {
     design.controls.push_back(
         {.name = lower.box, .kind = Kind::TextBox, .place = {lower.left, lower.top, 495, 285}});
     design.pictureTexts.push_back(
-        {.place = {lower.left + 600, lower.top, 2400, 285}, .text = lower.caption});
+        {.place = {lower.left + 600, lower.top, lower.captionWidth, 285}, .text = lower.caption});
   }
   return design;
 }

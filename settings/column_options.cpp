@@ -25,10 +25,10 @@ struct Option {
   std::string_view name;
   Kind kind;
   int left, top;
-  std::string_view caption;
+  std::string_view caption;  // shown left of the control
+  int captionWidth = 6000;
 };
 
-// Every box and option with the caption that the window shows left of it.
 constexpr Option kOptions[] = {
     {"Check1", Kind::CheckBox, 12120, 1020, "mark raised columns in the column layout plan"},
     {"Text1", Kind::TextBox, 8400, 1620, "gap between the column cross-sections"},
@@ -43,14 +43,14 @@ constexpr Option kOptions[] = {
     {"Option8", Kind::Option, 11160, 6300,
      "foundation ties keep the special-zone spacing of the first storey"},
     {"Text2", Kind::TextBox, 8400, 6600, "length carried into the foundation (cm)"},
-    {"Check2", Kind::CheckBox, 5760, 6940, "round the length"},
-    {"Check3", Kind::CheckBox, 3530, 6940, "round the spacing"},
+    {"Check2", Kind::CheckBox, 5760, 6940, "round the length", 1800},
+    {"Check3", Kind::CheckBox, 3530, 6940, "round the spacing", 3300},
     {"Option9", Kind::Option, 11160, 7520, "foundation ties by spacing and number"},
-    {"Text3", Kind::TextBox, 3240, 7440, "spacing"},
-    {"Text4", Kind::TextBox, 1560, 7440, "number"},
+    {"Text3", Kind::TextBox, 3240, 7440, "spacing", 900},
+    {"Text4", Kind::TextBox, 1560, 7440, "number", 1300},
 };
 
-constexpr int kCaptionWidth = 4200;
+constexpr int kBoxWidth = 615;
 
 ui::WindowDesign form12() {
   ui::WindowDesign design{
@@ -59,6 +59,7 @@ ui::WindowDesign form12() {
       .width = 13005,
       .height = 8385,
       .border = ui::Border::FixedSingle,
+      .font = kDialogFont,
       .pictureTexts = {{.place = {2400, 240, 8000, 360},
                         .text = "column drawing options",
                         .font = {.points = 11, .bold = true}},
@@ -74,8 +75,8 @@ ui::WindowDesign form12() {
                .kind = Kind::Button,
                .place = {240, 720, 975, 375},
                .caption = "cancel"},
-              {.name = "Label1", .place = {9360, 1650, 255, 255}, .caption = "m"},
-              {.name = "Label2", .place = {4140, 7470, 375, 255}, .caption = "cm"},
+              {.name = "Label1", .place = {9120, 1650, 255, 255}, .caption = "m"},
+              {.name = "Label2", .place = {3960, 7470, 375, 255}, .caption = "cm"},
           },
   };
   for (const Option& option : kOptions) {
@@ -83,9 +84,9 @@ ui::WindowDesign form12() {
     design.controls.push_back(
         {.name = option.name,
          .kind = option.kind,
-         .place = {option.left, option.top, box ? 855 : 255, box ? 285 : 255}});
+         .place = {option.left, option.top, box ? kBoxWidth : 255, box ? 285 : 255}});
     design.pictureTexts.push_back(
-        {.place = {option.left - kCaptionWidth - 120, option.top, kCaptionWidth, 285},
+        {.place = {option.left - option.captionWidth - 120, option.top, option.captionWidth, 285},
          .text = option.caption,
          .align = ui::Align::Right});
   }

@@ -5,6 +5,7 @@
 
 #include "platform/runtime/cell_value.h"
 #include "platform/sheet/sheet.h"
+#include "platform/ui/design.h"
 
 // What the settings dialogs share: reaching their worksheets, filling boxes from cells,
 // writing boxes back, and boxes that stand for one setting together.
@@ -12,6 +13,9 @@ namespace settings::dialogs {
 
 using platform::CellValue;
 using platform::sheet::Worksheet;
+
+// The font of the dialogs, in which their designed places fit their captions.
+inline constexpr platform::ui::Font kDialogFont{.family = "Tahoma", .points = 8.25};
 
 CellValue cellAt(Worksheet& sheet, std::string_view a1);
 
