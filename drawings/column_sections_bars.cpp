@@ -1,4 +1,5 @@
 #include <initializer_list>
+#include <optional>
 
 #include "drawings/column_sections.h"
 #include "platform/runtime/numbers.h"
@@ -112,6 +113,17 @@ void drawSideBars(SectionRun& r, int k, double lastRow) {
   }
 }
 
+// The last pass of a loop over the bars counted in `count`. The counters are 16-bit, as the
+// row numbers are: a count beyond them, like one that is no number, makes the loop make no
+// pass instead of running practically without end.
+std::optional<double> lastIndex(SectionRun& r, const platform::CellValue& count, double less) {
+  return r.regime().value([&] {
+    const double last = toNumber(count) - less;
+    platform::toInt16(last);
+    return last;
+  });
+}
+
 bool sideTieAt(const Section& s, int k) {
   const bool wide = s.barPitchY >= wideTiePitch;
   return k <= toNumber(s.barsAlongDepth) - 2 && !(wide && k == 0) && (everySecondBar(k) || wide);
@@ -133,7 +145,7 @@ void drawLeader(SectionRun& r, const Point& from) {
 // from the bottom: over the loop both cover the same rows.
 void drawSideLoop(SectionRun& r) {
   Section& s = r.s;
-  const auto lastRow = r.regime().value([&] { return toNumber(s.barsAlongDepth) - 1; });
+  const auto lastRow = lastIndex(r, s.barsAlongDepth, 1);
   for (int k = 0; lastRow && k <= *lastRow; ++k) {
     if (r.regime().test([&] { return sideTieAt(s, k); })) {
       ++s.sideTieCount;
@@ -145,7 +157,7 @@ void drawSideLoop(SectionRun& r) {
 
 void drawFaceLoop(SectionRun& r) {
   Section& s = r.s;
-  const auto lastBar = r.regime().value([&] { return toNumber(s.barsAlongWidth) - 2; });
+  const auto lastBar = lastIndex(r, s.barsAlongWidth, 2);
   for (int j = 1; lastBar && j <= *lastBar; ++j) {
     const double xb = s.originX + s.coverToBars + s.faceBarRadius + j * s.barPitchX;
     const double yB = s.originY + s.coverToBars + s.faceBarRadius;

@@ -44,6 +44,8 @@ TEST_F(SectionBarsTest, BarsAndTiesFollowTheCountsAndThePitchOfEachFace) {
   } cases[] = {
       {"no bars", {{"6!L2", "0"}, {"6!M2", "0"}}, 0, 0, 0, 0},
       {"one bar a face", {{"6!L2", "1"}, {"6!M2", "1"}}, 0, 2, 0, 0},
+      {"more bars than a counter holds", {{"6!L2", "40000"}}, 0, 4, 0, 0},
+      {"a bar count that is no number", {{"6!L2", "\"many\""}, {"6!M2", "#N/A"}}, 0, 0, 0, 0},
       {"corner bars only", {}, 0, 4, 0, 0},
       {"three close together",
        {{"6!D2", "0.3"}, {"6!C2", "0.3"}, {"6!L2", "3"}, {"6!M2", "3"}},
