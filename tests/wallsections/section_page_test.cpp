@@ -38,7 +38,7 @@ TEST_F(DesignerTest, LoadShowsEachCellOfThePageAsTextAndEmptiesRowsPastTheTable)
   for (const auto& [address, value] : cells) setCell(address, value);
   loadSectionPage(wallSheet(), 1);
 
-  const std::string_view firstColumn[] = {
+  const std::string firstColumn[] = {
       "16", "0.25",  "  8 ",          "True",          "1.23456789012346E+17",
       "",   "1E-07", valueText(7, 8), valueText(7, 9), valueText(7, 10)};
   EXPECT_EQ(headerText(1), "W1");
