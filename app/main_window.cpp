@@ -92,6 +92,8 @@ ui::WindowDesign form1() {
               menu("emerg", "emergencia beam(Do not click)", "cmdadva"),
               menu("tools", "tools"),
               menu("colbeam", "column and beam", "tools"),
+              menu("tiecheck", "column tie check", "tools"),
+              menu("refplan", "reference plan levels", "tools"),
           },
   };
   design.pictureLines = wireFrameCity(0, 7170, 13965, kWire);
@@ -99,7 +101,8 @@ ui::WindowDesign form1() {
 }
 
 // The main window's handlers; "beam", "help" and "emergencia beam(Do not click)" have none,
-// and `colbeam` and `Command8` belong to the settings and shear-wall windows.
+// and `colbeam` and `Command8` belong to the settings and shear-wall windows. The tie check
+// report and the reference plan window have no opener of their own: the tools menu is theirs.
 std::vector<Binding> form1Handlers() {
   auto analysis = [](std::span<const roads::AnalysisPass> passes) {
     return [passes] { roads::analysisCommand(passes); };
@@ -113,6 +116,8 @@ std::vector<Binding> form1Handlers() {
       {"Form1.closei", ui::endProgram},
       {"Form1.mini", [] { ui::window("Form1").minimize(); }},
       {"Form1.cmdabt", [] { ui::window("frmAbout").show(); }},
+      {"Form1.tiecheck", [] { ui::window("Form8").show(); }},
+      {"Form1.refplan", [] { ui::window("Form15").show(); }},
       {"Form1.cmdall", analysis(roads::allAnalysis)},
       {"Form1.cmdanycol", analysis(roads::columnAnalysis)},
       {"Form1.cmdnext", analysis(roads::columnNextAnalysis)},

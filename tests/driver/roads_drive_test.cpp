@@ -227,4 +227,13 @@ TEST_F(RoadsDrive, WhatTheUserCannotDoIsAUsageError) {
   }
 }
 
+TEST_F(RoadsDrive, TheToolsMenuOpensTheTieCheckReportAndTheReferencePlanWindow) {
+  for (const auto& [item, window] :
+       {std::pair{"column tie check", "Form8"}, std::pair{"reference plan levels", "Form15"}}) {
+    const DriveRun run = driveOn(kProgramWorkbook, {std::string("menu:tools/") + item});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(windows(run), (Log{kShowMain, show(window)})) << item;
+  }
+}
+
 }  // namespace
