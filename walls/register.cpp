@@ -13,8 +13,6 @@ using ui::Kind;
 
 namespace {
 
-constexpr ui::Font kTahoma{.family = "Tahoma", .points = 8.25};
-constexpr ui::Colour kBand = ui::Colour::fixed(0xf5d547);
 constexpr ui::Colour kConcrete = ui::Colour::fixed(0x8c8c8c);
 
 ui::ControlDesign button(std::string_view name, std::string_view caption, int left, int width) {
@@ -24,13 +22,14 @@ ui::ControlDesign button(std::string_view name, std::string_view caption, int le
 
 // A wall elevation over three storeys, with its bars, beside the window's heading.
 std::vector<ui::PictureLine> wallElevation() {
-  std::vector<ui::PictureLine> lines{{.ends = {0, 300, 9240, 300}, .colour = kBand, .pixels = 40}};
+  std::vector<ui::PictureLine> lines{
+      {.ends = {0, 300, 9240, 300}, .colour = kHeadingBand, .pixels = 40}};
   for (int x : {5400, 8400})
     lines.push_back({.ends = {x, 1200, x, 4320}, .colour = kConcrete, .pixels = 2});
   for (int y = 1200; y <= 4320; y += 1040)
     lines.push_back({.ends = {5400, y, 8400, y}, .colour = kConcrete, .pixels = 2});
   for (int x = 5700; x < 8400; x += 300)
-    lines.push_back({.ends = {x, 1200, x, 4320}, .colour = kBand, .pixels = 1});
+    lines.push_back({.ends = {x, 1200, x, 4320}, .colour = kHeadingBand, .pixels = 1});
   return lines;
 }
 
@@ -41,7 +40,7 @@ ui::WindowDesign frmWallDrawing() {
       .width = 9225,
       .height = 5220,
       .border = ui::Border::FixedSingle,
-      .font = kTahoma,
+      .font = kWallWindowFont,
       .pictureTexts =
           {
               {.place = {240, 60, 8745, 480},

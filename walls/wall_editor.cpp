@@ -18,9 +18,6 @@ using ui::Kind;
 
 namespace {
 
-constexpr ui::Font kTahoma{.family = "Tahoma", .points = 8.25};
-constexpr ui::Colour kBand = ui::Colour::fixed(0xf5d547);
-
 // One column of the grid: the table column it shows and its controls, numbered from grid
 // row 1 downwards (step 1) or upwards (step -1).
 struct GridColumn {
@@ -38,14 +35,14 @@ struct GridColumn {
 constexpr std::array<GridColumn, 10> kGrid{{
     {"bb", Kind::Label, 2, 1, 480, 855, 0, "Storey"},
     {"bc", Kind::Label, 21, -1, 1560, 615, 0, "Pier"},
-    {"ci", Kind::TextBox, 1, 1, 2520, 855, 0, "Horizontal bars: spacing"},
-    {"cj", Kind::TextBox, 20, -1, 3840, 855, 0, "Horizontal bars: bar"},
-    {"cl", Kind::TextBox, 30, -1, 5400, 855, 0, "Vertical bars: horizontal spacing"},
-    {"cm", Kind::TextBox, 40, -1, 6720, 855, 0, "Vertical bars: bar"},
-    {"co", Kind::Label, 22, 1, 9000, 615, 100, "Horizontal bars: spacing"},
-    {"cq", Kind::Label, 32, 1, 10320, 615, 1000, "Horizontal bars: bar"},
-    {"cn", Kind::Label, 42, 1, 11880, 615, 100, "Vertical bars: horizontal spacing"},
-    {"cp", Kind::Label, 52, 1, 13440, 615, 1000, "Vertical bars: bar"},
+    {"ci", Kind::TextBox, 1, 1, 2520, 855, 0, "Hor. bars spacing"},
+    {"cj", Kind::TextBox, 20, -1, 3840, 855, 0, "Hor. bar size"},
+    {"cl", Kind::TextBox, 30, -1, 5400, 855, 0, "Vert. bars spacing"},
+    {"cm", Kind::TextBox, 40, -1, 6720, 855, 0, "Vert. bar size"},
+    {"co", Kind::Label, 22, 1, 9000, 615, 100, "Hor. bars spacing"},
+    {"cq", Kind::Label, 32, 1, 10320, 615, 1000, "Hor. bar size"},
+    {"cn", Kind::Label, 42, 1, 11880, 615, 100, "Vert. bars spacing"},
+    {"cp", Kind::Label, 52, 1, 13440, 615, 1000, "Vert. bar size"},
 }};
 constexpr std::size_t kFirstBoxColumn = 2;
 
@@ -121,6 +118,10 @@ std::vector<ui::PictureText> pictureTexts() {
 
 ui::Control& grid(const GridColumn& column, int k) {
   return ui::control(pathOf(column, k));
+}
+
+std::string storeyPath(int k) {
+  return pathOf(kGrid.front(), k);
 }
 
 const GridColumn& boxColumn(BoxColumn column) {
@@ -218,10 +219,6 @@ std::string boxPath(BoxColumn column, int k) {
   return pathOf(boxColumn(column), k);
 }
 
-std::string storeyPath(int k) {
-  return pathOf(kGrid.front(), k);
-}
-
 ui::WindowDesign frmwall() {
   ui::WindowDesign design{
       .name = "frmwall",
@@ -229,9 +226,9 @@ ui::WindowDesign frmwall() {
       .width = 15540,
       .height = 8460,
       .border = ui::Border::FixedSingle,
-      .font = kTahoma,
+      .font = kWallWindowFont,
       .pictureTexts = pictureTexts(),
-      .pictureLines = {{.ends = {0, 225, 15540, 225}, .colour = kBand, .pixels = 30}},
+      .pictureLines = {{.ends = {0, 225, 15540, 225}, .colour = kHeadingBand, .pixels = 30}},
       .controls =
           {
               {.name = "Label1",

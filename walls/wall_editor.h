@@ -14,13 +14,16 @@ namespace walls {
 
 inline constexpr int kGridRows = 10;
 
+// The look that the shear-wall windows share: their font and the heading band of their
+// background pictures.
+inline constexpr platform::ui::Font kWallWindowFont{.family = "Tahoma", .points = 8.25};
+inline constexpr platform::ui::Colour kHeadingBand = platform::ui::Colour::fixed(0xf5d547);
+
 // The four columns of boxes, as the table columns they edit.
 enum class BoxColumn { CI, CJ, CL, CM };
 
 // "frmwall.Text30": the box of `column` in grid row k (1 to 10).
 std::string boxPath(BoxColumn column, int k);
-// "frmwall.Label2": the storey label of grid row k.
-std::string storeyPath(int k);
 
 platform::ui::WindowDesign frmwall();
 // Binds the Click handlers of the editor's buttons and check boxes.
