@@ -38,11 +38,11 @@ constexpr Field kColumnFields[] = {
     {"Text3", 3240, 2160, "8", "mm", "bar diameter of the column ties"},
     {"Text9", 3240, 2520, "50", "cm", "footing height less cover"},
     {"Text2", 3240, 2950, "50", "mm", "cover of the foundation"},
-    {"Text10", 3240, 3360, "50", "cm", "bar length after the bend in the footing"},
-    {"Text16", 2400, 4960, "", "", "scale of the longitudinal sections   1 :"},
-    {"Text15", 2400, 5400, "", "", "scale of the cross-sections   1 :"},
-    {"Text7", 2400, 6890, "10", "cm", "tie spacing, special zone"},
-    {"Text14", 2400, 7250, "10", "cm", "tie spacing, middle zone"},
+    {"Text10", 3240, 3360, "50", "cm", "bar length past the bend"},
+    {"Text16", 2400, 4960, "", "", "scale, elevations   1 :"},
+    {"Text15", 2400, 5400, "", "", "scale, sections   1 :"},
+    {"Text7", 2400, 6890, "10", "cm", "ties, special zone"},
+    {"Text14", 2400, 7250, "10", "cm", "ties, middle zone"},
 };
 
 constexpr Field kBeamFields[] = {
@@ -64,9 +64,9 @@ struct Tick {
 
 constexpr Tick kTicks[] = {
     {"Check8", 6360, 5760, {3300, 5760, 3000, 255}, "write the number of middle ties"},
-    {"Check6", 6360, 6200, {4260, 6200, 2040, 255}, "tie spacings: code minimums"},
-    {"Check5", 6360, 6500, {4260, 6500, 2040, 255}, "tie spacings: typed by hand"},
-    {"Check7", 2280, 6240, {2580, 6240, 1600, 255}, "round the code spacings"},
+    {"Check6", 6360, 6200, {3960, 6200, 2340, 255}, "code minimum spacings"},
+    {"Check5", 6360, 6500, {3960, 6500, 2340, 255}, "spacings typed by hand"},
+    {"Check7", 2280, 6240, {2580, 6240, 1300, 255}, "round them"},
     {"Check1", 13680, 4715, {9240, 4715, 4380, 255}, "beam sections: data below each beam"},
     {"Check2", 13680, 5020, {9240, 5020, 4380, 255}, "beam sections: data left of each beam"},
     {"Check4", 13680, 6220, {9240, 6220, 4380, 255}, "mezzanine plans: storey above named too"},
@@ -119,6 +119,58 @@ void addField(ui::WindowDesign& design, const Field& field, bool captionLeft) {
   design.pictureTexts.push_back({.place = captionPlace, .text = field.caption});
 }
 
+// The frames with their options, the hidden controls, the label and the buttons.
+std::vector<ui::ControlDesign> framesAndButtons() {
+  return {
+      {.name = "Frame2", .kind = Kind::Frame, .place = {360, 3840, 1215, 855}, .caption = "select"},
+      option("Option3", {180, 240, kTickSize, kTickSize}, "Frame2"),
+      option("Option4", {180, 555, kTickSize, kTickSize}, "Frame2"),
+      {.name = "Text1",
+       .kind = Kind::TextBox,
+       .place = {480, 480, 495, kRowHeight},
+       .caption = "45",
+       .container = "Frame2",
+       .enabled = false},
+      {.name = "Frame1",
+       .kind = Kind::Frame,
+       .place = {7680, 2040, 1935, 780},
+       .caption = "select"},
+      option("Option1", {500, 220, 1335, 255}, "Frame1", "by program"),
+      option("Option2", {500, 480, 1335, 255}, "Frame1", "by your self"),
+      {.name = "Frame3",
+       .kind = Kind::Frame,
+       .place = {1440, 7680, 4095, 735},
+       .caption = "Stirrup "},
+      option("Option5", {1320, 360, 375, 255}, "Frame3"),
+      option("Option6", {3360, 360, 495, 255}, "Frame3"),
+      {.name = "Text4",
+       .kind = Kind::TextBox,
+       .place = {6240, 240, kBoxWidth, kRowHeight},
+       .caption = "18",
+       .visible = false},
+      {.name = "Combo1",
+       .kind = Kind::ComboBox,
+       .place = {7560, 240, 1815, 315},
+       .visible = false,
+       .items = {"Direction Y", "Direction X"}},
+      {.name = "Label12",
+       .place = {360, 4680, 1095, 255},
+       .caption = "Code check",
+       .foreground = ui::Colour::fixed(0x0000c0)},
+      {.name = "Command3", .kind = Kind::Button, .place = {7560, 7440, 1335, 495}, .caption = "ok"},
+      {.name = "Command4",
+       .kind = Kind::Button,
+       .place = {9120, 7440, 1335, 495},
+       .caption = "cancel"},
+      pictureButton("Command1", {4080, 1200, 2055, 375}, "starter bars"),
+      pictureButton("Command2", {3480, 1680, 2655, 375}, "beam depths"),
+      pictureButton("Command6", {960, 1680, 2400, 375}, "column drawing"),
+      pictureButton("Command8", {7680, 3360, 2055, 495}, "X direction"),
+      pictureButton("Command7", {9890, 3360, 1815, 495}, "more settings"),
+      pictureButton("Command5", {11880, 3360, 1815, 495}, "beam bars"),
+  };
+}
+
 ui::WindowDesign form2Design() {
   ui::WindowDesign design{
       .name = "Form2",
@@ -131,9 +183,9 @@ ui::WindowDesign form2Design() {
           {
               {.place = {360, 240, 5000, 360}, .text = "column", .font = kHeading},
               {.place = {7680, 840, 5000, 360}, .text = "beam", .font = kHeading},
-              {.place = {1680, 4110, 1500, 255}, .text = "cover of the analysis model"},
-              {.place = {1680, 4425, 1500, 255}, .text = "cover typed by hand"},
-              {.place = {1360, 4350, 200, 255}, .text = "mm"},
+              {.place = {1680, 4110, 2400, 255}, .text = "cover of the analysis model"},
+              {.place = {1680, 4425, 2400, 255}, .text = "cover typed by hand"},
+              {.place = {1360, 4350, 360, 255}, .text = "mm"},
           },
       .pictureLines = {{.ends = {7320, 240, 7320, 8310}}},
   };
@@ -145,64 +197,12 @@ ui::WindowDesign form2Design() {
                                .place = {tick.left, tick.top, kTickSize, kTickSize}});
     design.pictureTexts.push_back({.place = tick.captionPlace, .text = tick.caption});
   }
-  design.controls.insert(design.controls.end(),
-                         {
-                             {.name = "Frame2",
-                              .kind = Kind::Frame,
-                              .place = {360, 3840, 1215, 855},
-                              .caption = "select"},
-                             option("Option3", {180, 240, kTickSize, kTickSize}, "Frame2"),
-                             option("Option4", {180, 555, kTickSize, kTickSize}, "Frame2"),
-                             {.name = "Text1",
-                              .kind = Kind::TextBox,
-                              .place = {480, 480, 495, kRowHeight},
-                              .caption = "45",
-                              .container = "Frame2",
-                              .enabled = false},
-                             {.name = "Frame1",
-                              .kind = Kind::Frame,
-                              .place = {7680, 2040, 1935, 780},
-                              .caption = "select"},
-                             option("Option1", {500, 220, 1335, 255}, "Frame1", "by program"),
-                             option("Option2", {500, 480, 1335, 255}, "Frame1", "by your self"),
-                             {.name = "Frame3",
-                              .kind = Kind::Frame,
-                              .place = {1440, 7680, 4095, 735},
-                              .caption = "Stirrup "},
-                             option("Option5", {1320, 360, 375, 255}, "Frame3"),
-                             option("Option6", {3360, 360, 495, 255}, "Frame3"),
-                             {.name = "Text4",
-                              .kind = Kind::TextBox,
-                              .place = {6240, 240, kBoxWidth, kRowHeight},
-                              .caption = "18",
-                              .visible = false},
-                             {.name = "Combo1",
-                              .kind = Kind::ComboBox,
-                              .place = {7560, 240, 1815, 315},
-                              .visible = false,
-                              .items = {"Direction Y", "Direction X"}},
-                             {.name = "Label12",
-                              .place = {360, 4680, 1095, 255},
-                              .caption = "Code check",
-                              .foreground = ui::Colour::fixed(0x0000c0)},
-                             {.name = "Command3",
-                              .kind = Kind::Button,
-                              .place = {7560, 7440, 1335, 495},
-                              .caption = "ok"},
-                             {.name = "Command4",
-                              .kind = Kind::Button,
-                              .place = {9120, 7440, 1335, 495},
-                              .caption = "cancel"},
-                             pictureButton("Command1", {4080, 1200, 2055, 375}, "starter bars"),
-                             pictureButton("Command2", {3480, 1680, 2655, 375}, "beam depths"),
-                             pictureButton("Command6", {960, 1680, 2400, 375}, "column drawing"),
-                             pictureButton("Command8", {7680, 3360, 2055, 495}, "X direction"),
-                             pictureButton("Command7", {9890, 3360, 1815, 495}, "more settings"),
-                             pictureButton("Command5", {11880, 3360, 1815, 495}, "beam bars"),
-                         });
+  const std::vector<ui::ControlDesign> others = framesAndButtons();
+  design.controls.insert(design.controls.end(), others.begin(), others.end());
   for (const Stroke& stroke : kTieSketches)
     design.controls.push_back(
         {.name = stroke.name, .kind = Kind::Line, .container = "Frame3", .ends = stroke.ends});
+  // The keyboard focus starts in the column ties' diameter.
   for (ui::ControlDesign& control : design.controls)
     if (control.name == "Text3") control.tabIndex = 0;
   return design;
