@@ -45,6 +45,7 @@ constexpr std::array<GridColumn, 10> kGrid{{
     {"cp", Kind::Label, 52, 1, 13440, 615, 1000, "Vert. bar size"},
 }};
 constexpr std::size_t kFirstBoxColumn = 2;
+constexpr BoxColumn kBoxColumns[] = {BoxColumn::CI, BoxColumn::CJ, BoxColumn::CL, BoxColumn::CM};
 
 // Placement options and the codes that AM holds and "Apply" writes into AR.
 struct Placement {
@@ -128,6 +129,11 @@ const GridColumn& boxColumn(BoxColumn column) {
   return kGrid[kFirstBoxColumn + static_cast<std::size_t>(column)];
 }
 
+// The "Apply to all " box above a column of boxes: Check1 to Check4 from left to right.
+std::string applyToAllName(BoxColumn column) {
+  return "Check" + std::to_string(int(column) + 1);
+}
+
 // A cell as a grid control shows it; an error value shows its code.
 std::string shownText(platform::sheet::Worksheet& sheet, const GridColumn& column, long row) {
   const std::string address = workbook::address(column.cell, row);
@@ -199,9 +205,10 @@ void applyWall() {
   forEachRowOfWall(wallSheet, wall, lastTableRow(wallSheet), [&](long row, int k) {
     if (k == 1) setValueAt(wallSheet, "ar", row, platform::CellValue::number(selectedPlacement()));
     if (k > kGridRows || ui::control(storeyPath(k)).text().empty()) return;
-    for (std::size_t c = kFirstBoxColumn; c < kFirstBoxColumn + 4; ++c) {
-      const std::string& text = grid(kGrid[c], k).text();
-      if (!text.empty()) setValueAt(wallSheet, kGrid[c].cell, row, platform::CellValue::text(text));
+    for (BoxColumn column : kBoxColumns) {
+      const std::string& text = grid(boxColumn(column), k).text();
+      if (!text.empty())
+        setValueAt(wallSheet, boxColumn(column).cell, row, platform::CellValue::text(text));
     }
   });
   hideWait();
@@ -256,14 +263,12 @@ ui::WindowDesign frmwall() {
               button("Command4", "close", 9720, 47),
           },
   };
-  for (int c = 0; c < 4; ++c) {
-    const GridColumn& column = kGrid[kFirstBoxColumn + c];
-    design.controls.push_back({.name = lastingName("Check" + std::to_string(c + 1)),
+  for (BoxColumn column : kBoxColumns)
+    design.controls.push_back({.name = lastingName(applyToAllName(column)),
                                .kind = Kind::CheckBox,
-                               .place = {column.left, 2160, 1095, 195},
+                               .place = {boxColumn(column).left, 2160, 1095, 195},
                                .caption = "Apply to all ",
-                               .tabIndex = 42 + c});
-  }
+                               .tabIndex = 42 + int(column)});
   for (const GridColumn& column : kGrid)
     for (int k = 1; k <= kGridRows; ++k) design.controls.push_back(gridControl(column, k));
   return design;
@@ -274,9 +279,8 @@ void bindWallEditor() {
   ui::on("frmwall.Command2", ui::Event::Click, backWall);
   ui::on("frmwall.Command3", ui::Event::Click, applyWall);
   ui::on("frmwall.Command4", ui::Event::Click, [] { ui::window("frmwall").hide(); });
-  for (BoxColumn column : {BoxColumn::CI, BoxColumn::CJ, BoxColumn::CL, BoxColumn::CM})
-    ui::on("frmwall.Check" + std::to_string(int(column) + 1), ui::Event::Click,
-           [column] { applyToAll(column); });
+  for (BoxColumn column : kBoxColumns)
+    ui::on("frmwall." + applyToAllName(column), ui::Event::Click, [column] { applyToAll(column); });
 }
 
 void loadWallGrid(platform::sheet::Worksheet& wallSheet) {
