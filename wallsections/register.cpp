@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "platform/ui/ui.h"
 #include "wallsections/commands.h"
 #include "wallsections/designer.h"
