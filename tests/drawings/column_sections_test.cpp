@@ -216,11 +216,36 @@ TEST_F(ColumnSectionsTest, MissingLayersAndStylesLeaveEntitiesOnTheCurrentOnes) 
   EXPECT_NO_THROW(drawings::drawColumnSections());
   const auto& entities = drawing().entities();
   ASSERT_EQ(entities.size(), 29u);
-  for (const auto& entity : entities) EXPECT_EQ(entity->layer(), drawing().currentLayer());
+  for (const auto& entity : entities) {
+    EXPECT_EQ(entity->layer(), drawing().currentLayer());
+    if (const auto* text = dynamic_cast<const cad::Text*>(entity.get())) {
+      EXPECT_EQ(text->styleName(), drawing().currentTextStyle());
+    }
+  }
   // Each entity is still scaled: the outline is twice its size.
   const auto outline = polylines("0", 4);
   ASSERT_FALSE(outline.empty());
   EXPECT_EQ(outline[0]->vertices()[2].x, 0.8);
+}
+
+TEST_F(ColumnSectionsTest, AScaleThatGivesNoFactorLeavesTheSectionAtItsTrueSize) {
+  const struct {
+    const char* cell;
+    const char* note;
+  } cases[] = {{"0", "scale 1:0"}, {"\"fifty\"", "scale 1:fifty"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    draw({{"14!H11", c.cell}});
+    EXPECT_EQ(drawing().entities().size(), 29u);
+    const auto outline = polylines("711", 4);
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(outline[0]->vertices()[2].x, 0.4);
+    const auto notes = texts("719");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->text(), c.note);
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(ColumnSectionsTest, AValueThatCannotBeReadKeepsThePreviousRowsValue) {
