@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/sheet/sheet.h"
 #include "tests/driver/drive_runner.h"
 #include "tests/settings/form2_workbook.h"
@@ -57,6 +60,38 @@ TEST(Form2DriveTest, AFailedRangeTestKeepsTheWindowOpenAndTheWorkbookAsItWas) {
   auto saved = platform::sheet::Workbook::load(folder.path() / "saved.xlsx");
   EXPECT_EQ(saved->worksheet(14).range("D16").value(), CellValue::number(10));
   EXPECT_EQ(saved->worksheet(14).range("D18").value(), CellValue());
+}
+
+// The CAD calls of the cross-section sheet drawn after `choice` on the sample building.
+std::string sectionsAfter(const std::vector<std::string>& choice) {
+  DriveFolder folder;
+  std::vector<std::string> arguments = {"--workbook",
+                                        ZENDAVO_SOURCE_DIR "/examples/sample-building.cells",
+                                        "--journal", "journal.jsonl"};
+  arguments.insert(arguments.end(), choice.begin(), choice.end());
+  arguments.push_back("menu:File/section");
+  const DriveRun run = folder.drive(arguments);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_THAT(linesWith(run.log, "\"failure\""), IsEmpty());
+  std::ifstream journal(folder.path() / "journal.jsonl");
+  std::stringstream calls;
+  calls << journal.rdbuf();
+  return calls.str();
+}
+
+TEST(Form2DriveTest, TheHookStyleChosenInTheWindowReachesTheCrossSections) {
+  const std::string neverOpened = sectionsAfter({});
+  ASSERT_FALSE(neverOpened.empty());
+  const std::vector<std::string> opened = {"menu:tools/column and beam"};
+  auto chosen = [&](std::vector<std::string> steps) {
+    steps.insert(steps.begin(), opened.begin(), opened.end());
+    return sectionsAfter(steps);
+  };
+  const std::string bothHooks = chosen({"click:Form2.Option6", "click:Form2.Command4"});
+  EXPECT_NE(bothHooks, neverOpened);
+  EXPECT_EQ(chosen({"click:Form2.Option5", "click:Form2.Command4"}), neverOpened);
+  // The close box discards the choice with the window.
+  EXPECT_EQ(chosen({"click:Form2.Option6", "close:Form2"}), neverOpened);
 }
 
 }  // namespace
