@@ -48,8 +48,8 @@ void readPlacement(SectionRun& r) {
   if (regime.test([&] { return !filled(r.cell("D", -1)); })) {
     s.previousWidth = CellValue::number(2);
   }
-  // The first section is pulled left by four metres a section, so that the sheet stays
-  // near the origin; every later one follows the previous row's width and the gap.
+  // The first section starts four metres a section left of the origin; every later one
+  // follows the previous row's width and the gap.
   if (r.row == 2) {
     regime.assign(s.originX, [&] {
       return s.originX + toNumber(s.previousWidth) + s.sectionGap -

@@ -71,8 +71,8 @@ void drawFaceTie(SectionRun& r, double x, double bottomY, double topY);
 void drawSideLoop(SectionRun& r);
 // The face loop: the bars between the corners of the bottom and top faces with their ties.
 void drawFaceLoop(SectionRun& r);
-// A bar drawn as a ring of diameter `radius`: vertices above, below and above its centre.
-void drawBarDot(SectionRun& r, const platform::cad::Point& centre, double radius);
+// A bar drawn as a ring as wide across as the bar's radius, round `centre`.
+void drawBarDot(SectionRun& r, const platform::cad::Point& centre, double barRadius);
 // A two-vertex polyline to the label point, where the bar label starts.
 void drawLeader(SectionRun& r, const platform::cad::Point& from);
 // Bar label, title, dimensions, scale note, outline and hoop, in the sheet's order.
