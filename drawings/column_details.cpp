@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "drawings/column_details_internal.h"
@@ -45,10 +46,8 @@ CellValue at(Worksheet& sheet, std::string_view address) {
 }
 
 TextHeights readTextHeights(Worksheet& settings) {
-  auto height = [&](long row) { return toNumber(settings.cell(row, 4)); };
-  TextHeights h{height(29), height(30), height(31), height(32), height(33), height(34), height(35)};
-  for (long unused = 36; unused <= 38; ++unused) settings.cell(unused, 4);
-  return h;
+  auto height = [&](long row) { return settings.cell(row, 4); };
+  return {height(29), height(30), height(31), height(32), height(33), height(34), height(35)};
 }
 
 // What carries from row to row and storey to storey.
@@ -61,6 +60,7 @@ struct DetailRun {
   Worksheet& sheet;
   Worksheet& sections;
   TextHeights heights;
+  details::PlacingHeights placing;
   double factor;
   double detailSlot = 0, detailX = 0, storeyLimit = 0, storeyTopY = 0;
   CellValue columnMark;
@@ -80,8 +80,9 @@ struct DetailRun {
 void lookUpSection(DetailRun& d) {
   Regime& regime = d.regime();
   Worksheet& table = d.sections;
-  const auto last = regime.value(
-      [&] { return toNumber(table.range(workbook::sectionCount.address).value()) + 1; });
+  const auto last = regime.value([&] {
+    return platform::toInt16(toNumber(table.range(workbook::sectionCount.address).value()) + 1);
+  });
   for (long k = 2; last && k <= *last; ++k) {
     if (!regime.test([&] { return platform::sameValue(table.cell(k, S), d.cells.sectionName); })) {
       continue;
@@ -139,6 +140,9 @@ void readStoreyLevels(DetailRun& d, int j) {
   d.regime().assign(d.clearHeight, [&] { return toNumber(in.clearHeight); });
   d.regime().assign(d.jointDepth, [&] { return toNumber(in.jointDepth); });
   d.regime().assign(d.starterBarRise, [&] { return toNumber(d.cells.starterBarText) / 100; });
+  d.regime().assign(d.placing.columnSize, [&] { return toNumber(d.heights.columnSize); });
+  d.regime().assign(d.placing.stirrup, [&] { return toNumber(d.heights.stirrup); });
+  d.regime().assign(d.placing.barCallout, [&] { return toNumber(d.heights.barCallout); });
   d.regime().assign(d.barAboveRise, [&] { return toNumber(in.starterBarAbove) / 100; });
 }
 
@@ -171,25 +175,16 @@ void drawStorey(DetailRun& d, long r, int j, bool topOfColumn) {
   d.run.place(d.mirrorBase, d.detailX + 0.7, 0);
   d.run.place(d.mirrorPoint, d.detailX + 0.7,
               d.storeyTopY - d.jointDepth - 1.5 * d.zones.confinementSpacing / 100);
-  const Storey s{d.run,
-                 d.sheet,
-                 d.heights,
-                 d.section,
-                 d.cells,
-                 d.zones,
-                 d.inputs.tieBarSize,
-                 d.foot,
-                 static_cast<int>(r),
-                 d.factor,
-                 d.detailX,
-                 d.storeyTopY,
-                 d.jointDepth,
-                 d.clearHeight,
-                 d.starterBarRise,
-                 d.barAboveRise,
-                 topOfColumn,
-                 d.mirrorBase,
-                 d.mirrorPoint};
+  const Storey s{d.run,          d.sheet,
+                 d.heights,      d.placing,
+                 d.section,      d.cells,
+                 d.zones,        d.inputs.tieBarSize,
+                 d.foot,         static_cast<int>(r),
+                 d.factor,       d.detailX,
+                 d.storeyTopY,   d.jointDepth,
+                 d.clearHeight,  d.starterBarRise,
+                 d.barAboveRise, topOfColumn,
+                 d.mirrorBase,   d.mirrorPoint};
   details::drawOutline(s);
   details::drawZoneDimensions(s);
   details::drawJointTies(s);
@@ -265,6 +260,11 @@ void Storey::slash(double y, bool mirrored) const {
   auto stroke = line({at(0.675, y - 0.025), at(0.725, y + 0.025)});
   stroke.layer(detailMarkLayer).scale(mirrorBase, factor);
   if (mirrored) stroke.mirror(midLineStart(), midLineEnd());
+}
+
+void forEachTie(double count, const std::function<void(int)>& draw) {
+  if (count > std::numeric_limits<std::int16_t>::max()) return;
+  for (int tie = 1; tie <= count; ++tie) draw(tie);
 }
 
 std::string barCalloutText(const Section& section) {

@@ -12,7 +12,7 @@ using platform::toText;
 namespace {
 
 void drawBarNote(const Storey& s, const Deferred<std::string>& content, const Point& at) {
-  s.text(content, at, s.heights.barCallout)
+  s.text(content, at, heightOf(s.heights.barCallout))
       .style(detailNoteStyle)
       .layer(detailOutlineLayer)
       .scale(s.mirrorBase, s.factor);
@@ -25,7 +25,7 @@ void drawLevelSymbol(const Storey& s, double y, const Deferred<std::string>& lev
       .width(2, 0.05, 0)
       .scale(s.mirrorBase, s.factor);
   s.line({s.at(-0.85, y), s.at(-0.35, y)}).layer(detailLevelLayer).scale(s.mirrorBase, s.factor);
-  s.text(level, s.at(-1.1, y + 0.27), s.heights.level)
+  s.text(level, s.at(-1.1, y + 0.27), heightOf(s.heights.level))
       .style(detailNoteStyle)
       .layer(detailLevelLayer)
       .scale(s.mirrorBase, s.factor);
@@ -51,7 +51,7 @@ void drawBarTexts(const Storey& s) {
   drawBarNote(
       s, [&] { return barCalloutText(s.section); }, s.at(1.07, s.midY() - 0.2));
   drawBarNote(s, "L=" + numberText(s.zones.barLength),
-              s.at(1.08, s.midY() - 0.23 - s.heights.barCallout));
+              s.at(1.08, s.midY() - 0.23 - s.placing.barCallout));
 }
 
 void drawFootBarCallout(const Storey& s) {
@@ -59,7 +59,7 @@ void drawFootBarCallout(const Storey& s) {
   s.line({s.at(0.76, y), s.at(1.5, y)}).layer(detailMarkLayer).scale(s.mirrorBase, s.factor);
   drawBarNote(
       s, [&] { return "L=" + toText(s.cells.starterBarLength); },
-      s.at(1.04, y - s.heights.barCallout - 0.04));
+      s.at(1.04, y - s.placing.barCallout - 0.04));
   drawBarNote(
       s, [&] { return barCalloutText(s.section); }, s.at(1.04, y + 0.03));
 }

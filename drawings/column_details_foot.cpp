@@ -81,9 +81,11 @@ void drawFoundationTies(const Storey& s) {
   const FootState& f = s.foot;
   const double y1 = s.bottomY() - s.zones.confinementSpacing / 200;
   const auto count = s.regime().value([&] { return toNumber(f.tieCount); });
-  for (int k = 1; count && k <= *count; ++k) {
-    const double y = y1 - (k - 1) * f.tieSpacingCm / 100;
-    s.line({s.at(0.55, y), s.at(0.85, y)}).layer(detailTieLayer).scale(s.mirrorBase, s.factor);
+  if (count) {
+    forEachTie(*count, [&](int k) {
+      const double y = y1 - (k - 1) * f.tieSpacingCm / 100;
+      s.line({s.at(0.55, y), s.at(0.85, y)}).layer(detailTieLayer).scale(s.mirrorBase, s.factor);
+    });
   }
   if (cellIsZero(s, "AW15")) return;
   const double y2 = y1 - f.tieSpacingCm / 100;
@@ -98,7 +100,7 @@ void drawFoundationTies(const Storey& s) {
        [&] {
          return toText(f.tieCount) + "%%C" + toText(s.tieBarSize) + "@" + toText(f.tieSpacing);
        },
-       s.at(-0.05, yc - 0.17), s.heights.stirrup)
+       s.at(-0.05, yc - 0.17), heightOf(s.heights.stirrup))
       .style(detailNoteStyle)
       .scale(s.mirrorBase, s.factor)
       .layer(detailMarkLayer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "drawings/conventions.h"
@@ -63,10 +64,21 @@ double roundUp(double q);
 
 // ---------------------------------------------------------------- drawing
 
-// Text heights of the detail sheets, in m.
+// Text heights of the detail sheets in m, as the cells hold them: a height that is no
+// number fails the texts that use it.
 struct TextHeights {
-  double sectionMark = 0, starterBar = 0, specialZone = 0, columnSize = 0, stirrup = 0,
-         barCallout = 0, level = 0;
+  CellValue sectionMark, starterBar, specialZone, columnSize, stirrup, barCallout, level;
+};
+
+// A height as the text that uses it reads it.
+inline Deferred<double> heightOf(const CellValue& cell) {
+  return Deferred<double>([&cell] { return platform::toNumber(cell); });
+}
+
+// The heights that also place entities, as numbers; one that is no number keeps the value
+// of the storey before.
+struct PlacingHeights {
+  double columnSize = 0, stirrup = 0, barCallout = 0;
 };
 
 // The storey's section as the lookup found it; kept until another row matches.
@@ -94,6 +106,7 @@ struct Storey {
   DrawingRun& run;
   platform::sheet::Worksheet& sheet;  // the column drawing worksheet
   const TextHeights& heights;
+  const PlacingHeights& placing;
   const Section& section;
   const StoreyCells& cells;
   const TieZones& zones;
@@ -121,7 +134,7 @@ struct Storey {
     return run.addPolyline(vertices);
   }
   Added<platform::cad::Text> text(const Deferred<std::string>& content, const Point& insertion,
-                                  double height) const {
+                                  const Deferred<double>& height) const {
     return run.addText(content, insertion, height);
   }
   // A short oblique stroke across a tie at height y on the column's axis.
@@ -139,6 +152,10 @@ void drawLevelMark(const Storey& s);
 void drawFoot(const Storey& s);
 void drawFootBarCallout(const Storey& s);
 void drawFootLevelMark(const Storey& s);
+
+// Runs `draw` for the ties 1, 2, ... up to `count`. The tie counter is a 16-bit whole number
+// as the row counter is: a count beyond it draws no tie rather than exhausting the drawing.
+void forEachTie(double count, const std::function<void(int)>& draw);
 
 // The bar call-out: count, diameter and the corner bars apart when they differ.
 std::string barCalloutText(const Section& section);

@@ -12,7 +12,7 @@ namespace {
 
 // The cut line with its arrow, right of the elevation at mid-height.
 void drawSectionCutMark(const Storey& s) {
-  const double xm = s.detailX + 1.4 + 0.07 + 3 * s.heights.barCallout - 0.33 + 0.5;
+  const double xm = s.detailX + 1.4 + 0.07 + 3 * s.placing.barCallout - 0.33 + 0.5;
   const double ym = s.midY() - 0.2;
   auto mark = s.line({{xm + 0.4, ym},
                       {xm + 0.65, ym},
@@ -35,8 +35,8 @@ Added<platform::cad::Polyline> dimensionLine(const Storey& s, double dx, double 
       .width(2, 0.035, 0);
 }
 
-void drawZoneText(const Storey& s, double y, double height) {
-  s.text(numberText(s.zones.confinementZoneLength), s.at(0.16, y), height)
+void drawZoneText(const Storey& s, double y) {
+  s.text(numberText(s.zones.confinementZoneLength), s.at(0.16, y), heightOf(s.heights.specialZone))
       .scale(s.mirrorBase, s.factor)
       .style(detailNoteStyle)
       .layer(detailLevelLayer);
@@ -60,13 +60,13 @@ void drawOutline(const Storey& s) {
       .scale(s.mirrorBase, s.factor)
       .layer(detailOutlineLayer)
       .mirror(s.mirrorBase, axisPoint);
-  const double labelX = 1.4 + 0.25 + 1.5 * s.heights.barCallout + 0.5;
+  const double labelX = 1.4 + 0.25 + 1.5 * s.placing.barCallout + 0.5;
   s.text(
        [&] {
          const std::string name = toText(s.cells.sectionName);
          return "sec" + name + "-" + name;
        },
-       s.at(labelX, s.midY()), s.heights.sectionMark)
+       s.at(labelX, s.midY()), heightOf(s.heights.sectionMark))
       .scale(s.mirrorBase, s.factor)
       .layer(detailSectionLayer)
       .style(detailSectionStyle);
@@ -82,15 +82,15 @@ void drawZoneDimensions(const Storey& s) {
       .scale(s.mirrorBase, s.factor)
       .mirror(s.midLineStart(), s.midLineEnd());
   s.text([&] { return toText(s.cells.starterBarText); },
-         s.at(-0.25, s.bottomY() + starterBarLength / 2 - 0.1), s.heights.starterBar)
+         s.at(-0.25, s.bottomY() + starterBarLength / 2 - 0.1), heightOf(s.heights.starterBar))
       .scale(s.mirrorBase, s.factor)
       .style(detailNoteStyle)
       .layer(detailLevelLayer);
-  drawZoneText(s, s.bottomY() + zone / 2 - 0.1, s.heights.specialZone);
-  drawZoneText(s, s.clearTopY() - zone / 2 - 0.08, s.heights.specialZone);
+  drawZoneText(s, s.bottomY() + zone / 2 - 0.1);
+  drawZoneText(s, s.clearTopY() - zone / 2 - 0.08);
   s.text(numberText(s.section.sideB) + "X" + numberText(s.section.sideH),
-         s.at(1.4 + 0.07 + 3 * s.heights.barCallout + 0.5, s.midY() - 0.25 - s.heights.columnSize),
-         s.heights.columnSize)
+         s.at(1.4 + 0.07 + 3 * s.placing.barCallout + 0.5, s.midY() - 0.25 - s.placing.columnSize),
+         heightOf(s.heights.columnSize))
       .scale(s.mirrorBase, s.factor)
       .style(detailSizeStyle)
       .layer(detailSectionLayer);

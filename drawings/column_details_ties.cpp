@@ -42,7 +42,7 @@ void drawUpperZoneMarks(const Storey& s, double y1, double y2, double yc) {
 }
 
 void drawTieCallout(const Storey& s, const Deferred<std::string>& content, const Point& at) {
-  s.text(content, at, s.heights.stirrup)
+  s.text(content, at, heightOf(s.heights.stirrup))
       .style(detailNoteStyle)
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor);
@@ -59,9 +59,9 @@ void drawJointTies(const Storey& s) {
   auto tieY = [&](int t) { return s.topY - spacing / 200 - spacing * (t - 1) / 100; };
   const double leaderY = s.topY - spacing / 100;
   double leaderEnd = 0;
-  for (int t = 1; t <= s.zones.jointTieCount; ++t) {
+  forEachTie(s.zones.jointTieCount, [&](int t) {
     tick(s, tieY(t)).scale(s.mirrorBase, s.factor).layer(detailTieLayer);
-    if (!cellIsNotZero(s, "BC15")) continue;
+    if (!cellIsNotZero(s, "BC15")) return;
     if (t > 1) {
       s.line({s.at(axis, tieY(t - 1)), s.at(axis, tieY(t))})
           .layer(detailMarkLayer)
@@ -76,7 +76,7 @@ void drawJointTies(const Storey& s) {
         content += toText(s.tieBarSize);
         leaderEnd = 1.85;
       }
-      s.text(content, s.at(1.5, leaderY + 0.02), s.heights.stirrup)
+      s.text(content, s.at(1.5, leaderY + 0.02), heightOf(s.heights.stirrup))
           .style(detailNoteStyle)
           .layer(detailMarkLayer)
           .scale(s.mirrorBase, s.factor);
@@ -88,19 +88,19 @@ void drawJointTies(const Storey& s) {
           .layer(detailMarkLayer)
           .scale(s.mirrorBase, s.factor);
     }
-  }
+  });
 }
 
 void drawConfinementTies(const Storey& s) {
   const TieZones& z = s.zones;
   const double c = z.confinementSpacing;
   const double o = z.firstTieOffset;
-  for (int u = 1; u <= z.confinementTieCount; ++u) {
+  forEachTie(z.confinementTieCount, [&](int u) {
     tick(s, s.bottomY() + o / 100 + c * (u - 1) / 100)
         .layer(detailTieLayer)
         .scale(s.mirrorBase, s.factor)
         .mirror(s.midLineStart(), s.midLineEnd());
-  }
+  });
   for (double y : {s.midY() + middleTickOffset(s), s.midY() - middleTickOffset(s)}) {
     tick(s, y).layer(detailTieLayer).scale(s.mirrorBase, s.factor);
   }
@@ -116,7 +116,7 @@ void drawConfinementTies(const Storey& s) {
         const std::string text = tieText(s, z.middleSpacing);
         return withCount ? numberText(z.middleTieCount) + text : text;
       },
-      s.at(-4 * s.heights.stirrup, s.midY() + 0.02));
+      s.at(-4 * s.placing.stirrup, s.midY() + 0.02));
   auto zoneCallout = [&] { return numberText(z.confinementTieCount) + tieText(s, c); };
   drawTieCallout(s, zoneCallout, s.at(1, yc - 0.18));
   drawTieCallout(s, zoneCallout, s.at(1, s.bottomY() + o / 100 + c / 200 + 0.22));

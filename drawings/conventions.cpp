@@ -27,9 +27,9 @@ Added<cad::Polyline> DrawingRun::addPolyline(std::initializer_list<cad::Point> v
 }
 
 Added<cad::Text> DrawingRun::addText(const Deferred<std::string>& text, const cad::Point& insertion,
-                                     double height) {
+                                     const Deferred<double>& height) {
   return add([&](cad::ModelSpace & space) -> auto& {
-    return space.addText(text(), insertion, height);
+    return space.addText(text(), insertion, height());
   });
 }
 

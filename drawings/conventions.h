@@ -197,7 +197,8 @@ class DrawingRun {
 
   Added<platform::cad::Polyline> addPolyline(std::initializer_list<platform::cad::Point> vertices);
   Added<platform::cad::Text> addText(const Deferred<std::string>& text,
-                                     const platform::cad::Point& insertion, double height);
+                                     const platform::cad::Point& insertion,
+                                     const Deferred<double>& height);
   Added<platform::cad::Circle> addCircle(const platform::cad::Point& centre,
                                          const Deferred<double>& radius);
   Added<platform::cad::Dimension> addDimAligned(const platform::cad::Point& first,

@@ -475,4 +475,23 @@ TEST_F(ColumnDetailsTest, EachEntityIsSetUpInItsOwnOrderAndMirroredAfterItsScali
                           "Polyline#9.Mirror((0.7, -13.7, 0), (0.8, -13.7, 0)) -> #10"));
 }
 
+TEST_F(ColumnDetailsTest, AnUnusableCellSkipsOnlyWhatNeedsIt) {
+  // A tie text height that is no number: no tie call-out, everything else.
+  draw({base, {{"14!D33", "\"abc\""}}});
+  EXPECT_THAT(textsOn("713"), IsEmpty());
+  EXPECT_EQ(ticks().size(), 2u + 4 + 2 + 4 + 1);
+  EXPECT_NE(text("secC3-C3"), nullptr);
+  TearDown();
+
+  // A joint tie count beyond the tie counter draws no joint tie.
+  draw({base, {{"13!HL2", "1e9"}}});
+  EXPECT_EQ(ticks().size(), 4u + 2 + 4 + 1);
+  TearDown();
+
+  // An error value as column mark: its test fails, so the row is drawn, but the title
+  // that would show it is not.
+  draw({base, {{"13!AO2", "#N/A"}}});
+  EXPECT_THAT(textsOn("717"), ElementsAre("scale 1:100", "NO = 4"));
+}
+
 }  // namespace
