@@ -245,6 +245,13 @@ TEST_F(ColumnDetailsTest, SectionLookupTakesTheLastMatchAndCallsOutCornerBarsApa
   }
 }
 
+TEST_F(ColumnDetailsTest, AStoreyWhoseSectionIsNotFoundKeepsTheLastFoundOne) {
+  draw({base, twoStoreys, {{"13!U2", "\"C9\""}}});
+  EXPECT_THAT(textsOn("715"), ElementsAre("secC3-C3", "30X40", "secC9-C9", "30X40"));
+  const std::vector<std::string> callouts = textsOn("711");
+  EXPECT_EQ(std::count(callouts.begin(), callouts.end(), "8%%C20 "), 3);  // and at the foot
+}
+
 TEST_F(ColumnDetailsTest, TheBarLeaderRunsFurtherWithTwoBarSizes) {
   for (const auto& [corner, runEnd] :
        std::vector<std::pair<const char*, double>>{{"20", 1.53}, {"25", 2.03}}) {
