@@ -252,6 +252,19 @@ TEST_F(ColumnDetailsTest, AStoreyWhoseSectionIsNotFoundKeepsTheLastFoundOne) {
   EXPECT_EQ(std::count(callouts.begin(), callouts.end(), "8%%C20 "), 3);  // and at the foot
 }
 
+TEST_F(ColumnDetailsTest, AnEmptyStarterBarLengthStillDrawsItsDimensionLine) {
+  draw({base, {{"13!AQ2", ""}}});
+  const auto marks = entitiesOn<cad::Polyline>("713");
+  const auto starter = std::find_if(marks.begin(), marks.end(), [](const cad::Polyline* p) {
+    return p->vertices().size() == 4 && p->vertices()[0].x == 0.1;
+  });
+  ASSERT_NE(starter, marks.end());
+  std::vector<double> ys;
+  for (const cad::Vertex& v : (*starter)->vertices()) ys.push_back(v.y);
+  EXPECT_THAT(ys, Pointwise(DoubleNear(1e-9), std::vector<double>{-8.2, -8.1, -8.3, -8.2}));
+  EXPECT_EQ(textsOn("716").front(), "");
+}
+
 TEST_F(ColumnDetailsTest, TheBarLeaderRunsFurtherWithTwoBarSizes) {
   for (const auto& [corner, runEnd] :
        std::vector<std::pair<const char*, double>>{{"20", 1.53}, {"25", 2.03}}) {
