@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawings/drawings.h"
+#include "platform/ui/ui.h"
 #include "tests/drawings/column_sections_fixture.h"
 
 namespace cad = platform::cad;
@@ -123,6 +124,9 @@ TEST_F(SectionBarsTest, TieHookStyleComesFromTheSettingsWindow) {
     Bulges expected = c.row;
     expected.insert(expected.end(), c.row.begin(), c.row.end());
     EXPECT_THAT(tieBulges(), ElementsAreArray(expected));
+    // Reading the options of a window never opened loads it, but does not show it.
+    EXPECT_TRUE(platform::ui::isLoaded("Form2"));
+    EXPECT_FALSE(platform::ui::window("Form2").visible());
   }
 }
 
@@ -199,6 +203,13 @@ TEST_F(SectionBarsTest, BarLabelAndCornerCalloutFollowTheDiametersAndTheSetting)
        "4%%c20+4%%c25 ",
        0.035,
        0.84,
+       {},
+       9},
+      {"a setting that cannot be compared counts as set for the label, not for the corners",
+       {{"14!D24", "#N/A"}, {"6!Q2", "25"}},
+       "4%%c20",
+       0.04,
+       0.69,
        {},
        9},
       {"corner bars in the label with a suffix",

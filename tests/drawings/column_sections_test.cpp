@@ -153,12 +153,13 @@ TEST_F(ColumnSectionsTest, CoverComesFromTheHandCellTheKColumnOrTheVColumn) {
     const char* coverSourceFlag;
     double cover;
     const char* label;
+    double labelCover;
   } cases[] = {
-      {"by hand, even with the flag set", "1", "\"x\"", 0.05, "3"},
-      {"by hand from an untestable cell", "#N/A", "-", 0.05, "3"},
-      {"from K when the flag is set", "0", "\"x\"", 0.045, "4.5"},
-      {"from V when the flag is empty", "0", "-", 0.03, "3"},
-      {"from V when the flag is the empty text", "-", "\"\"", 0.03, "3"},
+      {"by hand, even with the flag set", "1", "\"x\"", 0.05, "3", 0.03},
+      {"by hand from an untestable cell", "#N/A", "-", 0.05, "3", 0.03},
+      {"from K when the flag is set", "0", "\"x\"", 0.045, "4.5", 0.045},
+      {"from V when the flag is empty", "0", "-", 0.03, "3", 0.03},
+      {"from V when the flag is the empty text", "-", "\"\"", 0.03, "3", 0.03},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,6 +172,17 @@ TEST_F(ColumnSectionsTest, CoverComesFromTheHandCellTheKColumnOrTheVColumn) {
     ASSERT_EQ(dimensions.size(), 6u);
     const auto& line = dimensions[1]->vertices();
     EXPECT_NEAR((line[6].x - line[5].x) / 2, c.cover, 1e-12);
+    // The one at the top-right corner starts where the label puts it and spans the cover;
+    // the one at the bottom-left spans the cover, the one at the top-left along the depth
+    // spans the label's cover down from the corner (section 0.4 by 0.5 at the origin).
+    const auto& topRight = dimensions[2]->vertices();
+    EXPECT_NEAR(topRight[5].x / 2, 0.4 - c.labelCover, 1e-12);
+    EXPECT_NEAR((topRight[6].x - topRight[5].x) / 2, c.cover, 1e-12);
+    const auto& bottomLeft = dimensions[4]->vertices();
+    EXPECT_NEAR((bottomLeft[6].y - bottomLeft[5].y) / 2, c.cover, 1e-12);
+    const auto& topLeft = dimensions[5]->vertices();
+    EXPECT_NEAR(topLeft[5].y / 2, 0.5 - c.labelCover, 1e-12);
+    EXPECT_NEAR(topLeft[6].y / 2, 0.5, 1e-12);
     const auto labels = texts("715");
     ASSERT_EQ(labels.size(), 6u);
     EXPECT_EQ(labels[1]->text(), c.label);
@@ -243,6 +255,54 @@ TEST_F(ColumnSectionsTest, AScaleThatGivesNoFactorLeavesTheSectionAtItsTrueSize)
     const auto notes = texts("719");
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]->text(), c.note);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ColumnSectionsTest, EveryEntityIsScaledOnceAboutTheOriginByAHundredOverTheScale) {
+  const struct {
+    const char* scale;
+    const char* call;
+  } cases[] = {{"50", "ScaleEntity((0, 0, 0), 2)"},
+               {"100", "ScaleEntity((0, 0, 0), 1)"},
+               {"20", "ScaleEntity((0, 0, 0), 5)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    draw({{"14!H11", c.scale}});
+    const std::vector<std::string> calls = unnumberedCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), c.call), 29);
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(),
+                      [](const std::string& call) { return call.starts_with("ScaleEntity"); }),
+        29);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ColumnSectionsTest, HoopCornersFollowTheLargerBarAndTheHookLegTheFaceBar) {
+  // Face bars of 20 mm; the bars' outer surface at 0.04 from the outline, at 1:50.
+  const struct {
+    const char* corner;
+    double radius;
+  } cases[] = {{"25", 0.0125}, {"16", 0.01}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.corner);
+    draw({{"6!Q2", c.corner}});
+    const auto outer = polylines("718", 8);
+    const auto inner = polylines("718", 12);
+    const auto leg = polylines("718", 4);
+    ASSERT_EQ(outer.size(), 1u);
+    ASSERT_EQ(inner.size(), 1u);
+    ASSERT_EQ(leg.size(), 1u);
+    EXPECT_NEAR(outer[0]->vertices()[0].x / 2, 0.04 + c.radius, 1e-12);
+    EXPECT_NEAR(outer[0]->vertices()[2].y / 2, 0.04 + c.radius, 1e-12);
+    EXPECT_NEAR(inner[0]->vertices()[8].x / 2, 0.36 - c.radius, 1e-12);
+    EXPECT_NEAR(leg[0]->vertices()[0].x / 2, 0.36 - 0.01 - 0.005, 1e-12);
+    EXPECT_TRUE(outer[0]->closed());
+    EXPECT_TRUE(inner[0]->closed());
+    EXPECT_FALSE(leg[0]->closed());
     TearDown();
     SetUp();
   }
