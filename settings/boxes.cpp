@@ -1,6 +1,8 @@
 #include "settings/boxes.h"
 
 #include "links/links.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/skipping.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/ui.h"
 
@@ -12,6 +14,14 @@ platform::sheet::Worksheet& settingsSheet(std::string_view fileName, int positio
 
 void fillBox(std::string_view box, const platform::CellValue& value) {
   platform::ui::control(box).setText(platform::toText(value));
+}
+
+bool holds(const platform::CellValue& value, double number) {
+  return platform::skipValue([&] { return platform::equalsNumber(value, number); }).value_or(false);
+}
+
+void fillScaled(std::string_view box, const platform::CellValue& value, double factor) {
+  platform::ui::control(box).setText(platform::numberText(platform::toNumber(value) * factor));
 }
 
 void fillBoxes(platform::sheet::Worksheet& sheet, int position, std::span<const BoxCell> boxes) {

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "platform/runtime/cell_value.h"
-#include "platform/runtime/skipping.h"
 #include "platform/sheet/sheet.h"
 #include "workbook/design_workbook.h"
 
@@ -36,19 +35,21 @@ void fillBoxes(platform::sheet::Worksheet& sheet, int position, std::span<const 
 // Writes each box's text to its cell as a text, in order.
 void writeBoxes(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes);
 
-// Runs `whenOne` when the cell equals 1 and `whenZero` when it equals 0 (empty counts as
-// 0); any other number, a text that is no number and an error value run neither.
+// Whether the cell equals `number`; an empty cell counts as 0, and a text that is no
+// number or an error value meets no test, so the control it sets keeps its state.
+bool holds(const platform::CellValue& value, double number);
+
+// Runs `whenOne` when the cell equals 1 and `whenZero` when it equals 0, as `holds` tells.
 template <typename One, typename Zero>
 void onOneOrZero(const platform::CellValue& value, One whenOne, Zero whenZero) {
-  auto equals = [&](double number) {
-    return platform::skipValue([&] { return platform::equalsNumber(value, number); })
-        .value_or(false);
-  };
-  if (equals(1)) {
+  if (holds(value, 1)) {
     whenOne();
-  } else if (equals(0)) {
+  } else if (holds(value, 0)) {
     whenZero();
   }
 }
+
+// A box filled with the cell's number times `factor`, as text (stored metres shown in cm).
+void fillScaled(std::string_view box, const platform::CellValue& value, double factor);
 
 }  // namespace settings

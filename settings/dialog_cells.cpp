@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/numbers.h"
-#include "platform/runtime/skipping.h"
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
 
@@ -14,14 +12,6 @@ namespace ui = platform::ui;
 
 CellValue cellAt(Worksheet& sheet, std::string_view a1) {
   return sheet.range(a1).value();
-}
-
-bool holds(const CellValue& value, double number) {
-  return platform::skipValue([&] { return platform::equalsNumber(value, number); }).value_or(false);
-}
-
-void fillScaled(std::string_view box, const CellValue& value, double factor) {
-  ui::control(box).setText(platform::numberText(platform::toNumber(value) * factor));
 }
 
 void writeText(Worksheet& sheet, std::string_view a1, std::string_view box) {

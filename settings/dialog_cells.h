@@ -6,6 +6,7 @@
 #include "platform/runtime/cell_value.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/design.h"
+#include "settings/boxes.h"
 
 // What the settings dialogs share: reaching their worksheets, filling boxes from cells,
 // writing boxes back, and boxes that stand for one setting together.
@@ -18,13 +19,6 @@ using platform::sheet::Worksheet;
 inline constexpr platform::ui::Font kDialogFont{.family = "Tahoma", .points = 8.25};
 
 CellValue cellAt(Worksheet& sheet, std::string_view a1);
-
-// Whether the cell equals `number`; an empty cell counts as 0, and a text that is no
-// number or an error value meets no test, so the control it sets keeps its state.
-bool holds(const CellValue& value, double number);
-
-// A box filled with the cell's number times `factor`, as text (stored metres shown in cm).
-void fillScaled(std::string_view box, const CellValue& value, double factor);
 
 // The box's text stored as typed, the empty text included; boxes are filled as text by
 // `fillBox`.

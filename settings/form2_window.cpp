@@ -5,7 +5,6 @@
 #include "platform/sheet/sheet.h"
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
-#include "settings/dialog_cells.h"
 #include "settings/form2.h"
 #include "workbook/design_workbook.h"
 
@@ -241,8 +240,11 @@ class Form2Filler {
 
   void fill() {
     fillBoxes(settings_, kSettings, kSizes);
-    fillScaled("Text6", "N14", 10);
-    fillScaled("Text8", "N15", 100);
+    // Stored fractions shown in the units that the user types.
+    withCell(settings_, kSettings, "N14",
+             [](const CellValue& value) { fillScaled("Form2.Text6", value, 10); });
+    withCell(settings_, kSettings, "N15",
+             [](const CellValue& value) { fillScaled("Form2.Text8", value, 100); });
     fillBoxes(settings_, kSettings, kSectionScale);
     choose(kSettings, "S22", setter("Check1", 1), setter("Check2", 1));
     fillBoxes(settings_, kSettings, kBeamNumbers);
@@ -256,12 +258,6 @@ class Form2Filler {
 
  private:
   Worksheet& sheet(int position) { return position == kSettings ? settings_ : columns_; }
-
-  // A stored fraction shown in the unit that the user types.
-  void fillScaled(std::string_view box, std::string_view address, double factor) {
-    withCell(settings_, kSettings, address,
-             [&](const CellValue& value) { dialogs::fillScaled(form2(box), value, factor); });
-  }
 
   template <class One, class Zero>
   void choose(int position, std::string_view address, One whenOne, Zero whenZero) {
