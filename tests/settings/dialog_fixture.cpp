@@ -4,19 +4,6 @@
 #include "settings/dialogs.h"
 #include "tests/ui/qt_environment.h"
 
-namespace platform {
-
-void PrintTo(const CellValue& value, std::ostream* os) {
-  if (value.isEmpty())
-    *os << "(empty)";
-  else if (value.isText())
-    *os << '"' << value.textValue() << '"';
-  else
-    *os << (value.isError() ? value.errorCode() : toText(value));
-}
-
-}  // namespace platform
-
 namespace dialogtest {
 
 namespace ui = platform::ui;

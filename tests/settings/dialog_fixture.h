@@ -4,7 +4,6 @@
 
 #include <deque>
 #include <initializer_list>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,22 +11,15 @@
 #include "platform/runtime/cell_value.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/messages.h"
-
-namespace platform {
-void PrintTo(const CellValue& value, std::ostream* os);
-}
+#include "tests/runtime/cell_values.h"
 
 namespace dialogtest {
 
 using platform::CellValue;
 using platform::sheet::Worksheet;
 
-inline CellValue num(double value) {
-  return CellValue::number(value);
-}
-inline CellValue text(std::string value) {
-  return CellValue::text(std::move(value));
-}
+using celltest::num;
+using celltest::text;
 
 struct Cell {
   int sheet;

@@ -7,30 +7,6 @@
 #include "platform/ui/ui.h"
 #include "tests/ui/qt_environment.h"
 
-namespace platform {
-
-void PrintTo(const CellValue& value, std::ostream* os) {
-  switch (value.kind()) {
-    case CellValue::Kind::Empty:
-      *os << "(empty)";
-      return;
-    case CellValue::Kind::Number:
-      *os << numberText(value.numberValue());
-      return;
-    case CellValue::Kind::Text:
-      *os << '"' << value.textValue() << '"';
-      return;
-    case CellValue::Kind::Truth:
-      *os << (value.truthValue() ? "TRUE" : "FALSE");
-      return;
-    case CellValue::Kind::Error:
-      *os << value.errorCode();
-      return;
-  }
-}
-
-}  // namespace platform
-
 namespace passtest {
 
 std::string onSheet(int sheet, std::string_view lines) {

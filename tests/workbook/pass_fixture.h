@@ -2,29 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/runtime/cell_value.h"
 #include "platform/sheet/sheet.h"
-
-namespace platform {
-void PrintTo(const CellValue& value, std::ostream* os);
-}
+#include "tests/runtime/cell_values.h"
 
 namespace passtest {
 
 using platform::CellValue;
 using platform::sheet::Worksheet;
 
-inline CellValue num(double value) {
-  return CellValue::number(value);
-}
-inline CellValue text(std::string value) {
-  return CellValue::text(std::move(value));
-}
+using celltest::num;
+using celltest::text;
 inline CellValue error(std::string code) {
   return CellValue::error(std::move(code));
 }
