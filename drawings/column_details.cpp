@@ -60,7 +60,7 @@ struct DetailRun {
   Worksheet& sheet;
   Worksheet& sections;
   TextHeights heights;
-  details::PlacingHeights placing;
+  details::KeptPoints kept;
   double factor;
   double detailSlot = 0, detailX = 0, storeyLimit = 0, storeyTopY = 0;
   CellValue columnMark;
@@ -69,7 +69,7 @@ struct DetailRun {
   TieZoneInputs inputs;
   TieZones zones;
   details::FootState foot;
-  double jointDepth = 0, clearHeight = 0, starterBarRise = 0, barAboveRise = 0;
+  double jointDepth = 0, clearHeight = 0;
   Point mirrorBase, mirrorPoint;
 
   Regime& regime() { return run.regime(); }
@@ -139,11 +139,6 @@ void readStoreyLevels(DetailRun& d, int j) {
   in.jointDepth = d.block(jointDepthRow, blockColumn + j);
   d.regime().assign(d.clearHeight, [&] { return toNumber(in.clearHeight); });
   d.regime().assign(d.jointDepth, [&] { return toNumber(in.jointDepth); });
-  d.regime().assign(d.starterBarRise, [&] { return toNumber(d.cells.starterBarText) / 100; });
-  d.regime().assign(d.placing.columnSize, [&] { return toNumber(d.heights.columnSize); });
-  d.regime().assign(d.placing.stirrup, [&] { return toNumber(d.heights.stirrup); });
-  d.regime().assign(d.placing.barCallout, [&] { return toNumber(d.heights.barCallout); });
-  d.regime().assign(d.barAboveRise, [&] { return toNumber(in.starterBarAbove) / 100; });
 }
 
 void readStoreyTexts(DetailRun& d, int j) {
@@ -175,16 +170,25 @@ void drawStorey(DetailRun& d, long r, int j, bool topOfColumn) {
   d.run.place(d.mirrorBase, d.detailX + 0.7, 0);
   d.run.place(d.mirrorPoint, d.detailX + 0.7,
               d.storeyTopY - d.jointDepth - 1.5 * d.zones.confinementSpacing / 100);
-  const Storey s{d.run,          d.sheet,
-                 d.heights,      d.placing,
-                 d.section,      d.cells,
-                 d.zones,        d.inputs.tieBarSize,
-                 d.foot,         static_cast<int>(r),
-                 d.factor,       d.detailX,
-                 d.storeyTopY,   d.jointDepth,
-                 d.clearHeight,  d.starterBarRise,
-                 d.barAboveRise, topOfColumn,
-                 d.mirrorBase,   d.mirrorPoint};
+  const Storey s{d.run,
+                 d.sheet,
+                 d.heights,
+                 d.kept,
+                 d.section,
+                 d.cells,
+                 d.zones,
+                 d.inputs.tieBarSize,
+                 d.inputs.starterBarAbove,
+                 d.foot,
+                 static_cast<int>(r),
+                 d.factor,
+                 d.detailX,
+                 d.storeyTopY,
+                 d.jointDepth,
+                 d.clearHeight,
+                 topOfColumn,
+                 d.mirrorBase,
+                 d.mirrorPoint};
   details::drawOutline(s);
   details::drawZoneDimensions(s);
   details::drawJointTies(s);
@@ -248,6 +252,15 @@ void runRow(DetailRun& d, long r) {
 
 namespace details {
 
+Point Storey::keep(std::string_view name, const Deferred<double>& dx,
+                   const Deferred<double>& y) const {
+  auto found = kept.find(name);
+  if (found == kept.end()) found = kept.emplace(std::string(name), Point{}).first;
+  run.place(
+      found->second, [&] { return detailX + dx(); }, y);
+  return found->second;
+}
+
 Point Storey::midLineStart() const {
   return {detailX + 0.7, factor * topY - (factor * clearHeight) / 2 - factor * jointDepth, 0};
 }
@@ -260,6 +273,11 @@ void Storey::slash(double y, bool mirrored) const {
   auto stroke = line({at(0.675, y - 0.025), at(0.725, y + 0.025)});
   stroke.layer(detailMarkLayer).scale(mirrorBase, factor);
   if (mirrored) stroke.mirror(midLineStart(), midLineEnd());
+}
+
+bool cellIsNotZero(const Storey& s, std::string_view address) {
+  return s.regime().test(
+      [&] { return !platform::equalsNumber(s.sheet.range(address).value(), 0); });
 }
 
 void forEachTie(double count, const std::function<void(int)>& draw) {

@@ -50,8 +50,9 @@ void drawBarLeader(const Storey& s) {
 void drawBarTexts(const Storey& s) {
   drawBarNote(
       s, [&] { return barCalloutText(s.section); }, s.at(1.07, s.midY() - 0.2));
-  drawBarNote(s, "L=" + numberText(s.zones.barLength),
-              s.at(1.08, s.midY() - 0.23 - s.placing.barCallout));
+  drawBarNote(
+      s, [&] { return "L=" + toText(s.zones.barLength); },
+      s.keep("barLength", 1.08, [&] { return s.midY() - 0.23 - toNumber(s.heights.barCallout); }));
 }
 
 void drawFootBarCallout(const Storey& s) {
@@ -59,7 +60,7 @@ void drawFootBarCallout(const Storey& s) {
   s.line({s.at(0.76, y), s.at(1.5, y)}).layer(detailMarkLayer).scale(s.mirrorBase, s.factor);
   drawBarNote(
       s, [&] { return "L=" + toText(s.cells.starterBarLength); },
-      s.at(1.04, y - s.placing.barCallout - 0.04));
+      s.keep("footBarLength", 1.04, [&] { return y - toNumber(s.heights.barCallout) - 0.04; }));
   drawBarNote(
       s, [&] { return barCalloutText(s.section); }, s.at(1.04, y + 0.03));
 }
@@ -74,8 +75,8 @@ void drawLevelMark(const Storey& s) {
       .scale(s.mirrorBase, s.factor)
       .mirror(s.mirrorBase, s.mirrorPoint);
   if (s.topOfColumn) return;
-  s.line({s.at(0.64, s.topY + s.barAboveRise), s.at(0.64, s.topY), s.at(0.57, s.clearTopY()),
-          s.at(0.57, s.bottomY())})
+  s.line({s.keep("lappedBarTop", 0.64, [&] { return s.topY + toNumber(s.starterBarAbove) / 100; }),
+          s.at(0.64, s.topY), s.at(0.57, s.clearTopY()), s.at(0.57, s.bottomY())})
       .layer(detailBarLayer)
       .scale(s.mirrorBase, s.factor)
       .mirror(s.mirrorBase, s.mirrorPoint);

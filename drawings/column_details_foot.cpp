@@ -8,6 +8,7 @@ namespace drawings::details {
 
 using platform::divide;
 using platform::equalsNumber;
+using platform::numberText;
 using platform::roundHalfEven;
 using platform::toNumber;
 using platform::toText;
@@ -25,16 +26,14 @@ bool cellIsZero(const Storey& s, std::string_view address) {
 }
 
 // The footing's bottom line: the starter bars' leg and the foundation's cover below the foot.
-void placeFootingLine(const Storey& s) {
-  s.regime().assign(s.foot.footingY, [&] {
-    return s.bottomY() - (cellNumber(s, "AY8") + cellNumber(s, "BE14")) / 100;
-  });
+double footingY(const Storey& s) {
+  return s.bottomY() - (cellNumber(s, "AY8") + cellNumber(s, "BE14")) / 100;
 }
 
 void drawTitleText(const Storey& s, const Deferred<std::string>& content, double below,
                    double height) {
-  placeFootingLine(s);
-  s.text(content, s.at(0.29, s.foot.footingY - below), height)
+  const std::string name = "title" + numberText(below);
+  s.text(content, s.keep(name, 0.29, [&] { return footingY(s) - below; }), height)
       .layer(detailTitleLayer)
       .style(detailTitleStyle)
       .scale(s.mirrorBase, s.factor);
@@ -87,7 +86,7 @@ void drawFoundationTies(const Storey& s) {
       s.line({s.at(0.55, y), s.at(0.85, y)}).layer(detailTieLayer).scale(s.mirrorBase, s.factor);
     });
   }
-  if (cellIsZero(s, "AW15")) return;
+  if (!cellIsNotZero(s, "AW15")) return;
   const double y2 = y1 - f.tieSpacingCm / 100;
   const double yc = y1 - f.tieSpacingCm / 200;
   s.line({s.at(0.7, y1), s.at(0.7, y2)}).layer(detailMarkLayer).scale(s.mirrorBase, s.factor);
@@ -109,13 +108,14 @@ void drawFoundationTies(const Storey& s) {
 }  // namespace
 
 void drawFoot(const Storey& s) {
-  placeFootingLine(s);
-  s.line({s.at(0, s.foot.footingY), s.at(1.4, s.foot.footingY)})
+  const auto footing = [&] { return footingY(s); };
+  s.line({s.keep("footing0", 0.0, footing), s.keep("footing1", 1.4, footing)})
       .layer(detailOutlineLayer)
       .scale(s.mirrorBase, s.factor);
-  s.regime().assign(s.foot.legY, [&] { return s.bottomY() - cellNumber(s, "AY8") / 100; });
-  s.line({s.at(0.14, s.foot.legY), s.at(0.64, s.foot.legY),
-          s.at(0.64, s.bottomY() + s.starterBarRise)})
+  const auto leg = [&] { return s.bottomY() - cellNumber(s, "AY8") / 100; };
+  s.line({s.keep("starterLeg0", 0.14, leg), s.keep("starterLeg1", 0.64, leg),
+          s.keep("starterBarTop", 0.64,
+                 [&] { return s.bottomY() + toNumber(s.cells.starterBarText) / 100; })})
       .layer(detailBarLayer)
       .scale(s.mirrorBase, s.factor)
       .mirror(s.mirrorBase, s.mirrorPoint);

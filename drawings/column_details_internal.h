@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "drawings/conventions.h"
 #include "platform/cad/cad.h"
@@ -40,7 +42,8 @@ struct TieZoneInputs {
 // The rules' results, in cm. They live through the whole run: a rule that cannot be worked
 // out for a storey leaves the value of the storey before.
 struct TieZones {
-  double codeTieSpacing = 0, confinementLength = 0, barLength = 0;
+  double codeTieSpacing = 0, confinementLength = 0;
+  CellValue barLength;  // empty until the rule first succeeds
   double confinementSpacing = 0, firstTieOffset = 0;
   double confinementTieCount = 0, confinementZoneLength = 0;
   double middleSpacing = 0, middleTieCount = 0;
@@ -75,11 +78,10 @@ inline Deferred<double> heightOf(const CellValue& cell) {
   return Deferred<double>([&cell] { return platform::toNumber(cell); });
 }
 
-// The heights that also place entities, as numbers; one that is no number keeps the value
-// of the storey before.
-struct PlacingHeights {
-  double columnSize = 0, stirrup = 0, barCallout = 0;
-};
+// The entities' points, kept for the whole run: a coordinate that cannot be worked out for a
+// storey (a cell holding a text that is no number) stays where it was for the storey drawn
+// before, 0 before the first.
+using KeptPoints = std::map<std::string, Point, std::less<>>;
 
 // The storey's section as the lookup found it; kept until another row matches.
 struct Section {
@@ -97,7 +99,6 @@ struct StoreyCells {
 struct FootState {
   CellValue tieCount, tieSpacing;  // as the cells hold them under the table rule
   double tieSpacingCm = 0;
-  double footingY = 0, legY = 0;  // m
 };
 
 // One storey being drawn. Coordinates are metres before the scaling about `mirrorBase`;
@@ -106,22 +107,24 @@ struct Storey {
   DrawingRun& run;
   platform::sheet::Worksheet& sheet;  // the column drawing worksheet
   const TextHeights& heights;
-  const PlacingHeights& placing;
+  KeptPoints& kept;
   const Section& section;
   const StoreyCells& cells;
   const TieZones& zones;
   const CellValue& tieBarSize;
+  const CellValue& starterBarAbove;  // how far the bars reach into the storey above, cm
   FootState& foot;
   int row = 0;
   double factor = 1;
   double detailX = 0, topY = 0, jointDepth = 0, clearHeight = 0;
-  double starterBarRise = 0;  // the starter-bar length
-  double barAboveRise = 0;    // how far the bars reach into the storey above
   bool topOfColumn = false;
   Point mirrorBase, mirrorPoint;
 
   Regime& regime() const { return run.regime(); }
   Point at(double dx, double y) const { return {detailX + dx, y, 0}; }
+  // The same point for a coordinate that may not be computable: the entity's point `name`,
+  // each coordinate set on its own, so that one that fails keeps its earlier value.
+  Point keep(std::string_view name, const Deferred<double>& dx, const Deferred<double>& y) const;
   double clearTopY() const { return topY - jointDepth; }
   double bottomY() const { return topY - jointDepth - clearHeight; }
   double midY() const { return topY - jointDepth - clearHeight / 2; }
@@ -152,6 +155,9 @@ void drawLevelMark(const Storey& s);
 void drawFoot(const Storey& s);
 void drawFootBarCallout(const Storey& s);
 void drawFootLevelMark(const Storey& s);
+
+// Whether a cell of the column drawing worksheet is not 0; a test that fails counts as passed.
+bool cellIsNotZero(const Storey& s, std::string_view address);
 
 // Runs `draw` for the ties 1, 2, ... up to `count`. The tie counter is a 16-bit whole number
 // as the row counter is: a count beyond it draws no tie rather than exhausting the drawing.

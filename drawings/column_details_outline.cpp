@@ -6,31 +6,36 @@
 namespace drawings::details {
 
 using platform::numberText;
+using platform::toNumber;
 using platform::toText;
 
 namespace {
 
 // The cut line with its arrow, right of the elevation at mid-height.
 void drawSectionCutMark(const Storey& s) {
-  const double xm = s.detailX + 1.4 + 0.07 + 3 * s.placing.barCallout - 0.33 + 0.5;
+  const auto xm = [&s] { return 1.4 + 0.07 + 3 * toNumber(s.heights.barCallout) - 0.33 + 0.5; };
   const double ym = s.midY() - 0.2;
-  auto mark = s.line({{xm + 0.4, ym},
-                      {xm + 0.65, ym},
-                      {xm + 0.6, ym},
-                      {xm + 0.6, ym + 0.04},
-                      {xm + 0.5, ym + 0.04},
-                      {xm + 0.6, ym + 0.16},
-                      {xm + 0.7, ym + 0.04},
-                      {xm + 0.6, ym + 0.04}});
+  auto vertex = [&](int n, double dx, double dy) {
+    return s.keep(
+        "cutMark" + std::to_string(n), [&] { return xm() + dx; }, ym + dy);
+  };
+  auto mark = s.line({vertex(0, 0.4, 0), vertex(1, 0.65, 0), vertex(2, 0.6, 0),
+                      vertex(3, 0.6, 0.04), vertex(4, 0.5, 0.04), vertex(5, 0.6, 0.16),
+                      vertex(6, 0.7, 0.04), vertex(7, 0.6, 0.04)});
   // The segment running back along the cut line keeps no width.
   for (int segment : {0, 2, 3, 4, 5, 6}) mark.width(segment, 0.01, 0.01);
   mark.scale(s.mirrorBase, s.factor).layer(detailSectionLayer);
 }
 
 // A dimension line up from the foot of the clear column, with an arrowhead at each end.
-Added<platform::cad::Polyline> dimensionLine(const Storey& s, double dx, double length) {
+Added<platform::cad::Polyline> dimensionLine(const Storey& s, std::string_view name, double dx,
+                                             const Deferred<double>& length) {
   const double y = s.bottomY();
-  return s.line({s.at(dx, y), s.at(dx, y + 0.1), s.at(dx, y + length - 0.1), s.at(dx, y + length)})
+  const std::string upper(name);
+  return s
+      .line({s.at(dx, y), s.at(dx, y + 0.1),
+             s.keep(upper + "2", dx, [&] { return y + length() - 0.1; }),
+             s.keep(upper + "3", dx, [&] { return y + length(); })})
       .width(0, 0, 0.035)
       .width(2, 0.035, 0);
 }
@@ -60,13 +65,15 @@ void drawOutline(const Storey& s) {
       .scale(s.mirrorBase, s.factor)
       .layer(detailOutlineLayer)
       .mirror(s.mirrorBase, axisPoint);
-  const double labelX = 1.4 + 0.25 + 1.5 * s.placing.barCallout + 0.5;
+  const Point label = s.keep(
+      "sectionLabel", [&] { return 1.4 + 0.25 + 1.5 * toNumber(s.heights.barCallout) + 0.5; },
+      s.midY());
   s.text(
        [&] {
          const std::string name = toText(s.cells.sectionName);
          return "sec" + name + "-" + name;
        },
-       s.at(labelX, s.midY()), heightOf(s.heights.sectionMark))
+       label, heightOf(s.heights.sectionMark))
       .scale(s.mirrorBase, s.factor)
       .layer(detailSectionLayer)
       .style(detailSectionStyle);
@@ -74,22 +81,28 @@ void drawOutline(const Storey& s) {
 }
 
 void drawZoneDimensions(const Storey& s) {
-  const double starterBarLength = s.starterBarRise;
+  const auto starterBarLength = [&] { return toNumber(s.cells.starterBarText) / 100; };
   const double zone = s.zones.confinementZoneLength / 100;
-  dimensionLine(s, 0.1, starterBarLength).scale(s.mirrorBase, s.factor).layer(detailMarkLayer);
-  dimensionLine(s, 0.41, zone)
+  dimensionLine(s, "starterDimension", 0.1, starterBarLength)
+      .scale(s.mirrorBase, s.factor)
+      .layer(detailMarkLayer);
+  dimensionLine(s, "zoneDimension", 0.41, zone)
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor)
       .mirror(s.midLineStart(), s.midLineEnd());
   s.text([&] { return toText(s.cells.starterBarText); },
-         s.at(-0.25, s.bottomY() + starterBarLength / 2 - 0.1), heightOf(s.heights.starterBar))
+         s.keep("starterText", -0.25,
+                [&] { return s.bottomY() + toNumber(s.cells.starterBarText) / 200 - 0.1; }),
+         heightOf(s.heights.starterBar))
       .scale(s.mirrorBase, s.factor)
       .style(detailNoteStyle)
       .layer(detailLevelLayer);
   drawZoneText(s, s.bottomY() + zone / 2 - 0.1);
   drawZoneText(s, s.clearTopY() - zone / 2 - 0.08);
   s.text(numberText(s.section.sideB) + "X" + numberText(s.section.sideH),
-         s.at(1.4 + 0.07 + 3 * s.placing.barCallout + 0.5, s.midY() - 0.25 - s.placing.columnSize),
+         s.keep(
+             "sizeText", [&] { return 1.4 + 0.07 + 3 * toNumber(s.heights.barCallout) + 0.5; },
+             [&] { return s.midY() - 0.25 - toNumber(s.heights.columnSize); }),
          heightOf(s.heights.columnSize))
       .scale(s.mirrorBase, s.factor)
       .style(detailSizeStyle)

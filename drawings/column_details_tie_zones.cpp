@@ -64,11 +64,13 @@ void applyBarLength(const TieZoneInputs& in, TieZones& z, Regime& regime) {
     return in.storey == 1 || aboveEmpty;
   });
   if (nothingAbove) {
-    regime.assign(z.barLength,
-                  [&] { return 100 * ((number(in.topLevel) + 0.45) - number(in.bottomLevel)); });
+    regime.assign(z.barLength, [&] {
+      return CellValue::number(100 * ((number(in.topLevel) + 0.45) - number(in.bottomLevel)));
+    });
   } else {
     regime.assign(z.barLength, [&] {
-      return number(in.starterBarAbove) + 100 * (number(in.topLevel) - number(in.bottomLevel));
+      return CellValue::number(number(in.starterBarAbove) +
+                               100 * (number(in.topLevel) - number(in.bottomLevel)));
     });
   }
 }

@@ -1,13 +1,12 @@
 #include "drawings/column_details_internal.h"
 #include "platform/runtime/numbers.h"
-#include "platform/sheet/sheet.h"
 
 // One tick per tie in the joint band and the confinement zones, two in the middle zone, and
 // the call-outs that name them.
 namespace drawings::details {
 
-using platform::equalsNumber;
 using platform::numberText;
+using platform::toNumber;
 using platform::toText;
 
 namespace {
@@ -16,10 +15,6 @@ constexpr double tickLeft = 0.55, tickRight = 0.85, axis = 0.7;
 
 Added<platform::cad::Polyline> tick(const Storey& s, double y) {
   return s.line({s.at(tickLeft, y), s.at(tickRight, y)});
-}
-
-bool cellIsNotZero(const Storey& s, std::string_view address) {
-  return s.regime().test([&] { return !equalsNumber(s.sheet.range(address).value(), 0); });
 }
 
 std::string tieText(const Storey& s, double spacing) {
@@ -68,14 +63,12 @@ void drawJointTies(const Storey& s) {
           .scale(s.mirrorBase, s.factor);
     }
     if (t == 1) {
-      std::string content = numberText(s.zones.jointTieCount) + "%%c";
-      if (cellIsNotZero(s, "BE15")) {
-        content += toText(s.tieBarSize) + "@" + numberText(spacing);
-        leaderEnd = 2.2;
-      } else {
-        content += toText(s.tieBarSize);
-        leaderEnd = 1.85;
-      }
+      const bool withSpacing = cellIsNotZero(s, "BE15");
+      leaderEnd = withSpacing ? 2.2 : 1.85;
+      const auto content = [&] {
+        const std::string text = numberText(s.zones.jointTieCount) + "%%c" + toText(s.tieBarSize);
+        return withSpacing ? text + "@" + numberText(spacing) : text;
+      };
       s.text(content, s.at(1.5, leaderY + 0.02), heightOf(s.heights.stirrup))
           .style(detailNoteStyle)
           .layer(detailMarkLayer)
@@ -116,7 +109,8 @@ void drawConfinementTies(const Storey& s) {
         const std::string text = tieText(s, z.middleSpacing);
         return withCount ? numberText(z.middleTieCount) + text : text;
       },
-      s.at(-4 * s.placing.stirrup, s.midY() + 0.02));
+      s.keep(
+          "middleCallout", [&] { return -4 * toNumber(s.heights.stirrup); }, s.midY() + 0.02));
   auto zoneCallout = [&] { return numberText(z.confinementTieCount) + tieText(s, c); };
   drawTieCallout(s, zoneCallout, s.at(1, yc - 0.18));
   drawTieCallout(s, zoneCallout, s.at(1, s.bottomY() + o / 100 + c / 200 + 0.22));

@@ -397,7 +397,7 @@ TEST_F(ColumnDetailsTest, FoundationTiesByLengthOrByTable) {
 
 TEST_F(ColumnDetailsTest, FoundationTieCalloutOnlyWhenAsked) {
   for (const auto& [option, marks] :
-       std::vector<std::pair<const char*, long>>{{"", 0}, {"0", 0}, {"1", 4}}) {
+       std::vector<std::pair<const char*, long>>{{"", 0}, {"0", 0}, {"1", 4}, {"#N/A", 4}}) {
     SCOPED_TRACE(option);
     draw({base, {{"13!AW15", option}, {"13!AY14", "20"}}});
     // Below the foot only the starter bars' run (from x 0.76) is not one of the marks.
@@ -512,6 +512,58 @@ TEST_F(ColumnDetailsTest, AnUnusableCellSkipsOnlyWhatNeedsIt) {
   // that would show it is not.
   draw({base, {{"13!AO2", "#N/A"}}});
   EXPECT_THAT(textsOn("717"), ElementsAre("scale 1:100", "NO = 4"));
+}
+
+TEST_F(ColumnDetailsTest, ACoordinateThatCannotBeWorkedOutKeepsThatPointsEarlierPlace) {
+  // Storey 2's starter-bar length is no number: the upper end of its dimension line and its
+  // text stay where storey 1 had them, the text still shows the cell; the starter bar at the
+  // foot, never placed before, keeps 0 for that vertex.
+  draw({base, twoStoreys, {{"13!AR2", "\"abc\""}}});
+  std::vector<const cad::Polyline*> starterLines;
+  for (const cad::Polyline* p : entitiesOn<cad::Polyline>("713")) {
+    if (p->vertices().size() == 4 && p->vertices()[0].x == 0.1) starterLines.push_back(p);
+  }
+  ASSERT_EQ(starterLines.size(), 2u);
+  std::vector<double> ys;
+  for (const cad::Vertex& v : starterLines[1]->vertices()) ys.push_back(v.y);
+  EXPECT_THAT(ys, Pointwise(DoubleNear(1e-9), std::vector<double>{-11.2, -11.1, -7.7, -7.6}));
+  EXPECT_THAT(text("abc")->insertion().y, DoubleNear(text("60")->insertion().y, 1e-12));
+  const auto bars = entitiesOn<cad::Polyline>("712");
+  const auto foot = std::find_if(bars.begin(), bars.end(), [](const cad::Polyline* p) {
+    return p->vertices().size() == 3 && p->vertices()[0].x == 0.14;
+  });
+  ASSERT_NE(foot, bars.end());
+  EXPECT_EQ((*foot)->vertices()[2].y, 0);
+  EXPECT_THAT((*foot)->vertices()[0].y, DoubleNear(-11.2 - 0.4, 1e-9));
+  TearDown();
+
+  // The bar call-out height places the section-cut label and mark: none of them moves from
+  // where no storey has put it, while the label, with a height of its own, is still drawn.
+  draw({base, {{"13!AJ1", "1"}, {"14!D34", "\"abc\""}}});
+  EXPECT_EQ(text("secC3-C3")->insertion().x, 0);
+  const auto cut = entitiesOn<cad::Polyline>("715");
+  ASSERT_EQ(cut.size(), 1u);
+  for (const cad::Vertex& v : cut.front()->vertices()) EXPECT_EQ(v.x, 0);
+  TearDown();
+
+  // A footing depth that is no number: the footing line and the title block keep their
+  // earlier height, 0 before the first foot.
+  draw({base, {{"13!AY8", "\"abc\""}}});
+  for (const cad::Vertex& v : entitiesOn<cad::Polyline>("711").back()->vertices()) {
+    EXPECT_EQ(v.y, 0);
+  }
+  for (const cad::Text* title : entitiesOn<cad::Text>("717")) EXPECT_EQ(title->insertion().y, 0);
+}
+
+TEST_F(ColumnDetailsTest, BarLengthTextIsEmptyUntilItsRuleFirstSucceeds) {
+  draw({base, {{"13!AQ3", "\"abc\""}}});
+  EXPECT_THAT(textsOn("711"), testing::Contains("L="));
+  EXPECT_THAT(textsOn("711"), testing::Not(testing::Contains("L=0")));
+}
+
+TEST_F(ColumnDetailsTest, AnErrorValueInTheTieSizeSkipsItsTextsWithoutEndingTheDrawing) {
+  EXPECT_NO_THROW(draw({base, {{"13!AS8", "#N/A"}, {"13!BC15", "1"}, {"13!BE15", "1"}}}));
+  EXPECT_THAT(textsOn("717"), ElementsAre("%%UC-7", "scale 1:100", "NO = 4"));
 }
 
 }  // namespace

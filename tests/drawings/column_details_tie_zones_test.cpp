@@ -231,7 +231,7 @@ TEST(TieZoneRules, BarsReachIntoTheStoreyAboveOnlyWhereItIsDrawn) {
       in.storey = c.storey;
       in.sectionAbove = c.sectionAbove;
     });
-    EXPECT_DOUBLE_EQ(z.barLength, c.length) << c.storey;
+    EXPECT_DOUBLE_EQ(z.barLength.numberValue(), c.length) << c.storey;
   }
 }
 
