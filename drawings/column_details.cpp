@@ -269,8 +269,10 @@ Point Storey::midLineEnd() const {
   return {detailX + 0.8, midLineStart().y, 0};
 }
 
-void Storey::slash(double y, bool mirrored) const {
-  auto stroke = line({at(0.675, y - 0.025), at(0.725, y + 0.025)});
+void Storey::slash(std::string_view name, const Deferred<double>& y, bool mirrored) const {
+  const std::string end(name);
+  auto stroke = line({keep(end + "0", 0.675, [&] { return y() - 0.025; }),
+                      keep(end + "1", 0.725, [&] { return y() + 0.025; })});
   stroke.layer(detailMarkLayer).scale(mirrorBase, factor);
   if (mirrored) stroke.mirror(midLineStart(), midLineEnd());
 }

@@ -57,7 +57,6 @@ void countFoundationTies(const Storey& s) {
   if (!cellIsZero(s, "AU14")) {
     regime.assign(f.tieSpacing, [&] { return s.sheet.range("AW14").value(); });
     regime.assign(f.tieCount, [&] { return s.sheet.range("BC14").value(); });
-    regime.assign(f.tieSpacingCm, [&] { return toNumber(f.tieSpacing); });
     return;
   }
   const auto reach = [&] { return cellNumber(s, "AY14") - spacing / 2; };
@@ -68,38 +67,46 @@ void countFoundationTies(const Storey& s) {
   });
   // A single tie has no spacing of its own: it keeps the confinement spacing.
   if (cellIsZero(s, "BA14") || regime.test([&] { return toNumber(f.tieCount) == 1; })) {
-    f.tieSpacingCm = spacing;
+    f.tieSpacing = CellValue::number(spacing);
   } else {
-    regime.assign(f.tieSpacingCm,
-                  [&] { return roundHalfEven(divide(reach(), toNumber(f.tieCount) - 1), 1); });
+    regime.assign(f.tieSpacing, [&] {
+      return CellValue::number(roundHalfEven(divide(reach(), toNumber(f.tieCount) - 1), 1));
+    });
   }
-  f.tieSpacing = CellValue::number(f.tieSpacingCm);
 }
 
+// A spacing that is no number leaves the points that need it where they were.
 void drawFoundationTies(const Storey& s) {
   const FootState& f = s.foot;
   const double y1 = s.bottomY() - s.zones.confinementSpacing / 200;
+  const auto spacing = [&] { return toNumber(f.tieSpacing) / 100; };
   const auto count = s.regime().value([&] { return toNumber(f.tieCount); });
   if (count) {
     forEachTie(*count, [&](int k) {
-      const double y = y1 - (k - 1) * f.tieSpacingCm / 100;
-      s.line({s.at(0.55, y), s.at(0.85, y)}).layer(detailTieLayer).scale(s.mirrorBase, s.factor);
+      const auto y = [&] { return y1 - (k - 1) * spacing(); };
+      s.line({s.keep("foundationTie0", 0.55, y), s.keep("foundationTie1", 0.85, y)})
+          .layer(detailTieLayer)
+          .scale(s.mirrorBase, s.factor);
     });
   }
   if (!cellIsNotZero(s, "AW15")) return;
-  const double y2 = y1 - f.tieSpacingCm / 100;
-  const double yc = y1 - f.tieSpacingCm / 200;
-  s.line({s.at(0.7, y1), s.at(0.7, y2)}).layer(detailMarkLayer).scale(s.mirrorBase, s.factor);
-  s.slash(y1, false);
-  s.slash(y2, false);
-  s.line({s.at(0.7, yc), s.at(0.45, yc - 0.2), s.at(-0.05, yc - 0.2)})
+  const auto y2 = [&] { return y1 - spacing(); };
+  const auto yc = [&] { return y1 - spacing() / 2; };
+  const auto leaderRun = [&] { return yc() - 0.2; };
+  s.line({s.at(0.7, y1), s.keep("foundationConnector", 0.7, y2)})
+      .layer(detailMarkLayer)
+      .scale(s.mirrorBase, s.factor);
+  s.slash("foundationSlash", y1, false);
+  s.slash("foundationSecondSlash", y2, false);
+  s.line({s.keep("foundationLeader0", 0.7, yc), s.keep("foundationLeader1", 0.45, leaderRun),
+          s.keep("foundationLeader2", -0.05, leaderRun)})
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor);
   s.text(
        [&] {
          return toText(f.tieCount) + "%%C" + toText(s.tieBarSize) + "@" + toText(f.tieSpacing);
        },
-       s.at(-0.05, yc - 0.17), heightOf(s.heights.stirrup))
+       s.keep("foundationCallout", -0.05, [&] { return yc() - 0.17; }), heightOf(s.heights.stirrup))
       .style(detailNoteStyle)
       .scale(s.mirrorBase, s.factor)
       .layer(detailMarkLayer);

@@ -98,7 +98,6 @@ struct StoreyCells {
 // The column foot's values that a foot whose cells cannot be read takes from the one before.
 struct FootState {
   CellValue tieCount, tieSpacing;  // as the cells hold them under the table rule
-  double tieSpacingCm = 0;
 };
 
 // One storey being drawn. Coordinates are metres before the scaling about `mirrorBase`;
@@ -140,8 +139,9 @@ struct Storey {
                                   const Deferred<double>& height) const {
     return run.addText(content, insertion, height);
   }
-  // A short oblique stroke across a tie at height y on the column's axis.
-  void slash(double y, bool mirrored) const;
+  // A short oblique stroke across a tie at height y on the column's axis; its ends are the
+  // kept points `name`0 and `name`1.
+  void slash(std::string_view name, const Deferred<double>& y, bool mirrored) const;
 };
 
 void drawOutline(const Storey& s);

@@ -28,8 +28,8 @@ void drawUpperZoneMarks(const Storey& s, double y1, double y2, double yc) {
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor)
       .mirror(s.midLineStart(), s.midLineEnd());
-  s.slash(y1, true);
-  s.slash(y2, true);
+  s.slash("upperSlash", y1, true);
+  s.slash("upperSecondSlash", y2, true);
   s.line({s.at(axis, yc), s.at(0.95, yc - 0.2), s.at(1.45, yc - 0.2)})
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor)
@@ -74,7 +74,7 @@ void drawJointTies(const Storey& s) {
           .layer(detailMarkLayer)
           .scale(s.mirrorBase, s.factor);
     }
-    s.slash(tieY(t), false);
+    s.slash("jointSlash", tieY(t), false);
     if (t == 1) {
       s.line({s.at(axis, leaderY), s.at(0.8, leaderY), s.at(leaderEnd, leaderY)})
           .width(0, 0, 0.03)
@@ -122,8 +122,8 @@ void drawMiddleMarks(const Storey& s) {
   s.line({s.at(axis, upper), s.at(axis, lower)})
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor);
-  s.slash(upper, false);
-  s.slash(lower, false);
+  s.slash("middleSlash", upper, false);
+  s.slash("middleSecondSlash", lower, false);
   s.line({s.at(axis, s.midY()), s.at(-0.4, s.midY())})
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor);

@@ -553,6 +553,14 @@ TEST_F(ColumnDetailsTest, ACoordinateThatCannotBeWorkedOutKeepsThatPointsEarlier
     EXPECT_EQ(v.y, 0);
   }
   for (const cad::Text* title : entitiesOn<cad::Text>("717")) EXPECT_EQ(title->insertion().y, 0);
+  TearDown();
+
+  // A foundation tie spacing that is no number: no tie of the foundation can be placed, so
+  // every tick stays where no foot has put one; the call-out still shows the cell.
+  draw({base, {{"13!AU14", "1"}, {"13!AW14", "\"abc\""}, {"13!BC14", "3"}, {"13!AW15", "1"}}});
+  const std::vector<double> foundation = ticks();
+  EXPECT_EQ(std::count(foundation.begin(), foundation.end(), 0.0), 3);
+  EXPECT_EQ(text("3%%C10@abc")->insertion().y, 0);
 }
 
 TEST_F(ColumnDetailsTest, BarLengthTextIsEmptyUntilItsRuleFirstSucceeds) {
