@@ -94,6 +94,10 @@ WallSheets attachWallSheets() {
   return {wall, spreadsheet.worksheet(workbook::FlagSheet)};
 }
 
+platform::sheet::Worksheet& attachWallSheet() {
+  return links::attachWorkbook(links::kZendavoWorkbook).worksheet(workbook::WallSheet);
+}
+
 void registerWindows() {
   ui::registerWindow(frmWallDrawing());
   ui::registerWindow(frmwall());

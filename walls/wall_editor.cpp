@@ -1,6 +1,8 @@
 #include "walls/wall_editor.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <set>
 
 #include "links/links.h"
@@ -145,10 +147,13 @@ std::string shownText(platform::sheet::Worksheet& sheet, const GridColumn& colum
   });
 }
 
+// AM is tested against 1, 0 and 2 in turn; any other number leaves the options alone.
 void selectPlacement(platform::sheet::Worksheet& sheet, long row) {
-  const double code = numberIn(sheet, workbook::address("am", row));
+  const std::string address = workbook::address("am", row);
+  const platform::CellValue code = sheet.range(address).value();
   for (const Placement& placement : kPlacements)
-    if (code == placement.code) ui::window("frmwall").control(placement.option).setValue(1);
+    if (inWallCell(address, [&] { return platform::equalsNumber(code, placement.code); }))
+      ui::window("frmwall").control(placement.option).setValue(1);
 }
 
 // None selected counts as "AXE".
@@ -173,7 +178,8 @@ void moveToWall(platform::sheet::Worksheet& wallSheet, double wall) {
 }
 
 bool wallAfterCurrent(platform::sheet::Worksheet& wallSheet) {
-  return numberIn(wallSheet, wallCount) > numberIn(wallSheet, currentWall);
+  const double current = numberIn(wallSheet, currentWall);
+  return numberIn(wallSheet, wallCount) > current;
 }
 
 void nextWall() {
@@ -187,7 +193,7 @@ void nextWall() {
 }
 
 void backWall() {
-  platform::sheet::Worksheet& wallSheet = attachWallSheets().wall;
+  platform::sheet::Worksheet& wallSheet = attachWallSheet();
   links::warnIfNoCad();
   if (numberIn(wallSheet, currentWall) > 1) showWait();
   if (numberIn(wallSheet, currentWall) > 1)
@@ -199,7 +205,7 @@ void backWall() {
 // and the placement into the wall's first row. Grid rows that were loaded without a
 // storey, and rows after the tenth, are left alone.
 void applyWall() {
-  platform::sheet::Worksheet& wallSheet = attachWallSheets().wall;
+  platform::sheet::Worksheet& wallSheet = attachWallSheet();
   showWait();
   const platform::CellValue wall = wallSheet.range(currentWall).value();
   forEachRowOfWall(wallSheet, wall, lastTableRow(wallSheet), [&](long row, int k) {
@@ -271,6 +277,11 @@ ui::WindowDesign frmwall() {
                                .tabIndex = 42 + int(column)});
   for (const GridColumn& column : kGrid)
     for (int k = 1; k <= kGridRows; ++k) design.controls.push_back(gridControl(column, k));
+  // Listed in keyboard order, the labels last: Qt cannot put a tab stop ahead of one that
+  // was made before it, so the window makes its controls in the order they are visited.
+  std::ranges::stable_sort(design.controls, {}, [](const ui::ControlDesign& control) {
+    return control.tabIndex < 0 ? std::numeric_limits<int>::max() : control.tabIndex;
+  });
   return design;
 }
 

@@ -1,13 +1,12 @@
 #include "wallsections/commands.h"
 
-#include "links/links.h"
 #include "platform/runtime/cell_value.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/ui.h"
+#include "walls/walls.h"
 #include "wallsections/designer.h"
 #include "wallsections/section_table.h"
 #include "wallsections/wallsections.h"
-#include "workbook/design_workbook.h"
 
 namespace wallsections::commands {
 
@@ -19,10 +18,6 @@ namespace {
 
 constexpr std::string_view kWaitNotice = "Form14";
 
-Worksheet& wallSheet() {
-  return links::attachWorkbook(links::kZendavoWorkbook).worksheet(workbook::WallSheet);
-}
-
 void storePage(Worksheet& sheet, double page) {
   sheet.range(kPageCell).setValue(CellValue::number(page));
 }
@@ -32,7 +27,7 @@ void storePage(Worksheet& sheet, double page) {
 template <typename Allowed>
 void turnPage(double step, Allowed allowed) {
   ui::window(kWaitNotice).show();
-  Worksheet& sheet = wallSheet();
+  Worksheet& sheet = walls::attachWallSheet();
   saveSectionPage(sheet);
   const double page = sectionPage(sheet.range(kPageCell).value());
   if (allowed(page)) {
@@ -45,7 +40,7 @@ void turnPage(double step, Allowed allowed) {
 }  // namespace
 
 void openDesigner() {
-  Worksheet& sheet = wallSheet();
+  Worksheet& sheet = walls::attachWallSheet();
   storePage(sheet, 1);
   loadSectionPage(sheet, 1);
   ui::window(designer::kWindow).show();
@@ -53,7 +48,7 @@ void openDesigner() {
 
 void accept() {
   ui::window(kWaitNotice).show();
-  saveSectionPage(wallSheet());
+  saveSectionPage(walls::attachWallSheet());
   ui::window(kWaitNotice).hide();
   ui::window(designer::kWindow).hide();
 }

@@ -1,9 +1,7 @@
-#include <algorithm>
-#include <cctype>
-
 #include "platform/runtime/cell_value.h"
 #include "platform/runtime/numbers.h"
 #include "platform/sheet/sheet.h"
+#include "walls/wall_pier_table.h"
 #include "wallsections/designer.h"
 #include "wallsections/section_table.h"
 #include "wallsections/wallsections.h"
@@ -31,21 +29,21 @@ constexpr double kLastPage = (platform::sheet::kMaxRows + 1) / kRowsPerPage;
 // pages against the table's rows and write sections into their neighbours' rows.
 long firstRow(double page) {
   if (page < 1 || page > kLastPage || platform::wholePart(page) != page)
-    throw Failure("Worksheet " + std::to_string(workbook::WallSheet) + ", cell " +
-                  cellName(kPageCell) + ": the section page " + platform::numberText(page) +
-                  " is not a whole number from 1 to " + platform::numberText(kLastPage));
+    throw Failure(workbook::cellName({workbook::WallSheet, kPageCell}) + ": the section page " +
+                  platform::numberText(page) + " is not a whole number from 1 to " +
+                  platform::numberText(kLastPage));
   return static_cast<long>(page) * kRowsPerPage - 1;
 }
 
 std::string loadedText(Worksheet& sheet, std::string_view column, long row) {
   const std::string address = workbook::address(column, row);
-  return onCell(address, [&] { return platform::toText(sheet.range(address).value()); });
+  return walls::inWallCell(address, [&] { return platform::toText(sheet.range(address).value()); });
 }
 
 }  // namespace
 
 double sectionPage(const CellValue& stored) {
-  return onCell(kPageCell, [&] { return platform::toNumber(stored); });
+  return walls::inWallCell(kPageCell, [&] { return platform::toNumber(stored); });
 }
 
 void loadSectionPage(Worksheet& wallSheet, double page) {
@@ -62,7 +60,7 @@ void loadSectionPage(Worksheet& wallSheet, double page) {
 
 void saveSectionPage(Worksheet& wallSheet) {
   const CellValue stored = wallSheet.range(kPageCell).value();
-  if (onCell(kPageCell, [&] { return platform::equalsText(stored, ""); })) return;
+  if (walls::inWallCell(kPageCell, [&] { return platform::equalsText(stored, ""); })) return;
   const long first = firstRow(sectionPage(stored));
   for (int column = 1; column <= designer::kColumns; ++column) {
     // Only columns that show a section's name hold one of the table's sections.
@@ -72,13 +70,6 @@ void saveSectionPage(Worksheet& wallSheet) {
       wallSheet.range(address).setValue(CellValue::text(designer::box(column, r).text()));
     }
   }
-}
-
-std::string cellName(std::string_view address) {
-  std::string name(address);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return name;
 }
 
 }  // namespace wallsections

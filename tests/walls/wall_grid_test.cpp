@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
+
+#include <map>
+
 #include "platform/runtime/failure.h"
 #include "platform/ui/ui.h"
 #include "tests/walls/wall_fixture.h"
@@ -183,6 +188,27 @@ TEST_F(WallGridTest, GridControlsStandInTheirRowsAndColumns) {
   }
   EXPECT_EQ(ui::window("frmwall").control("Label31").design().align, ui::Align::Centre);
   EXPECT_EQ(ui::window("frmwall").control("Label12").design().align, ui::Align::Left);
+}
+
+TEST_F(WallGridTest, KeyboardStartsInTheFirstBoxAndVisitsTheButtonsBetweenTheBoxes) {
+  ui::Window& window = ui::window("frmwall");
+  std::map<const QWidget*, std::string> names;
+  for (const auto& control : window.controls())
+    names[control->widget()] = std::string(control->name());
+  window.show();
+  QApplication::processEvents();
+  ASSERT_EQ(window.widget().focusWidget(), ui::control("frmwall.Text1").widget());
+
+  std::vector<std::string> order;
+  QWidget* w = window.widget().focusWidget();
+  for (int step = 0; step < 1000 && order.size() < 51; ++step, w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && names.contains(w)) order.push_back(names[w]);
+  std::vector<std::string> expected{"Text1", "Command1"};
+  for (int n = 2; n <= 40; ++n) expected.push_back("Text" + std::to_string(n));
+  for (const char* name : {"Command2", "Check1", "Check2", "Check3", "Check4", "Command3",
+                           "Command4", "Option1", "Option2", "Option3"})
+    expected.push_back(name);
+  EXPECT_EQ(order, expected);
 }
 
 }  // namespace
