@@ -211,6 +211,13 @@ TEST_F(ColumnSectionsTest, NoSectionCountDrawsNothingAndAnUnreadableOneEndsTheCo
   }
 }
 
+TEST_F(ColumnSectionsTest, AWorkbookLackingASheetItReadsEndsTheCommandBeforeDrawing) {
+  // The flag sheet is the last of the three taken, and only read for the cover.
+  install("sheets 19\n" + sectionCells());
+  EXPECT_THROW(drawings::drawColumnSections(), platform::Failure);
+  EXPECT_THAT(entityCalls(), IsEmpty());
+}
+
 TEST_F(ColumnSectionsTest, WithNoDrawingOpenNothingIsDrawnAndNothingReported) {
   std::vector<std::string> messages;
   platform::ui::setMessageSink([&](const platform::ui::Message& message) {
