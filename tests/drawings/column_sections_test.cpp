@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawings/drawings.h"
@@ -197,6 +198,15 @@ TEST_F(ColumnSectionsTest, NoSectionCountDrawsNothingAndAnUnreadableOneEndsTheCo
     SCOPED_TRACE(count);
     draw({{"6!S1", count}});
     EXPECT_THAT(entityCalls(), IsEmpty());
+  }
+  // The last row is the count and one, to the even neighbour when halfway: 1.5 gives row 2
+  // alone, 2.5 gives rows 2 to 4.
+  for (const auto& [count, sections] : {std::pair{"1.5", 1u}, std::pair{"2.5", 3u}}) {
+    SCOPED_TRACE(count);
+    TearDown();
+    SetUp();
+    draw({{"6!S1", count}});
+    EXPECT_EQ(outlineStarts(polylines("711", 4)).size(), sections);
   }
   for (const char* count : {"\"many\"", "#N/A", "40000"}) {
     SCOPED_TRACE(count);
