@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "walls/wall_editor.h"
 #include "wallsections/designer.h"
 
 namespace wallsections::designer {
@@ -33,6 +34,11 @@ constexpr DesignerColumn kDesignerColumns[kColumns] = {
     {"Label6", 11400, 11640}, {"Label5", 12720, 12960},
 };
 constexpr int kHeaderTop = 3600;
+
+struct DesignerButton {
+  std::string_view name, caption;
+  int left, top;
+};
 
 // Each designer row: the top edge of its boxes and what the picture captions it with.
 struct DesignerRow {
@@ -156,29 +162,20 @@ ui::WindowDesign design() {
       .width = 14085,
       .height = 8325,
       .border = ui::Border::FixedSingle,
-      .font = {.family = "Tahoma", .points = 8.25},
+      .font = walls::kWallWindowFont,
   };
   addPicture(window);
   addBoxes(window);
-  for (const ui::ControlDesign& button : {
-           ui::ControlDesign{.name = "Command1",
-          .kind = Kind::Button,
-          .place = {720, 2880, 975, 375},
-          .caption = "OK"},
-           ui::ControlDesign{.name = "Command2",
-           .kind = Kind::Button,
-           .place = {1800, 2880, 975, 375},
-           .caption = "Close"},
-           ui::ControlDesign{.name = "Command3",
-           .kind = Kind::Button,
-           .place = {1800, 3360, 975, 375},
-           .caption = "Next >>"},
-           ui::ControlDesign{.name = "Command4",
-           .kind = Kind::Button,
-           .place = {720, 3360, 975, 375},
-           .caption = "<<back"},
-       })
-    window.controls.push_back(button);
+  // In keyboard order: "OK", "Close", "Next >>", "<<back".
+  const DesignerButton buttons[] = {{"Command1", "OK", 720, 2880},
+                                    {"Command2", "Close", 1800, 2880},
+                                    {"Command3", "Next >>", 1800, 3360},
+                                    {"Command4", "<<back", 720, 3360}};
+  for (const DesignerButton& button : buttons)
+    window.controls.push_back({.name = button.name,
+                               .kind = Kind::Button,
+                               .place = {button.left, button.top, 975, 375},
+                               .caption = button.caption});
   window.controls.push_back({.name = "Check1",
                              .kind = Kind::CheckBox,
                              .place = {3360, 3240, 1215, 255},

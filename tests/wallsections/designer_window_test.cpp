@@ -49,6 +49,28 @@ TEST_F(DesignerTest, GridPlacesEachBoxAtItsDesignerColumnAndRow) {
   EXPECT_EQ(designer::header(5).design().place.left, 8640);
 }
 
+TEST_F(DesignerTest, ButtonsCarryTheirDesignedCaptionsAndPlaces) {
+  struct Designed {
+    std::string_view name, caption;
+    int left, top, width;
+  };
+  const Designed controls[] = {
+      {"Command1", "OK", 720, 2880, 975},           {"Command2", "Close", 1800, 2880, 975},
+      {"Command3", "Next >>", 1800, 3360, 975},     {"Command4", "<<back", 720, 3360, 975},
+      {"Check1", "apply to all", 3360, 3240, 1215},
+  };
+  ui::Window& window = ui::window(designer::kWindow);
+  EXPECT_EQ(window.caption(), "Section Designer");
+  for (const Designed& c : controls) {
+    SCOPED_TRACE(std::string(c.name));
+    const ui::Control& control = window.control(c.name);
+    EXPECT_EQ(control.text(), c.caption);
+    EXPECT_EQ(control.design().place.left, c.left);
+    EXPECT_EQ(control.design().place.top, c.top);
+    EXPECT_EQ(control.design().place.width, c.width);
+  }
+}
+
 TEST_F(DesignerTest, KeyboardVisitsTheBoxesByNumberThenTheButtonsAndStartsInTheFirstBox) {
   ui::Window& window = ui::window(designer::kWindow);
   std::map<const QWidget*, std::string_view> names;
