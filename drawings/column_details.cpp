@@ -98,8 +98,8 @@ void lookUpSection(DetailRun& d) {
       regime.assign(s.barCount, [&] { return CellValue::number(toNumber(table.cell(k, X)) - 4); });
       s.cornerBarPart = CellValue::text("+4%%C");
     }
-    regime.assign(s.sideB, [&] { return 100 * toNumber(table.cell(k, AC)); });
-    regime.assign(s.sideH, [&] { return 100 * toNumber(table.cell(k, AD)); });
+    regime.assign(s.sideB, [&] { return CellValue::number(100 * toNumber(table.cell(k, AC))); });
+    regime.assign(s.sideH, [&] { return CellValue::number(100 * toNumber(table.cell(k, AD))); });
   }
 }
 
@@ -107,8 +107,8 @@ void readConfinementInputs(DetailRun& d, long r, int j) {
   TieZoneInputs& in = d.inputs;
   Worksheet& sheet = d.sheet;
   in.storey = j;
-  in.sectionSideB = d.section.sideB;
-  in.sectionSideH = d.section.sideH;
+  in.sectionSideB = toNumber(d.section.sideB);
+  in.sectionSideH = toNumber(d.section.sideH);
   in.faceBarSize = d.section.faceBarSize;
   in.cornerBarSize = d.section.cornerBarSize;
   in.tieBarSize = at(sheet, "AS8");

@@ -83,10 +83,11 @@ inline Deferred<double> heightOf(const CellValue& cell) {
 // before, 0 before the first.
 using KeptPoints = std::map<std::string, Point, std::less<>>;
 
-// The storey's section as the lookup found it; kept until another row matches.
+// The storey's section as the lookup found it; kept until another row matches, and empty
+// before the first match.
 struct Section {
   CellValue barCount, faceBarSize, cornerBarSize, cornerBarPart;
-  double sideB = 0, sideH = 0;  // cm
+  CellValue sideB, sideH;  // cm
 };
 
 // The cells of the storey that its entities show or are placed by, as held.

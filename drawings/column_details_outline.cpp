@@ -99,7 +99,7 @@ void drawZoneDimensions(const Storey& s) {
       .layer(detailLevelLayer);
   drawZoneText(s, s.bottomY() + zone / 2 - 0.1);
   drawZoneText(s, s.clearTopY() - zone / 2 - 0.08);
-  s.text(numberText(s.section.sideB) + "X" + numberText(s.section.sideH),
+  s.text(toText(s.section.sideB) + "X" + toText(s.section.sideH),
          s.keep(
              "sizeText", [&] { return 1.4 + 0.07 + 3 * toNumber(s.heights.barCallout) + 0.5; },
              [&] { return s.midY() - 0.25 - toNumber(s.heights.columnSize); }),

@@ -234,7 +234,7 @@ TEST_F(ColumnDetailsTest, SectionLookupTakesTheLastMatchAndCallsOutCornerBarsApa
         {"6!AD3", "0.35"}},
        "6%%C16 ",
        "35X35"},
-      {"no letter case folding", {{"6!S2", "\"c3\""}}, "%%C", "0X0"},
+      {"no letter case folding", {{"6!S2", "\"c3\""}}, "%%C", "X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
