@@ -46,7 +46,8 @@ struct TieZones {
   CellValue barLength;  // empty until the rule first succeeds
   double confinementSpacing = 0, firstTieOffset = 0;
   double confinementTieCount = 0, confinementZoneLength = 0;
-  double middleSpacing = 0, middleTieCount = 0;
+  CellValue middleSpacing;   // the workbook's as it holds it, unless rounded to the step
+  CellValue middleTieCount;  // empty until the rule first succeeds
   double jointTieCount = 0, jointTieSpacing = 0;
   // The joint band's count and spacing by the code, and the terms they come from.
   double jointByDepth = 0, jointByConfinement = 0, jointTerm = 0;

@@ -116,17 +116,18 @@ void applyConfinementRules(const TieZoneInputs& in, TieZones& z, Regime& regime)
     regime.assign(z.confinementSpacing, [&] { return number(in.confinementSpacingOverride); });
   }
   applyConfinementTies(in, z, regime);
-  regime.assign(z.middleSpacing, [&] { return number(in.tableMiddleSpacing); });
+  z.middleSpacing = in.tableMiddleSpacing;
   if (rounding) {
-    regime.assign(z.middleSpacing,
-                  [&] { return roundedToStep(number(in.tableMiddleSpacing), in.tieSpacingStep); });
+    regime.assign(z.middleSpacing, [&] {
+      return CellValue::number(roundedToStep(number(in.tableMiddleSpacing), in.tieSpacingStep));
+    });
   }
 }
 
 void applyMiddleTieRule(const TieZoneInputs& in, TieZones& z, Regime& regime) {
   regime.assign(z.middleTieCount, [&] {
     const double room = 100 * number(in.clearHeight) - 2 * z.confinementZoneLength;
-    return roundUp(divide(room, z.middleSpacing) - 1);
+    return CellValue::number(roundUp(divide(room, number(z.middleSpacing)) - 1));
   });
 }
 

@@ -17,8 +17,8 @@ Added<platform::cad::Polyline> tick(const Storey& s, double y) {
   return s.line({s.at(tickLeft, y), s.at(tickRight, y)});
 }
 
-std::string tieText(const Storey& s, double spacing) {
-  return "%%c" + toText(s.tieBarSize) + "@" + numberText(spacing);
+std::string tieText(const Storey& s, const std::string& spacing) {
+  return "%%c" + toText(s.tieBarSize) + "@" + spacing;
 }
 
 // Connector, two slashes and a leader from the connector's middle down to the right; the
@@ -43,8 +43,10 @@ void drawTieCallout(const Storey& s, const Deferred<std::string>& content, const
       .scale(s.mirrorBase, s.factor);
 }
 
-double middleTickOffset(const Storey& s) {
-  return s.zones.middleSpacing / 200;
+// The two middle ticks, one middle spacing apart about mid-height (`side` 1 above, -1 below).
+// A spacing that is no number leaves them, and the marks on them, where they were.
+double middleTickY(const Storey& s, int side) {
+  return s.midY() + side * toNumber(s.zones.middleSpacing) / 200;
 }
 
 }  // namespace
@@ -94,8 +96,12 @@ void drawConfinementTies(const Storey& s) {
         .scale(s.mirrorBase, s.factor)
         .mirror(s.midLineStart(), s.midLineEnd());
   });
-  for (double y : {s.midY() + middleTickOffset(s), s.midY() - middleTickOffset(s)}) {
-    tick(s, y).layer(detailTieLayer).scale(s.mirrorBase, s.factor);
+  for (int side : {1, -1}) {
+    const auto y = [&] { return middleTickY(s, side); };
+    const std::string name = side > 0 ? "middleTick" : "middleSecondTick";
+    s.line({s.keep(name + "0", tickLeft, y), s.keep(name + "1", tickRight, y)})
+        .layer(detailTieLayer)
+        .scale(s.mirrorBase, s.factor);
   }
   const double y1 = s.clearTopY() - o / 100;
   const double y2 = y1 - c / 100;
@@ -106,20 +112,20 @@ void drawConfinementTies(const Storey& s) {
   drawTieCallout(
       s,
       [&] {
-        const std::string text = tieText(s, z.middleSpacing);
-        return withCount ? numberText(z.middleTieCount) + text : text;
+        const std::string text = tieText(s, toText(z.middleSpacing));
+        return withCount ? toText(z.middleTieCount) + text : text;
       },
       s.keep(
           "middleCallout", [&] { return -4 * toNumber(s.heights.stirrup); }, s.midY() + 0.02));
-  auto zoneCallout = [&] { return numberText(z.confinementTieCount) + tieText(s, c); };
+  auto zoneCallout = [&] { return numberText(z.confinementTieCount) + tieText(s, numberText(c)); };
   drawTieCallout(s, zoneCallout, s.at(1, yc - 0.18));
   drawTieCallout(s, zoneCallout, s.at(1, s.bottomY() + o / 100 + c / 200 + 0.22));
 }
 
 void drawMiddleMarks(const Storey& s) {
-  const double upper = s.midY() + middleTickOffset(s);
-  const double lower = s.midY() - middleTickOffset(s);
-  s.line({s.at(axis, upper), s.at(axis, lower)})
+  const auto upper = [&] { return middleTickY(s, 1); };
+  const auto lower = [&] { return middleTickY(s, -1); };
+  s.line({s.keep("middleConnector0", axis, upper), s.keep("middleConnector1", axis, lower)})
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor);
   s.slash("middleSlash", upper, false);

@@ -338,11 +338,32 @@ TEST_F(ColumnDetailsTest, FractionalOrMissingJointTieCounts) {
 }
 
 TEST_F(ColumnDetailsTest, MiddleCalloutWritesTheCountWhenAsked) {
-  for (const auto& [option, callout] : std::vector<std::pair<const char*, const char*>>{
-           {"", "%%c10@20"}, {"0", "%%c10@20"}, {"1", "8%%c10@20"}}) {
-    draw({base, {{"13!AX17", option}}});
-    EXPECT_NE(text(callout), nullptr) << option;
+  struct Case {
+    const char* name;
+    Cells cells;
+    const char* callout;
+    std::vector<double> middleTicks;  // from the top
+  };
+  const std::vector<Case> cases = {
+      {"AX17 empty", {{"13!AX17", ""}}, "%%c10@20", {-6.75, -6.95}},
+      {"AX17 0", {{"13!AX17", "0"}}, "%%c10@20", {-6.75, -6.95}},
+      {"AX17 1", {{"13!AX17", "1"}}, "8%%c10@20", {-6.75, -6.95}},
+      // The workbook's spacing is written as it holds it; with none, no count can be worked
+      // out and none has been before.
+      {"no middle spacing", {{"13!AX17", "1"}, {"13!JH2", ""}}, "%%c10@", {-6.85, -6.85}},
+      // A spacing that is no number places no middle tick: both keep where none was yet.
+      {"a spacing that is no number", {{"13!JH2", "\"abc\""}}, "%%c10@abc", {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    draw({base, c.cells});
+    EXPECT_NE(text(c.callout), nullptr);
     EXPECT_NE(text("4%%c10@15"), nullptr);
+    std::vector<double> middle;
+    for (double y : ticks()) {
+      if ((y > -7.0 && y < -6.7) || y == 0) middle.push_back(y);
+    }
+    EXPECT_THAT(middle, Pointwise(DoubleNear(1e-9), c.middleTicks));
     TearDown();
   }
 }

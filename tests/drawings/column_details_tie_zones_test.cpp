@@ -195,7 +195,7 @@ TEST(TieZoneRules, SpacingsRoundDownToTheStepOnlyWhenTheCodeSetsThem) {
     SCOPED_TRACE(c.name);
     const TieZones z = confinement(c.change);
     EXPECT_DOUBLE_EQ(z.confinementSpacing, c.confinementSpacing);
-    EXPECT_DOUBLE_EQ(z.middleSpacing, c.middleSpacing);
+    EXPECT_DOUBLE_EQ(z.middleSpacing.numberValue(), c.middleSpacing);
   }
 }
 
@@ -210,7 +210,7 @@ TEST(TieZoneRules, MiddleTiesFillWhatTheConfinementZonesLeave) {
       in.tableMiddleSpacing = n(c.middleSpacing);
     });
     ASSERT_EQ(z.confinementZoneLength, 50);
-    EXPECT_EQ(z.middleTieCount, c.count) << c.middleSpacing;
+    EXPECT_EQ(z.middleTieCount.numberValue(), c.count) << c.middleSpacing;
   }
 }
 
@@ -276,7 +276,7 @@ TEST(TieZoneRules, ARuleThatCannotBeWorkedOutKeepsThePreviousStoreysValue) {
   applyConfinementRules(in, zones, regime);
   applyMiddleTieRule(in, zones, regime);
   ASSERT_EQ(zones.confinementTieCount, 4);
-  ASSERT_EQ(zones.middleTieCount, 8);
+  ASSERT_EQ(zones.middleTieCount.numberValue(), 8);
 
   // A tie size that is not a number makes the code spacing fail; an empty middle spacing
   // divides by zero.
@@ -287,8 +287,8 @@ TEST(TieZoneRules, ARuleThatCannotBeWorkedOutKeepsThePreviousStoreysValue) {
   applyMiddleTieRule(in, zones, regime);
   EXPECT_EQ(zones.codeTieSpacing, 15);
   EXPECT_EQ(zones.confinementTieCount, 4);
-  EXPECT_EQ(zones.middleSpacing, 0);
-  EXPECT_EQ(zones.middleTieCount, 8);
+  EXPECT_TRUE(zones.middleSpacing.isEmpty());
+  EXPECT_EQ(zones.middleTieCount.numberValue(), 8);
 }
 
 }  // namespace
