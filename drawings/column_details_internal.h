@@ -48,7 +48,7 @@ struct TieZones {
   double confinementTieCount = 0, confinementZoneLength = 0;
   CellValue middleSpacing;   // the workbook's as it holds it, unless rounded to the step
   CellValue middleTieCount;  // empty until the rule first succeeds
-  double jointTieCount = 0, jointTieSpacing = 0;
+  CellValue jointTieCount, jointTieSpacing;  // the workbook's as it holds them, or the code's
   // The joint band's count and spacing by the code, and the terms they come from.
   double jointByDepth = 0, jointByConfinement = 0, jointTerm = 0;
   double computedJointTieCount = 0, computedJointTieSpacing = 0;

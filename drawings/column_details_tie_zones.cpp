@@ -144,34 +144,35 @@ void applyJointTieRules(const TieZoneInputs& in, TieZones& z, Regime& regime) {
     return roundHalfEven(divide(100 * number(in.jointDepth), z.computedJointTieCount), 1);
   });
 
-  auto tableCount = [&] { return number(in.tableJointTieCount); };
-  auto tableSpacing = [&] { return number(in.tableJointTieSpacing); };
+  const CellValue computedCount = CellValue::number(z.computedJointTieCount);
+  const CellValue computedSpacing = CellValue::number(z.computedJointTieSpacing);
   if (regime.test([&] { return equalsNumber(in.jointStirrupsContinue, 0); })) {
     if (regime.test([&] { return equalsNumber(in.jointStirrupsCodeMinimum, 0); })) {
-      regime.assign(z.jointTieCount, tableCount);
-      regime.assign(z.jointTieSpacing, tableSpacing);
+      z.jointTieCount = in.tableJointTieCount;
+      z.jointTieSpacing = in.tableJointTieSpacing;
     } else {
-      z.jointTieCount = z.computedJointTieCount;
-      z.jointTieSpacing = z.computedJointTieSpacing;
+      z.jointTieCount = computedCount;
+      z.jointTieSpacing = computedSpacing;
     }
   } else {
     // The larger count and the closer spacing of the workbook's and the code's.
     if (regime.test([&] {
           return compareWithNumber(in.tableJointTieCount, z.computedJointTieCount) > 0;
         })) {
-      regime.assign(z.jointTieCount, tableCount);
+      z.jointTieCount = in.tableJointTieCount;
     } else {
-      z.jointTieCount = z.computedJointTieCount;
+      z.jointTieCount = computedCount;
     }
     if (regime.test([&] {
           return compareWithNumber(in.tableJointTieSpacing, z.computedJointTieSpacing) < 0;
         })) {
-      regime.assign(z.jointTieSpacing, tableSpacing);
+      z.jointTieSpacing = in.tableJointTieSpacing;
     } else {
-      z.jointTieSpacing = z.computedJointTieSpacing;
+      z.jointTieSpacing = computedSpacing;
     }
   }
-  regime.assign(z.jointTieSpacing, [&] { return roundHalfEven(z.jointTieSpacing, 1); });
+  regime.assign(z.jointTieSpacing,
+                [&] { return CellValue::number(roundHalfEven(number(z.jointTieSpacing), 1)); });
 }
 
 }  // namespace drawings::details

@@ -51,16 +51,24 @@ double middleTickY(const Storey& s, int side) {
 
 }  // namespace
 
+// A spacing that is no number leaves the band's ticks and marks where they were.
 void drawJointTies(const Storey& s) {
-  const double spacing = s.zones.jointTieSpacing;
-  auto tieY = [&](int t) { return s.topY - spacing / 200 - spacing * (t - 1) / 100; };
-  const double leaderY = s.topY - spacing / 100;
+  const TieZones& z = s.zones;
+  const auto spacing = [&] { return toNumber(z.jointTieSpacing); };
+  const auto tieY = [&](int t) { return s.topY - spacing() / 200 - spacing() * (t - 1) / 100; };
+  const auto leaderY = [&] { return s.topY - spacing() / 100; };
+  const auto count = s.regime().value([&] { return toNumber(z.jointTieCount); });
+  if (!count) return;
   double leaderEnd = 0;
-  forEachTie(s.zones.jointTieCount, [&](int t) {
-    tick(s, tieY(t)).scale(s.mirrorBase, s.factor).layer(detailTieLayer);
+  forEachTie(*count, [&](int t) {
+    const auto y = [&] { return tieY(t); };
+    s.line({s.keep("jointTick0", tickLeft, y), s.keep("jointTick1", tickRight, y)})
+        .scale(s.mirrorBase, s.factor)
+        .layer(detailTieLayer);
     if (!cellIsNotZero(s, "BC15")) return;
     if (t > 1) {
-      s.line({s.at(axis, tieY(t - 1)), s.at(axis, tieY(t))})
+      s.line({s.keep("jointConnector0", axis, [&] { return tieY(t - 1); }),
+              s.keep("jointConnector1", axis, y)})
           .layer(detailMarkLayer)
           .scale(s.mirrorBase, s.factor);
     }
@@ -68,17 +76,19 @@ void drawJointTies(const Storey& s) {
       const bool withSpacing = cellIsNotZero(s, "BE15");
       leaderEnd = withSpacing ? 2.2 : 1.85;
       const auto content = [&] {
-        const std::string text = numberText(s.zones.jointTieCount) + "%%c" + toText(s.tieBarSize);
-        return withSpacing ? text + "@" + numberText(spacing) : text;
+        const std::string text = toText(z.jointTieCount) + "%%c" + toText(s.tieBarSize);
+        return withSpacing ? text + "@" + toText(z.jointTieSpacing) : text;
       };
-      s.text(content, s.at(1.5, leaderY + 0.02), heightOf(s.heights.stirrup))
+      s.text(content, s.keep("jointCallout", 1.5, [&] { return leaderY() + 0.02; }),
+             heightOf(s.heights.stirrup))
           .style(detailNoteStyle)
           .layer(detailMarkLayer)
           .scale(s.mirrorBase, s.factor);
     }
-    s.slash("jointSlash", tieY(t), false);
+    s.slash("jointSlash", y, false);
     if (t == 1) {
-      s.line({s.at(axis, leaderY), s.at(0.8, leaderY), s.at(leaderEnd, leaderY)})
+      s.line({s.keep("jointLeader0", axis, leaderY), s.keep("jointLeader1", 0.8, leaderY),
+              s.keep("jointLeader2", leaderEnd, leaderY)})
           .width(0, 0, 0.03)
           .layer(detailMarkLayer)
           .scale(s.mirrorBase, s.factor);

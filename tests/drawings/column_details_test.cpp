@@ -576,6 +576,14 @@ TEST_F(ColumnDetailsTest, ACoordinateThatCannotBeWorkedOutKeepsThatPointsEarlier
   for (const cad::Text* title : entitiesOn<cad::Text>("717")) EXPECT_EQ(title->insertion().y, 0);
   TearDown();
 
+  // A joint tie spacing that is no number: the label shows it, and the band's ticks stay
+  // where no storey has put them.
+  draw({base, {{"13!IB2", "\"abc\""}, {"13!BC15", "1"}, {"13!BE15", "1"}}});
+  EXPECT_EQ(text("2%%c10@abc")->insertion().y, 0);
+  const std::vector<double> band = ticks();
+  EXPECT_EQ(std::count(band.begin(), band.end(), 0.0), 2);
+  TearDown();
+
   // A foundation tie spacing that is no number: no tie of the foundation can be placed, so
   // every tick stays where no foot has put one; the call-out still shows the cell.
   draw({base, {{"13!AU14", "1"}, {"13!AW14", "\"abc\""}, {"13!BC14", "3"}, {"13!AW15", "1"}}});

@@ -263,8 +263,8 @@ TEST(TieZoneRules, JointTiesByTheWorkbookTheCodeOrTheStricterOfBoth) {
     });
     ASSERT_EQ(z.codeTieSpacing, 10);
     EXPECT_EQ(z.computedJointTieCount, 4);
-    EXPECT_EQ(z.jointTieCount, c.count);
-    EXPECT_DOUBLE_EQ(z.jointTieSpacing, c.spacing);
+    EXPECT_EQ(z.jointTieCount.numberValue(), c.count);
+    EXPECT_DOUBLE_EQ(z.jointTieSpacing.numberValue(), c.spacing);
   }
 }
 
