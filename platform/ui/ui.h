@@ -132,7 +132,7 @@ class Window {
   QWidget* parentOf(const Control& control);
   bool holdsItems(const Control& control) const;
   void placeOnScreen();
-  void setTabOrder();
+  std::vector<Control*> keyboardOrder() const;
   void shieldFromInput();
   Control* buttonWhere(bool ControlDesign::*role);
 

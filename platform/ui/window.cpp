@@ -71,11 +71,14 @@ void Window::build() {
 
   for (const ControlDesign& design : design_.controls)
     controls_.push_back(std::make_unique<Control>(*this, design));
+  // A widget joins the keyboard chain when it is made, so widgets are made in keyboard
+  // order; raising them in table order then gives the designed stacking.
   std::vector<bool> built(controls_.size(), false);
-  for (auto& control : controls_) buildControl(*control, built);
+  for (Control* control : keyboardOrder()) buildControl(*control, built);
+  for (auto& control : controls_)
+    if (control->widget()) control->widget()->raise();
   if (menuBar_) layout->setMenuBar(menuBar_);
 
-  setTabOrder();
   if (!design_.enabled) shieldFromInput();
   layout->activate();
   if (design_.border == Border::Sizable) {
@@ -140,20 +143,19 @@ void Window::placeOnScreen() {
   widget_->move(frame.topLeft());
 }
 
-void Window::setTabOrder() {
-  std::vector<std::pair<int, QWidget*>> order;
-  int position = 0;
+// By tab index; controls without one follow in table order, menu items among them.
+std::vector<Control*> Window::keyboardOrder() const {
+  std::vector<std::pair<long, Control*>> keyed;
+  long position = 0;
   for (const auto& control : controls_) {
-    ++position;
-    QWidget* widget = control->widget();
-    if (!widget || control->kind() == Kind::Menu) continue;
     const int tabIndex = control->design().tabIndex;
-    order.emplace_back(tabIndex >= 0 ? tabIndex : 100000 + position, widget);
+    keyed.emplace_back(tabIndex >= 0 ? tabIndex : 100000 + position++, control.get());
   }
-  std::stable_sort(order.begin(), order.end(),
+  std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 1; i < order.size(); ++i)
-    QWidget::setTabOrder(order[i - 1].second, order[i].second);
+  std::vector<Control*> order;
+  for (const auto& [key, control] : keyed) order.push_back(control);
+  return order;
 }
 
 void Window::show() {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -320,6 +322,46 @@ TEST_F(UiTest, MenuItemsRunTheirClickAndKeepTheirShortcut) {
   open.action()->trigger();
   ui::control("Menus.mnuHidden").click();
   EXPECT_EQ(runs, std::vector<std::string>{"Menus.mnuOpen.Click"});
+}
+
+// Keyboard order by tab index, whatever the order of the table: boxes interleaved with a
+// button, a frame's options after them, labels never in the chain.
+TEST_F(UiTest, TheKeyboardVisitsControlsByTabIndexNotByTableOrder) {
+  ui::WindowDesign design{.name = "Ordered", .width = 6000, .height = 3000};
+  auto add = [&](std::string_view name, Kind kind, int tabIndex, std::string_view container = {}) {
+    const int left = 100 + 700 * int(design.controls.size() % 8);
+    design.controls.push_back(
+        {.name = name,
+         .kind = kind,
+         .place = {left, 100 + 400 * int(design.controls.size() / 8), 600, 285},
+         .container = container,
+         .tabIndex = tabIndex});
+  };
+  add("Label1", Kind::Label, 0);
+  add("Frame1", Kind::Frame, 6);
+  add("Option2", Kind::Option, 8, "Frame1");
+  add("Option1", Kind::Option, 7, "Frame1");
+  add("Text3", Kind::TextBox, 4);
+  add("Text2", Kind::TextBox, 3);
+  add("Command1", Kind::Button, 2);
+  add("Text1", Kind::TextBox, 1);
+  add("Check1", Kind::CheckBox, 5);
+  ui::registerWindow(design);
+
+  ui::Window& window = ui::window("Ordered");
+  std::map<const QWidget*, std::string> names;
+  for (const auto& control : window.controls())
+    names[control->widget()] = std::string(control->name());
+  window.show();
+  QApplication::processEvents();
+  EXPECT_EQ(names[window.widget().focusWidget()], "Text1");
+  std::vector<std::string> order;
+  QWidget* widget = ui::control("Ordered.Text1").widget();
+  for (int step = 0; step < 100 && order.size() < 7; ++step, widget = widget->nextInFocusChain())
+    if ((widget->focusPolicy() & Qt::TabFocus) && names.contains(widget))
+      order.push_back(names[widget]);
+  EXPECT_EQ(order, (std::vector<std::string>{"Text1", "Command1", "Text2", "Text3", "Check1",
+                                             "Option1", "Option2"}));
 }
 
 TEST(MessageBox, GoesToTheSinkWithTheDefaultTitle) {
