@@ -26,11 +26,7 @@ ui::ControlDesign menu(std::string_view name, std::string_view caption,
 }
 
 ui::ControlDesign pictureButton(std::string_view name, ui::Rect place, std::string_view face) {
-  return {.name = name,
-          .kind = Kind::Button,
-          .place = place,
-          .face = face,
-          .font = {.family = "Tahoma", .points = 11, .bold = true}};
+  return {.name = name, .kind = Kind::Button, .place = place, .face = face, .font = kTahoma};
 }
 
 ui::ControlDesign windowImage(std::string_view name, ui::Rect place, std::string_view face) {
@@ -52,17 +48,6 @@ ui::WindowDesign form1() {
       .main = true,
       .background = kNight,
       .font = kTahoma,
-      .pictureTexts =
-          {
-              {.place = {600, 480, 9000, 900},
-               .text = "Zendavo",
-               .font = {.points = 30, .bold = true},
-               .colour = kWhite},
-              {.place = {640, 1380, 9000, 400},
-               .text = "Column and shear-wall drawings of reinforced-concrete buildings",
-               .font = {.points = 11},
-               .colour = kWire},
-          },
       .controls =
           {
               pictureButton("Command3", {2760, 5400, 3760, 660}, "Column drawings"),

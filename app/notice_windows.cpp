@@ -36,9 +36,6 @@ ui::WindowDesign form9() {
       .height = 3180,
       .enabled = false,
       .font = kTahoma,
-      .pictureTexts = {{.place = {480, 240, 6800, 360},
-                        .text = "Zendavo is drawing",
-                        .font = kHeading}},
       .controls =
           {
               {.name = "Label1",
