@@ -196,6 +196,19 @@ TEST_F(BeamMatch, ResultColumnsAreClearedFromRow56To1100Only) {
   EXPECT_EQ(at(sheet, "AF56"), text("kept"));
 }
 
+// Beyond row 1100 nothing clears the result cells: a row whose key pair is found nowhere
+// keeps what it held, and a found pair still overwrites it.
+TEST_F(BeamMatch, BeyondTheClearedRowsAnUnmatchedResultKeepsItsValue) {
+  Worksheet& sheet = drawing(num(524), num(1));  // rows 56 to 1114
+  beam(sheet, 1102);
+  put(sheet, "X1102", text("nowhere"));
+  put(sheet, "AE1102", text("old"));
+  put(sheet, "AW1102", text("old"));
+  plancolumn::beamMatch();
+  EXPECT_EQ(at(sheet, "AE1102"), text("old"));
+  EXPECT_EQ(at(sheet, "AW1102"), text("found"));
+}
+
 // The row is compared lookup row by lookup row: what matched before the failing
 // comparison is written, and the rows after it are not looked up.
 TEST_F(BeamMatch, AFailureKeepsTheMatchesMadeBeforeIt) {

@@ -88,6 +88,17 @@ TEST_F(GroupColumns, StoreyCountChoosesTheComparedColumns) {
   }
 }
 
+TEST_F(GroupColumns, UpToSixStoreysTheEntriesBeyondGAreNeitherComparedNorTested) {
+  Worksheet& sheet =
+      table(num(2), num(6), {{text("C1"), num(11), kEntries}, {text("C2"), num(12), kEntries}});
+  put(sheet, "H3", error("#N/A"));
+  put(sheet, "K2", error("#REF!"));
+  plancolumn::groupColumns();
+  expectGroup(sheet, 2, text("C2"), num(12));
+  put(sheet, "Q1", num(7));
+  EXPECT_THROW(plancolumn::groupColumns(), platform::Failure);
+}
+
 TEST_F(GroupColumns, AMatchWithAnEmptyLabelLeavesTheRowItsOwnUnlessAStillLaterRowMatches) {
   const struct {
     const char* name;
