@@ -66,6 +66,19 @@ TEST_F(RoadsDrive, ColumnCommandRunsItsRoadAndEndsWithTheCompletionNotice) {
                 R"("value":null,"enabled":true,"visible":true})"});
 }
 
+TEST_F(RoadsDrive, EachDrawingOfTheColumnCommandRunsWhenTheOneBeforeDrewNothing) {
+  const std::string journal = (folder.path() / "journal.jsonl").string();
+  const DriveRun run = driveOn(kProgramWorkbook, {"--journal", journal, "menu:File/column"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(linesWith(run.log, R"("event":"prompt")"),
+            (Log{R"({"event":"prompt","text":" Zendavo! "})",
+                 R"({"event":"prompt","text":" Tashvorin ,    "})"}));
+  std::ifstream in(journal);
+  Log calls;
+  for (std::string line; std::getline(in, line);) calls.push_back(line);
+  EXPECT_EQ(linesWith(calls, R"("member":"GetObject")").size(), 3u);  // plan, sections, details
+}
+
 TEST_F(RoadsDrive, ColumnCommandWithTheCompletionFlagSetShowsNoCompletionNotice) {
   const DriveRun run = driveOn(kProgramWorkbook + "13!AQ15 = \"Dont This drawing complete\"\n",
                                {"menu:File/column"});
