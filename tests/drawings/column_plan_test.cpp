@@ -3,13 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "drawings/drawings.h"
+#include "links/links.h"
 #include "platform/cad/cad.h"
 #include "platform/runtime/failure.h"
+#include "platform/sheet/sheet.h"
 #include "tests/drawings/drawing_fixture.h"
 
 namespace cad = platform::cad;
@@ -135,6 +139,34 @@ TEST_F(ColumnPlanTest, WithNoDrawingOpenTheBannerStopsTheCommand) {
   }
   EXPECT_THAT(entityCalls(), IsEmpty());
   EXPECT_EQ(fullJournal().back(), "Application.ActiveDocument() failed");
+}
+
+TEST_F(ColumnPlanTest, WithNoSpreadsheetRunningThePlanIsReadFromZendhavo) {
+  // The plan's workbook is the one without the "a", unlike the other commands' workbook.
+  const auto root = std::filesystem::path(ZENDAVO_BINARY_DIR) / "tests" / "drawings" / "files" /
+                    "plan-workbook-name";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  platform::sheet::Workbook::fromCells(turnedColumn({{"AC2", "41"}}))
+      ->saveAs(root / "zendhavo.xlsm");
+  platform::sheet::Workbook::fromCells(turnedColumn({{"AC2", "99"}}))
+      ->saveAs(root / "zendavo.xlsm");
+  setenv("ZENDAVO_DRIVE_ROOT", root.c_str(), 1);
+  cad::Application::install(links::cadRelease(), cad::Document::fromTemplate());
+  drawings::drawColumnPlan();
+  unsetenv("ZENDAVO_DRIVE_ROOT");
+  EXPECT_THAT(callsFrom("ModelSpace.AddText(\"4", 1),
+              ElementsAre("ModelSpace.AddText(\"41\", (11.795, 8.42, 0), 0.18) -> #1"));
+}
+
+TEST_F(ColumnPlanTest, GridBoundThatIsNotACountStopsTheCommandAfterTheBanner) {
+  for (const char* lastRow : {"2!K1 = \"many\"", "2!K1 = 32768", "2!K1 = #REF!"}) {
+    SCOPED_TRACE(lastRow);
+    SetUp();
+    install(cells({gridSettings, lastRow, "2!L2 = 0", turnedColumn({{"Z2", "1"}})}));
+    EXPECT_THROW(drawings::drawColumnPlan(), platform::Failure);
+    EXPECT_THAT(entityCalls(), ElementsAre("Utility.Prompt(\" Zendavo! \")"));
+  }
 }
 
 TEST_F(ColumnPlanTest, GridRowPlacesLinesBubblesLabelsAndSpacings) {
@@ -282,6 +314,19 @@ TEST_F(ColumnPlanTest, MarkedRaisedAndPlainColumns) {
     SetUp();
     EXPECT_EQ(columnCalls(c.cells), c.calls);
   }
+}
+
+TEST_F(ColumnPlanTest, SizeTextsWriteTheSizesInGeneralNumberForm) {
+  // The sizes pass through metres and back: 0.57 * 100 falls just short of 57.
+  drawn(turnedColumn({{"AC2", "57"}, {"AD2", "35.5"}, {"Y2", "0"}}));
+  std::vector<std::string> texts;
+  for (const auto& entity : drawing().entities()) {
+    if (const auto* text = dynamic_cast<const cad::Text*>(entity.get());
+        text && text->styleName() == "412") {
+      texts.push_back(text->text());
+    }
+  }
+  EXPECT_THAT(texts, ElementsAre("57", "35.5"));
 }
 
 TEST_F(ColumnPlanTest, QuarterTurnedColumnKeepsItsSizeTextsUpright) {
