@@ -197,8 +197,9 @@ void drawStorey(DetailRun& d, long r, int j, bool topOfColumn) {
   details::drawMiddleMarks(s);
   details::drawBarTexts(s);
   details::drawLevelMark(s);
-  // The column line ends here when the next storey down names no section.
-  if (regime.test([&] { return !filled(d.sheet.cell(r, 20 + j)); })) details::drawFoot(s);
+  // The column line goes on when the next storey down names a section; a cell that cannot
+  // be told apart from the empty text counts as naming one.
+  if (!regime.test([&] { return filled(d.sheet.cell(r, 20 + j)); })) details::drawFoot(s);
 }
 
 void runStorey(DetailRun& d, long r, int j) {
@@ -280,6 +281,10 @@ void Storey::slash(std::string_view name, const Deferred<double>& y, bool mirror
 bool cellIsNotZero(const Storey& s, std::string_view address) {
   return s.regime().test(
       [&] { return !platform::equalsNumber(s.sheet.range(address).value(), 0); });
+}
+
+bool cellIsZero(const Storey& s, std::string_view address) {
+  return s.regime().test([&] { return platform::equalsNumber(s.sheet.range(address).value(), 0); });
 }
 
 void forEachTie(double count, const std::function<void(int)>& draw) {

@@ -7,7 +7,6 @@
 namespace drawings::details {
 
 using platform::divide;
-using platform::equalsNumber;
 using platform::numberText;
 using platform::roundHalfEven;
 using platform::toNumber;
@@ -19,10 +18,6 @@ enum Column : long { Q = 17, AO = 41 };
 
 double cellNumber(const Storey& s, std::string_view address) {
   return toNumber(s.sheet.range(address).value());
-}
-
-bool cellIsZero(const Storey& s, std::string_view address) {
-  return s.regime().test([&] { return equalsNumber(s.sheet.range(address).value(), 0); });
 }
 
 // The footing's bottom line: the starter bars' leg and the foundation's cover below the foot.

@@ -158,8 +158,10 @@ void drawFoot(const Storey& s);
 void drawFootBarCallout(const Storey& s);
 void drawFootLevelMark(const Storey& s);
 
-// Whether a cell of the column drawing worksheet is not 0; a test that fails counts as passed.
+// Whether a cell of the column drawing worksheet is not 0, or is 0; either test counts as
+// passed when it fails, so the caller picks the one that its option is written as.
 bool cellIsNotZero(const Storey& s, std::string_view address);
+bool cellIsZero(const Storey& s, std::string_view address);
 
 // Runs `draw` for the ties 1, 2, ... up to `count`. The tie counter is a 16-bit whole number
 // as the row counter is: a count beyond it draws no tie rather than exhausting the drawing.

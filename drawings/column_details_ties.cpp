@@ -65,7 +65,7 @@ void drawJointTies(const Storey& s) {
     s.line({s.keep("jointTick0", tickLeft, y), s.keep("jointTick1", tickRight, y)})
         .scale(s.mirrorBase, s.factor)
         .layer(detailTieLayer);
-    if (!cellIsNotZero(s, "BC15")) return;
+    if (cellIsZero(s, "BC15")) return;
     if (t > 1) {
       s.line({s.keep("jointConnector0", axis, [&] { return tieY(t - 1); }),
               s.keep("jointConnector1", axis, y)})
@@ -118,7 +118,7 @@ void drawConfinementTies(const Storey& s) {
   const double yc = y1 - c / 200;
   drawUpperZoneMarks(s, y1, y2, yc);
 
-  const bool withCount = cellIsNotZero(s, "AX17");
+  const bool withCount = !cellIsZero(s, "AX17");
   drawTieCallout(
       s,
       [&] {

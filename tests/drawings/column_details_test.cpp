@@ -304,6 +304,8 @@ TEST_F(ColumnDetailsTest, JointTieLabelFollowsItsTwoOptionCells) {
       {"", "1", 0, {}, 0},
       {"1", "1", 4, {"2%%c10@10"}, 2.2},
       {"1", "0", 4, {"2%%c10"}, 1.85},
+      // The option is asked whether it is 0: an error value passes that test.
+      {"#N/A", "1", 0, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.bc15) + "/" + c.be15);
@@ -348,6 +350,8 @@ TEST_F(ColumnDetailsTest, MiddleCalloutWritesTheCountWhenAsked) {
       {"AX17 empty", {{"13!AX17", ""}}, "%%c10@20", {-6.75, -6.95}},
       {"AX17 0", {{"13!AX17", "0"}}, "%%c10@20", {-6.75, -6.95}},
       {"AX17 1", {{"13!AX17", "1"}}, "8%%c10@20", {-6.75, -6.95}},
+      // The option is asked whether it is 0: an error value passes that test.
+      {"AX17 an error value", {{"13!AX17", "#N/A"}}, "%%c10@20", {-6.75, -6.95}},
       // The workbook's spacing is written as it holds it; with none, no count can be worked
       // out and none has been before.
       {"no middle spacing", {{"13!AX17", "1"}, {"13!JH2", ""}}, "%%c10@", {-6.85, -6.85}},
@@ -402,6 +406,15 @@ TEST_F(ColumnDetailsTest, FoundationTiesByLengthOrByTable) {
        {5, 20, 35},
        "3.5%%C10@15"},
       {"by table, no count", {{"13!AU14", "1"}, {"13!AW14", "15"}}, {}, "%%C10@15"},
+      // Both options are asked whether they are 0: an error value passes that test.
+      {"rule option an error value",
+       {{"13!AU14", "#N/A"}, {"13!AY14", "40"}, {"13!AW14", "15"}, {"13!BC14", "4"}},
+       {5, 15, 25, 35, 45},
+       "5%%C10@10"},
+      {"spreading option an error value",
+       {{"13!AY14", "40"}, {"13!BA14", "#N/A"}},
+       {5, 15, 25, 35, 45},
+       "5%%C10@10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -445,6 +458,8 @@ TEST_F(ColumnDetailsTest, TheFootIsDrawnWhereTheColumnLineEnds) {
       {"storeys 1 and 2", twoStoreys, 1},
       {"a third storey below", {{"13!Q1", "1"}, {"13!U2", "\"C4\""}, {"13!V2", "\"C4\""}}, 0},
       {"storey 2 named but not drawn", {{"13!U2", "\"C4\""}}, 0},
+      // The cell below is asked whether it names anything: an error value passes that test.
+      {"an error value below", {{"13!U2", "#N/A"}}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
