@@ -159,6 +159,13 @@ TEST_F(ColumnPlanTest, WithNoSpreadsheetRunningThePlanIsReadFromZendhavo) {
               ElementsAre("ModelSpace.AddText(\"41\", (11.795, 8.42, 0), 0.18) -> #1"));
 }
 
+TEST_F(ColumnPlanTest, WorkbookWithoutTheSettingsSheetStopsTheCommandBeforeTheBanner) {
+  // Both worksheets are taken up front, not when a column row first asks for its setting.
+  install(cells({"sheets 13", gridSettings, "2!K1 = 2", "2!L2 = 0", turnedColumn()}));
+  EXPECT_THROW(drawings::drawColumnPlan(), platform::Failure);
+  EXPECT_THAT(fullJournal(), IsEmpty());
+}
+
 TEST_F(ColumnPlanTest, GridBoundThatIsNotACountStopsTheCommandAfterTheBanner) {
   for (const char* lastRow : {"2!K1 = \"many\"", "2!K1 = 32768", "2!K1 = #REF!"}) {
     SCOPED_TRACE(lastRow);
