@@ -83,7 +83,10 @@ void copyWhenFilled(Worksheet& sheet, long row) {
 
 void groupColumns() {
   Worksheet& sheet = columnDrawingSheet();
-  if (isBlank(sharedValue(sheet, workbook::workbookVersionMarker))) {
+  const bool foreign = workbook::atCell(workbook::workbookVersionMarker, [&] {
+    return isBlank(sharedValue(sheet, workbook::workbookVersionMarker));
+  });
+  if (foreign) {
     platform::ui::window("frmwarning").show();
     return;
   }

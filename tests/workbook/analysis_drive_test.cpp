@@ -102,6 +102,14 @@ TEST_F(AnalysisDrive, AFailingPassEndsTheAnalysisWithoutComplete) {
   EXPECT_EQ(book->worksheet(16).range("H55").value(), text("kept"));
 }
 
+TEST_F(AnalysisDrive, AMarkerThatCannotBeTestedEndsTheColumnAnalysisNamingItsCell) {
+  const auto workbook = folder.write("workbook.cells", "13!AP15 = #N/A\n");
+  drive(workbook.string(), {"menu:analyze/column analyze"});
+  const std::vector<std::string> failures = linesWith(run.log, "\"failure\"");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("Worksheet 13, cell AP15: "), std::string::npos) << failures[0];
+}
+
 TEST_F(AnalysisDrive, BeamNextAnalyzeTurnsThenLooksUp) {
   auto book = drive(ZENDAVO_SOURCE_DIR "/examples/sample-building.cells",
                     {"menu:analyze/beam next analyze"});
