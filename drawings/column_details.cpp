@@ -168,8 +168,9 @@ void drawStorey(DetailRun& d, long r, int j, bool topOfColumn) {
   readJointInputs(d, r, j);
   details::applyJointTieRules(d.inputs, d.zones, regime);
   d.run.place(d.mirrorBase, d.detailX + 0.7, 0);
-  d.run.place(d.mirrorPoint, d.detailX + 0.7,
-              d.storeyTopY - d.jointDepth - 1.5 * d.zones.confinementSpacing / 100);
+  d.run.place(d.mirrorPoint, d.detailX + 0.7, [&] {
+    return d.storeyTopY - d.jointDepth - 1.5 * toNumber(d.zones.confinementSpacing) / 100;
+  });
   const Storey s{d.run,
                  d.sheet,
                  d.heights,

@@ -56,13 +56,16 @@ void drawBarTexts(const Storey& s) {
 }
 
 void drawFootBarCallout(const Storey& s) {
-  const double y = s.bottomY() - 2 * s.zones.confinementSpacing / 100;
-  s.line({s.at(0.76, y), s.at(1.5, y)}).layer(detailMarkLayer).scale(s.mirrorBase, s.factor);
+  const auto y = [&] { return s.bottomY() - 2 * toNumber(s.zones.confinementSpacing) / 100; };
+  s.line({s.keep("footBarRun0", 0.76, y), s.keep("footBarRun1", 1.5, y)})
+      .layer(detailMarkLayer)
+      .scale(s.mirrorBase, s.factor);
   drawBarNote(
       s, [&] { return "L=" + toText(s.cells.starterBarLength); },
-      s.keep("footBarLength", 1.04, [&] { return y - toNumber(s.heights.barCallout) - 0.04; }));
+      s.keep("footBarLength", 1.04, [&] { return y() - toNumber(s.heights.barCallout) - 0.04; }));
   drawBarNote(
-      s, [&] { return barCalloutText(s.section); }, s.at(1.04, y + 0.03));
+      s, [&] { return barCalloutText(s.section); },
+      s.keep("footBarCallout", 1.04, [&] { return y() + 0.03; }));
 }
 
 void drawLevelMark(const Storey& s) {

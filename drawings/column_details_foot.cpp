@@ -48,21 +48,21 @@ void drawTitleBlock(const Storey& s) {
 void countFoundationTies(const Storey& s) {
   Regime& regime = s.regime();
   FootState& f = s.foot;
-  const double spacing = s.zones.confinementSpacing;
+  const auto spacing = [&] { return toNumber(s.zones.confinementSpacing); };
   if (!cellIsZero(s, "AU14")) {
     regime.assign(f.tieSpacing, [&] { return s.sheet.range("AW14").value(); });
     regime.assign(f.tieCount, [&] { return s.sheet.range("BC14").value(); });
     return;
   }
-  const auto reach = [&] { return cellNumber(s, "AY14") - spacing / 2; };
+  const auto reach = [&] { return cellNumber(s, "AY14") - spacing() / 2; };
   regime.assign(f.tieCount, [&] {
-    const double x = divide(reach(), spacing) + 1;
+    const double x = divide(reach(), spacing()) + 1;
     const double r = roundHalfEven(x);
     return CellValue::number(divide(r, x) > 1 ? r : r + 1);
   });
   // A single tie has no spacing of its own: it keeps the confinement spacing.
   if (cellIsZero(s, "BA14") || regime.test([&] { return toNumber(f.tieCount) == 1; })) {
-    f.tieSpacing = CellValue::number(spacing);
+    f.tieSpacing = s.zones.confinementSpacing;
   } else {
     regime.assign(f.tieSpacing, [&] {
       return CellValue::number(roundHalfEven(divide(reach(), toNumber(f.tieCount) - 1), 1));
@@ -73,22 +73,22 @@ void countFoundationTies(const Storey& s) {
 // A spacing that is no number leaves the points that need it where they were.
 void drawFoundationTies(const Storey& s) {
   const FootState& f = s.foot;
-  const double y1 = s.bottomY() - s.zones.confinementSpacing / 200;
+  const auto y1 = [&] { return s.bottomY() - toNumber(s.zones.confinementSpacing) / 200; };
   const auto spacing = [&] { return toNumber(f.tieSpacing) / 100; };
   const auto count = s.regime().value([&] { return toNumber(f.tieCount); });
   if (count) {
     forEachTie(*count, [&](int k) {
-      const auto y = [&] { return y1 - (k - 1) * spacing(); };
+      const auto y = [&] { return y1() - (k - 1) * spacing(); };
       s.line({s.keep("foundationTie0", 0.55, y), s.keep("foundationTie1", 0.85, y)})
           .layer(detailTieLayer)
           .scale(s.mirrorBase, s.factor);
     });
   }
   if (!cellIsNotZero(s, "AW15")) return;
-  const auto y2 = [&] { return y1 - spacing(); };
-  const auto yc = [&] { return y1 - spacing() / 2; };
+  const auto y2 = [&] { return y1() - spacing(); };
+  const auto yc = [&] { return y1() - spacing() / 2; };
   const auto leaderRun = [&] { return yc() - 0.2; };
-  s.line({s.at(0.7, y1), s.keep("foundationConnector", 0.7, y2)})
+  s.line({s.keep("foundationConnector0", 0.7, y1), s.keep("foundationConnector1", 0.7, y2)})
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor);
   s.slash("foundationSlash", y1, false);

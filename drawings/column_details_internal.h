@@ -40,12 +40,15 @@ struct TieZoneInputs {
 };
 
 // The rules' results, in cm. They live through the whole run: a rule that cannot be worked
-// out for a storey leaves the value of the storey before.
+// out for a storey leaves the value of the storey before, and one that has never been worked
+// out is empty, so that the texts showing it are too.
 struct TieZones {
-  double codeTieSpacing = 0, confinementLength = 0;
-  CellValue barLength;  // empty until the rule first succeeds
-  double confinementSpacing = 0, firstTieOffset = 0;
-  double confinementTieCount = 0, confinementZoneLength = 0;
+  CellValue codeTieSpacing;
+  double confinementLength = 0;
+  CellValue barLength;
+  CellValue confinementSpacing;  // the workbook's override as it holds it, or the code's
+  double firstTieOffset = 0;
+  CellValue confinementTieCount, confinementZoneLength;
   CellValue middleSpacing;   // the workbook's as it holds it, unless rounded to the step
   CellValue middleTieCount;  // empty until the rule first succeeds
   CellValue jointTieCount, jointTieSpacing;  // the workbook's as it holds them, or the code's

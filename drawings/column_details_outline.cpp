@@ -5,7 +5,6 @@
 // bars and the confinement zones with the size of the section.
 namespace drawings::details {
 
-using platform::numberText;
 using platform::toNumber;
 using platform::toText;
 
@@ -41,7 +40,7 @@ Added<platform::cad::Polyline> dimensionLine(const Storey& s, std::string_view n
 }
 
 void drawZoneText(const Storey& s, double y) {
-  s.text(numberText(s.zones.confinementZoneLength), s.at(0.16, y), heightOf(s.heights.specialZone))
+  s.text(toText(s.zones.confinementZoneLength), s.at(0.16, y), heightOf(s.heights.specialZone))
       .scale(s.mirrorBase, s.factor)
       .style(detailNoteStyle)
       .layer(detailLevelLayer);
@@ -82,7 +81,7 @@ void drawOutline(const Storey& s) {
 
 void drawZoneDimensions(const Storey& s) {
   const auto starterBarLength = [&] { return toNumber(s.cells.starterBarText) / 100; };
-  const double zone = s.zones.confinementZoneLength / 100;
+  const double zone = toNumber(s.zones.confinementZoneLength) / 100;
   dimensionLine(s, "starterDimension", 0.1, starterBarLength)
       .scale(s.mirrorBase, s.factor)
       .layer(detailMarkLayer);

@@ -42,7 +42,7 @@ void applyCodeSpacing(const TieZoneInputs& in, TieZones& z, Regime& regime) {
     const double tieTerm = 2.4 * number(in.tieBarSize);
     if (!(spacing < tieTerm)) spacing = tieTerm;
     if (!(spacing < 15)) spacing = 15;
-    return spacing;
+    return CellValue::number(spacing);
   });
 }
 
@@ -83,18 +83,20 @@ void applyConfinementTies(const TieZoneInputs& in, TieZones& z, Regime& regime) 
   if (regime.test([&] { return equalsNumber(in.firstTieAtHalfSpacing, 0); })) {
     z.firstTieOffset = 5;
   } else {
-    regime.assign(z.firstTieOffset, [&] { return 0.5 * z.confinementSpacing; });
+    regime.assign(z.firstTieOffset, [&] { return 0.5 * number(z.confinementSpacing); });
   }
   regime.assign(z.confinementTieCount, [&] {
-    return 1 + platform::wholePart(divide(z.confinementLength, z.confinementSpacing));
+    return CellValue::number(
+        1 + platform::wholePart(divide(z.confinementLength, number(z.confinementSpacing))));
   });
   const auto covered = [&] {
-    return z.firstTieOffset + z.confinementSpacing * (z.confinementTieCount - 1);
+    return z.firstTieOffset + number(z.confinementSpacing) * (number(z.confinementTieCount) - 1);
   };
   if (regime.test([&] { return covered() < z.confinementLength; })) {
-    regime.assign(z.confinementTieCount, [&] { return z.confinementTieCount + 1; });
+    regime.assign(z.confinementTieCount,
+                  [&] { return CellValue::number(number(z.confinementTieCount) + 1); });
   }
-  regime.assign(z.confinementZoneLength, covered);
+  regime.assign(z.confinementZoneLength, [&] { return CellValue::number(covered()); });
 }
 
 }  // namespace
@@ -109,11 +111,12 @@ void applyConfinementRules(const TieZoneInputs& in, TieZones& z, Regime& regime)
     rounding = regime.test([&] { return !equalsNumber(in.roundColumnStirrups, 0); });
     z.confinementSpacing = z.codeTieSpacing;
     if (rounding) {
-      regime.assign(z.confinementSpacing,
-                    [&] { return roundedToStep(z.codeTieSpacing, in.tieSpacingStep); });
+      regime.assign(z.confinementSpacing, [&] {
+        return CellValue::number(roundedToStep(number(z.codeTieSpacing), in.tieSpacingStep));
+      });
     }
   } else {
-    regime.assign(z.confinementSpacing, [&] { return number(in.confinementSpacingOverride); });
+    z.confinementSpacing = in.confinementSpacingOverride;
   }
   applyConfinementTies(in, z, regime);
   z.middleSpacing = in.tableMiddleSpacing;
@@ -126,18 +129,17 @@ void applyConfinementRules(const TieZoneInputs& in, TieZones& z, Regime& regime)
 
 void applyMiddleTieRule(const TieZoneInputs& in, TieZones& z, Regime& regime) {
   regime.assign(z.middleTieCount, [&] {
-    const double room = 100 * number(in.clearHeight) - 2 * z.confinementZoneLength;
+    const double room = 100 * number(in.clearHeight) - 2 * number(z.confinementZoneLength);
     return CellValue::number(roundUp(divide(room, number(z.middleSpacing)) - 1));
   });
 }
 
 void applyJointTieRules(const TieZoneInputs& in, TieZones& z, Regime& regime) {
   // The code's count and spacing take the code spacing, never the override or the rounding.
-  regime.assign(z.jointByDepth, [&] {
-    return divide(100 * number(in.jointDepth) - z.codeTieSpacing, 1.5 * z.codeTieSpacing);
-  });
-  regime.assign(z.jointByConfinement,
-                [&] { return divide(0.6667 * z.confinementLength, z.codeTieSpacing); });
+  const auto code = [&] { return number(z.codeTieSpacing); };
+  regime.assign(z.jointByDepth,
+                [&] { return divide(100 * number(in.jointDepth) - code(), 1.5 * code()); });
+  regime.assign(z.jointByConfinement, [&] { return divide(0.6667 * z.confinementLength, code()); });
   z.jointTerm = z.jointByDepth > z.jointByConfinement ? z.jointByDepth : z.jointByConfinement;
   regime.assign(z.computedJointTieCount, [&] { return roundUp(z.jointTerm); });
   regime.assign(z.computedJointTieSpacing, [&] {

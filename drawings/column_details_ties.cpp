@@ -5,7 +5,6 @@
 // the call-outs that name them.
 namespace drawings::details {
 
-using platform::numberText;
 using platform::toNumber;
 using platform::toText;
 
@@ -13,24 +12,23 @@ namespace {
 
 constexpr double tickLeft = 0.55, tickRight = 0.85, axis = 0.7;
 
-Added<platform::cad::Polyline> tick(const Storey& s, double y) {
-  return s.line({s.at(tickLeft, y), s.at(tickRight, y)});
-}
-
 std::string tieText(const Storey& s, const std::string& spacing) {
   return "%%c" + toText(s.tieBarSize) + "@" + spacing;
 }
 
 // Connector, two slashes and a leader from the connector's middle down to the right; the
 // whole is mirrored to the lower zone.
-void drawUpperZoneMarks(const Storey& s, double y1, double y2, double yc) {
-  s.line({s.at(axis, y1), s.at(axis, y2)})
+void drawUpperZoneMarks(const Storey& s, const Deferred<double>& y1, const Deferred<double>& y2,
+                        const Deferred<double>& yc) {
+  const auto run = [&] { return yc() - 0.2; };
+  s.line({s.keep("upperConnector0", axis, y1), s.keep("upperConnector1", axis, y2)})
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor)
       .mirror(s.midLineStart(), s.midLineEnd());
   s.slash("upperSlash", y1, true);
   s.slash("upperSecondSlash", y2, true);
-  s.line({s.at(axis, yc), s.at(0.95, yc - 0.2), s.at(1.45, yc - 0.2)})
+  s.line({s.keep("upperLeader0", axis, yc), s.keep("upperLeader1", 0.95, run),
+          s.keep("upperLeader2", 1.45, run)})
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor)
       .mirror(s.midLineStart(), s.midLineEnd());
@@ -98,10 +96,12 @@ void drawJointTies(const Storey& s) {
 
 void drawConfinementTies(const Storey& s) {
   const TieZones& z = s.zones;
-  const double c = z.confinementSpacing;
+  // A spacing that is no number leaves the zones' ticks and marks where they were.
+  const auto c = [&] { return toNumber(z.confinementSpacing); };
   const double o = z.firstTieOffset;
-  forEachTie(z.confinementTieCount, [&](int u) {
-    tick(s, s.bottomY() + o / 100 + c * (u - 1) / 100)
+  forEachTie(toNumber(z.confinementTieCount), [&](int u) {
+    const auto y = [&] { return s.bottomY() + o / 100 + c() * (u - 1) / 100; };
+    s.line({s.keep("confinementTick0", tickLeft, y), s.keep("confinementTick1", tickRight, y)})
         .layer(detailTieLayer)
         .scale(s.mirrorBase, s.factor)
         .mirror(s.midLineStart(), s.midLineEnd());
@@ -114,9 +114,9 @@ void drawConfinementTies(const Storey& s) {
         .scale(s.mirrorBase, s.factor);
   }
   const double y1 = s.clearTopY() - o / 100;
-  const double y2 = y1 - c / 100;
-  const double yc = y1 - c / 200;
-  drawUpperZoneMarks(s, y1, y2, yc);
+  const auto yc = [&] { return y1 - c() / 200; };
+  drawUpperZoneMarks(
+      s, y1, [&] { return y1 - c() / 100; }, yc);
 
   const bool withCount = !cellIsZero(s, "AX17");
   drawTieCallout(
@@ -127,9 +127,13 @@ void drawConfinementTies(const Storey& s) {
       },
       s.keep(
           "middleCallout", [&] { return -4 * toNumber(s.heights.stirrup); }, s.midY() + 0.02));
-  auto zoneCallout = [&] { return numberText(z.confinementTieCount) + tieText(s, numberText(c)); };
-  drawTieCallout(s, zoneCallout, s.at(1, yc - 0.18));
-  drawTieCallout(s, zoneCallout, s.at(1, s.bottomY() + o / 100 + c / 200 + 0.22));
+  auto zoneCallout = [&] {
+    return toText(z.confinementTieCount) + tieText(s, toText(z.confinementSpacing));
+  };
+  drawTieCallout(s, zoneCallout, s.keep("upperCallout", 1, [&] { return yc() - 0.18; }));
+  drawTieCallout(s, zoneCallout, s.keep("lowerCallout", 1, [&] {
+    return s.bottomY() + o / 100 + c() / 200 + 0.22;
+  }));
 }
 
 void drawMiddleMarks(const Storey& s) {

@@ -613,6 +613,28 @@ TEST_F(ColumnDetailsTest, BarLengthTextIsEmptyUntilItsRuleFirstSucceeds) {
   EXPECT_THAT(textsOn("711"), testing::Not(testing::Contains("L=0")));
 }
 
+TEST_F(ColumnDetailsTest, ConfinementCalloutsShowTheSpacingAsHeldAndNothingBeforeItIsWorkedOut) {
+  // An override that is no number: the call-outs show it, the one tie that the failing test
+  // for the covered length adds, and no covered length; nothing that needs the spacing's
+  // number moves from where no storey has put it.
+  draw({base, {{"13!AQ8", "1"}, {"13!AQ6", "\"abc\""}, {"13!AW15", "1"}}});
+  const std::vector<std::string> callouts = textsOn("713");
+  EXPECT_EQ(std::count(callouts.begin(), callouts.end(), "1%%c10@abc"), 2);
+  EXPECT_EQ(text("1%%c10@abc")->insertion().y, 0);
+  const std::vector<std::string> lengths = textsOn("716");
+  EXPECT_EQ(std::count(lengths.begin(), lengths.end(), ""), 2);
+  // The foundation's ties take the spacing as held; their count cannot be worked out.
+  EXPECT_NE(text("%%C10@abc"), nullptr);
+  TearDown();
+
+  // A tie size that is no number: the code spacing is never worked out, so no spacing is
+  // written, not 0.
+  draw({base, {{"13!AS8", "\"T10\""}, {"13!AW15", "1"}}});
+  const std::vector<std::string> empty = textsOn("713");
+  EXPECT_EQ(std::count(empty.begin(), empty.end(), "1%%cT10@"), 2);
+  EXPECT_NE(text("%%CT10@"), nullptr);
+}
+
 TEST_F(ColumnDetailsTest, AnErrorValueInTheTieSizeSkipsItsTextsWithoutEndingTheDrawing) {
   EXPECT_NO_THROW(draw({base, {{"13!AS8", "#N/A"}, {"13!BC15", "1"}, {"13!BE15", "1"}}}));
   EXPECT_THAT(textsOn("717"), ElementsAre("%%UC-7", "scale 1:100", "NO = 4"));

@@ -110,7 +110,7 @@ TEST(TieZoneRules, CodeSpacingIsTheSmallestOfItsFourTerms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_DOUBLE_EQ(confinement(c.change).codeTieSpacing, c.expected);
+    EXPECT_DOUBLE_EQ(confinement(c.change).codeTieSpacing.numberValue(), c.expected);
   }
 }
 
@@ -149,10 +149,10 @@ TEST(TieZoneRules, ConfinementTiesCoverAtLeastTheConfinementLength) {
       in.firstTieAtHalfSpacing = n(c.halfSpacingFirst ? 1 : 0);
     });
     SCOPED_TRACE(c.length);
-    EXPECT_EQ(z.confinementSpacing, c.spacing);
+    EXPECT_EQ(z.confinementSpacing, n(c.spacing));
     EXPECT_EQ(z.firstTieOffset, c.offset);
-    EXPECT_EQ(z.confinementTieCount, c.count);
-    EXPECT_DOUBLE_EQ(z.confinementZoneLength, c.covered);
+    EXPECT_EQ(z.confinementTieCount, n(c.count));
+    EXPECT_DOUBLE_EQ(z.confinementZoneLength.numberValue(), c.covered);
   }
 }
 
@@ -194,7 +194,7 @@ TEST(TieZoneRules, SpacingsRoundDownToTheStepOnlyWhenTheCodeSetsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TieZones z = confinement(c.change);
-    EXPECT_DOUBLE_EQ(z.confinementSpacing, c.confinementSpacing);
+    EXPECT_DOUBLE_EQ(z.confinementSpacing.numberValue(), c.confinementSpacing);
     EXPECT_DOUBLE_EQ(z.middleSpacing.numberValue(), c.middleSpacing);
   }
 }
@@ -209,7 +209,7 @@ TEST(TieZoneRules, MiddleTiesFillWhatTheConfinementZonesLeave) {
       in.clearHeight = n(3.0);
       in.tableMiddleSpacing = n(c.middleSpacing);
     });
-    ASSERT_EQ(z.confinementZoneLength, 50);
+    ASSERT_EQ(z.confinementZoneLength, n(50));
     EXPECT_EQ(z.middleTieCount.numberValue(), c.count) << c.middleSpacing;
   }
 }
@@ -261,7 +261,7 @@ TEST(TieZoneRules, JointTiesByTheWorkbookTheCodeOrTheStricterOfBoth) {
       in.tableJointTieCount = n(c.tableCount);
       in.tableJointTieSpacing = n(c.tableSpacing);
     });
-    ASSERT_EQ(z.codeTieSpacing, 10);
+    ASSERT_EQ(z.codeTieSpacing, n(10));
     EXPECT_EQ(z.computedJointTieCount, 4);
     EXPECT_EQ(z.jointTieCount.numberValue(), c.count);
     EXPECT_DOUBLE_EQ(z.jointTieSpacing.numberValue(), c.spacing);
@@ -275,7 +275,7 @@ TEST(TieZoneRules, ARuleThatCannotBeWorkedOutKeepsThePreviousStoreysValue) {
   regime.switchOn();
   applyConfinementRules(in, zones, regime);
   applyMiddleTieRule(in, zones, regime);
-  ASSERT_EQ(zones.confinementTieCount, 4);
+  ASSERT_EQ(zones.confinementTieCount, n(4));
   ASSERT_EQ(zones.middleTieCount.numberValue(), 8);
 
   // A tie size that is not a number makes the code spacing fail; an empty middle spacing
@@ -285,10 +285,38 @@ TEST(TieZoneRules, ARuleThatCannotBeWorkedOutKeepsThePreviousStoreysValue) {
   in.tableMiddleSpacing = CellValue();
   applyConfinementRules(in, zones, regime);
   applyMiddleTieRule(in, zones, regime);
-  EXPECT_EQ(zones.codeTieSpacing, 15);
-  EXPECT_EQ(zones.confinementTieCount, 4);
+  EXPECT_EQ(zones.codeTieSpacing, n(15));
+  EXPECT_EQ(zones.confinementTieCount, n(4));
   EXPECT_TRUE(zones.middleSpacing.isEmpty());
   EXPECT_EQ(zones.middleTieCount.numberValue(), 8);
+}
+
+TEST(TieZoneRules, TheConfinementSpacingIsTheOverrideAsHeldAndEmptyUntilWorkedOut) {
+  // An override that is no number is the spacing as it stands; what needs its number keeps
+  // the previous storey's value, and the count's failing test for the covered length adds
+  // its one tie.
+  TieZoneInputs in = storey();
+  TieZones zones;
+  Regime regime;
+  regime.switchOn();
+  applyConfinementRules(in, zones, regime);
+  in.confinementOverrideOn = n(1);
+  in.confinementSpacingOverride = t("abc");
+  applyConfinementRules(in, zones, regime);
+  EXPECT_EQ(zones.confinementSpacing, t("abc"));
+  EXPECT_EQ(zones.confinementTieCount, n(5));
+  EXPECT_EQ(zones.confinementZoneLength, n(50));
+
+  // A code spacing never worked out leaves the spacing empty: it counts as 0, so the count
+  // cannot be divided out, and the covered length's test then adds one tie at the offset.
+  TieZones fresh;
+  in = storey();
+  in.tieBarSize = t("T10");
+  applyConfinementRules(in, fresh, regime);
+  EXPECT_TRUE(fresh.codeTieSpacing.isEmpty());
+  EXPECT_TRUE(fresh.confinementSpacing.isEmpty());
+  EXPECT_EQ(fresh.confinementTieCount, n(1));
+  EXPECT_EQ(fresh.confinementZoneLength, n(5));
 }
 
 }  // namespace
