@@ -94,7 +94,7 @@ TEST_F(BeamReinforcement, OkWritesTheBoxesAsTextsAndThePercentagesAsFractions) {
   type("Form11.Text3", "12");
   EXPECT_EQ(textOf("Form11.Text4"), "");  // this copy does not
   type("Form11.Text2", "99");
-  type("Form11.Text20", "");  // X12 emptied
+  type("Form11.Text20", "");     // X12 emptied
   type("Form11.Text56", "611");  // the grid takes two characters
   EXPECT_EQ(textOf("Form11.Text56"), "61");
   type("Form11.Text67", "2");
