@@ -1,7 +1,6 @@
 #include "settings/boxes.h"
 
 #include "links/links.h"
-#include "platform/runtime/numbers.h"
 #include "platform/runtime/skipping.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/ui.h"
@@ -21,7 +20,7 @@ bool holds(const platform::CellValue& value, double number) {
 }
 
 void fillScaled(std::string_view box, const platform::CellValue& value, double factor) {
-  platform::ui::control(box).setText(platform::numberText(platform::toNumber(value) * factor));
+  platform::ui::control(box).setText(platform::scaledText(value, factor));
 }
 
 void fillBoxes(platform::sheet::Worksheet& sheet, int position, std::span<const BoxCell> boxes) {

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "links/links.h"
-#include "platform/runtime/numbers.h"
 #include "platform/ui/ui.h"
 #include "walls/wall_pier_table.h"
 #include "walls/walls.h"
@@ -143,7 +142,7 @@ std::string shownText(platform::sheet::Worksheet& sheet, const GridColumn& colum
     const platform::CellValue value = sheet.range(address).value();
     if (value.isError()) return value.errorCode();
     if (column.factor == 0) return platform::toText(value);
-    return platform::numberText(platform::checkedResult(platform::toNumber(value) * column.factor));
+    return platform::scaledText(value, column.factor);
   });
 }
 

@@ -62,6 +62,10 @@ int compareWithNumber(const CellValue& value, double number) {
   return sign(toNumber(value) - number);
 }
 
+std::string scaledText(const CellValue& value, double factor) {
+  return numberText(toNumber(value) * factor);
+}
+
 int compareWithText(const CellValue& value, std::string_view text) {
   return compareTexts(toText(value), text);
 }

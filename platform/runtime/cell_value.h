@@ -60,6 +60,9 @@ std::int16_t toCount(const CellValue& value);
 // a truth value "True" or "False"; an error value fails.
 std::string toText(const CellValue& value);
 
+// The cell's number times `factor`, as text: stored metres shown as centimetres.
+std::string scaledText(const CellValue& value, double factor);
+
 // -1, 0 or 1. With a number written in the program: the cell counts as a number.
 int compareWithNumber(const CellValue& value, double number);
 // With a text written in the program: the cell counts as a text, letter case counting.
