@@ -74,8 +74,9 @@ void takeGroupOf(Worksheet& sheet, long row, long from) {
 }
 
 void copyWhenFilled(Worksheet& sheet, long row) {
-  if (platform::skipTest([&] { return !isBlank(valueAt(sheet, "x", row)); })) {
-    platform::skip([&] { sheet.range("X1").setValue(valueAt(sheet, "x", row)); });
+  const CellValue entry = valueAt(sheet, "x", row);
+  if (platform::skipTest([&] { return !isBlank(entry); })) {
+    platform::skip([&] { sheet.range("X1").setValue(entry); });
   }
 }
 

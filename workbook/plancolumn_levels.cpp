@@ -19,8 +19,8 @@ void refPlanList() {
   CellValue previous;
   const long last = countBound(sheet, {workbook::ReferencePlanSheet, "GP3"}, 1);
   for (long i = 2; i <= last; ++i) {
-    if (platform::equalsNumber(valueAt(sheet, "gn", i), kLeftOutLevel)) continue;
     const CellValue level = valueAt(sheet, "gn", i);
+    if (platform::equalsNumber(level, kLeftOutLevel)) continue;
     if (!platform::sameValue(level, previous)) ++n;
     setValueAt(sheet, "go", n, level);
     previous = level;
