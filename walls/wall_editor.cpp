@@ -194,9 +194,11 @@ void nextWall() {
 void backWall() {
   platform::sheet::Worksheet& wallSheet = attachWallSheet();
   links::warnIfNoCad();
-  if (numberIn(wallSheet, currentWall) > 1) showWait();
-  if (numberIn(wallSheet, currentWall) > 1)
-    moveToWall(wallSheet, numberIn(wallSheet, currentWall) - 1);
+  const double current = numberIn(wallSheet, currentWall);
+  if (current > 1) {
+    showWait();
+    moveToWall(wallSheet, current - 1);
+  }
   hideWait();
 }
 
