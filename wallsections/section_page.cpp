@@ -28,11 +28,12 @@ constexpr double kLastPage = (platform::sheet::kMaxRows + 1) / kRowsPerPage;
 // The first row of a page. A page that is not a whole number of 1 or more would shift the
 // pages against the table's rows and write sections into their neighbours' rows.
 long firstRow(double page) {
-  if (page < 1 || page > kLastPage || platform::wholePart(page) != page)
-    throw Failure(workbook::cellName({workbook::WallSheet, kPageCell}) + ": the section page " +
-                  platform::numberText(page) + " is not a whole number from 1 to " +
-                  platform::numberText(kLastPage));
-  return static_cast<long>(page) * kRowsPerPage - 1;
+  return walls::inWallCell(kPageCell, [&] {
+    if (page < 1 || page > kLastPage || platform::wholePart(page) != page)
+      throw Failure("the section page " + platform::numberText(page) +
+                    " is not a whole number from 1 to " + platform::numberText(kLastPage));
+    return static_cast<long>(page) * kRowsPerPage - 1;
+  });
 }
 
 std::string loadedText(Worksheet& sheet, std::string_view column, long row) {
