@@ -20,9 +20,11 @@ bool equalsEmptyValue(const CellValue& value) {
   return platform::sameValue(value, CellValue());
 }
 
-std::int16_t countBound(Worksheet& sheet, const workbook::SharedCell& cell, double offset) {
+std::int16_t countBound(Worksheet& sheet, const workbook::SharedCell& cell, double offset,
+                        double scale) {
   return workbook::atCell(cell, [&] {
-    return platform::toInt16(platform::toNumber(sheet.range(cell.address).value()) + offset);
+    return platform::toInt16(platform::toNumber(sheet.range(cell.address).value()) * scale +
+                             offset);
   });
 }
 

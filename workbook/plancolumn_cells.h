@@ -23,9 +23,10 @@ bool isBlank(const CellValue& value);
 // Equal to an empty value: also 0 and the empty text.
 bool equalsEmptyValue(const CellValue& value);
 
-// A loop bound: the number in `cell` plus `offset`, as a 16-bit whole number (halves to
-// even). A failure names the cell.
-std::int16_t countBound(Worksheet& sheet, const workbook::SharedCell& cell, double offset);
+// A loop bound: the number in `cell` times `scale` plus `offset`, as a 16-bit whole number
+// (halves to even). A failure names the cell.
+std::int16_t countBound(Worksheet& sheet, const workbook::SharedCell& cell, double offset,
+                        double scale = 1);
 
 // Copies the values of `source` (visible rows only while a filter is on) to `target`.
 void pasteValues(Worksheet& from, std::string_view source, Worksheet& to, std::string_view target,

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "links/links.h"
-#include "platform/runtime/numbers.h"
 #include "platform/runtime/value_key.h"
 #include "workbook/design_workbook.h"
 #include "workbook/plancolumn.h"
@@ -177,10 +176,8 @@ void beamMatch() {
       links::attachWorkbook(links::kZendavoWorkbook).worksheet(workbook::BeamDrawingSheet);
   for (std::string_view results : kMatchResults) sheet.range(results).clear();
   const long kEnd = countBound(sheet, {workbook::BeamDrawingSheet, "BC44"}, kFirstLookupRow);
-  const workbook::SharedCell beamCount{workbook::BeamDrawingSheet, "H1"};
-  const long last = workbook::atCell(beamCount, [&] {
-    return platform::toInt16(platform::toNumber(sheet.range(beamCount.address).value()) * 2 + 66);
-  });
+  // Two rows a beam.
+  const long last = countBound(sheet, {workbook::BeamDrawingSheet, "H1"}, 66, 2);
   const LookupTable table(sheet, kEnd);
   for (long i = kFirstBeamRow; i <= last; i += 2) {
     if (!isBlank(valueAt(sheet, kBeamGate, i))) BeamRow(sheet, i).lookUp(table);
