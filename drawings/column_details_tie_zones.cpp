@@ -24,10 +24,6 @@ double roundUp(double q) {
 
 namespace {
 
-double number(const CellValue& value) {
-  return toNumber(value);
-}
-
 // The smallest of half the smaller side, eight bar diameters, twenty-four tie diameters and
 // 15 cm. A section with one bar size has the empty text as corner size, which ranks above
 // every number, so the face bars count.
@@ -36,10 +32,10 @@ void applyCodeSpacing(const TieZoneInputs& in, TieZones& z, Regime& regime) {
     double spacing =
         in.sectionSideH < in.sectionSideB ? 0.5 * in.sectionSideH : 0.5 * in.sectionSideB;
     const double barTerm = compare(in.cornerBarSize, in.faceBarSize) < 0
-                               ? 0.8 * number(in.cornerBarSize)
-                               : 0.8 * number(in.faceBarSize);
+                               ? 0.8 * toNumber(in.cornerBarSize)
+                               : 0.8 * toNumber(in.faceBarSize);
     if (!(spacing < barTerm)) spacing = barTerm;
-    const double tieTerm = 2.4 * number(in.tieBarSize);
+    const double tieTerm = 2.4 * toNumber(in.tieBarSize);
     if (!(spacing < tieTerm)) spacing = tieTerm;
     if (!(spacing < 15)) spacing = 15;
     return CellValue::number(spacing);
@@ -49,7 +45,7 @@ void applyCodeSpacing(const TieZoneInputs& in, TieZones& z, Regime& regime) {
 void applyConfinementLength(const TieZoneInputs& in, TieZones& z, Regime& regime) {
   regime.assign(z.confinementLength, [&] {
     const double largerSide = in.sectionSideH > in.sectionSideB ? in.sectionSideH : in.sectionSideB;
-    double length = number(in.storeyConfinementLength);
+    double length = toNumber(in.storeyConfinementLength);
     if (!(length > largerSide)) length = largerSide;
     if (!(length > 45)) length = 45;
     return length;
@@ -65,36 +61,37 @@ void applyBarLength(const TieZoneInputs& in, TieZones& z, Regime& regime) {
   });
   if (nothingAbove) {
     regime.assign(z.barLength, [&] {
-      return CellValue::number(100 * ((number(in.topLevel) + 0.45) - number(in.bottomLevel)));
+      return CellValue::number(100 * ((toNumber(in.topLevel) + 0.45) - toNumber(in.bottomLevel)));
     });
   } else {
     regime.assign(z.barLength, [&] {
-      return CellValue::number(number(in.starterBarAbove) +
-                               100 * (number(in.topLevel) - number(in.bottomLevel)));
+      return CellValue::number(toNumber(in.starterBarAbove) +
+                               100 * (toNumber(in.topLevel) - toNumber(in.bottomLevel)));
     });
   }
 }
 
 double roundedToStep(double spacing, const CellValue& step) {
-  return number(step) * roundDown(divide(spacing, number(step)));
+  return toNumber(step) * roundDown(divide(spacing, toNumber(step)));
 }
 
 void applyConfinementTies(const TieZoneInputs& in, TieZones& z, Regime& regime) {
   if (regime.test([&] { return equalsNumber(in.firstTieAtHalfSpacing, 0); })) {
     z.firstTieOffset = 5;
   } else {
-    regime.assign(z.firstTieOffset, [&] { return 0.5 * number(z.confinementSpacing); });
+    regime.assign(z.firstTieOffset, [&] { return 0.5 * toNumber(z.confinementSpacing); });
   }
   regime.assign(z.confinementTieCount, [&] {
     return CellValue::number(
-        1 + platform::wholePart(divide(z.confinementLength, number(z.confinementSpacing))));
+        1 + platform::wholePart(divide(z.confinementLength, toNumber(z.confinementSpacing))));
   });
   const auto covered = [&] {
-    return z.firstTieOffset + number(z.confinementSpacing) * (number(z.confinementTieCount) - 1);
+    return z.firstTieOffset +
+           toNumber(z.confinementSpacing) * (toNumber(z.confinementTieCount) - 1);
   };
   if (regime.test([&] { return covered() < z.confinementLength; })) {
     regime.assign(z.confinementTieCount,
-                  [&] { return CellValue::number(number(z.confinementTieCount) + 1); });
+                  [&] { return CellValue::number(toNumber(z.confinementTieCount) + 1); });
   }
   regime.assign(z.confinementZoneLength, [&] { return CellValue::number(covered()); });
 }
@@ -112,7 +109,7 @@ void applyConfinementRules(const TieZoneInputs& in, TieZones& z, Regime& regime)
     z.confinementSpacing = z.codeTieSpacing;
     if (rounding) {
       regime.assign(z.confinementSpacing, [&] {
-        return CellValue::number(roundedToStep(number(z.codeTieSpacing), in.tieSpacingStep));
+        return CellValue::number(roundedToStep(toNumber(z.codeTieSpacing), in.tieSpacingStep));
       });
     }
   } else {
@@ -122,28 +119,28 @@ void applyConfinementRules(const TieZoneInputs& in, TieZones& z, Regime& regime)
   z.middleSpacing = in.tableMiddleSpacing;
   if (rounding) {
     regime.assign(z.middleSpacing, [&] {
-      return CellValue::number(roundedToStep(number(in.tableMiddleSpacing), in.tieSpacingStep));
+      return CellValue::number(roundedToStep(toNumber(in.tableMiddleSpacing), in.tieSpacingStep));
     });
   }
 }
 
 void applyMiddleTieRule(const TieZoneInputs& in, TieZones& z, Regime& regime) {
   regime.assign(z.middleTieCount, [&] {
-    const double room = 100 * number(in.clearHeight) - 2 * number(z.confinementZoneLength);
-    return CellValue::number(roundUp(divide(room, number(z.middleSpacing)) - 1));
+    const double room = 100 * toNumber(in.clearHeight) - 2 * toNumber(z.confinementZoneLength);
+    return CellValue::number(roundUp(divide(room, toNumber(z.middleSpacing)) - 1));
   });
 }
 
 void applyJointTieRules(const TieZoneInputs& in, TieZones& z, Regime& regime) {
   // The code's count and spacing take the code spacing, never the override or the rounding.
-  const auto code = [&] { return number(z.codeTieSpacing); };
+  const auto code = [&] { return toNumber(z.codeTieSpacing); };
   regime.assign(z.jointByDepth,
-                [&] { return divide(100 * number(in.jointDepth) - code(), 1.5 * code()); });
+                [&] { return divide(100 * toNumber(in.jointDepth) - code(), 1.5 * code()); });
   regime.assign(z.jointByConfinement, [&] { return divide(0.6667 * z.confinementLength, code()); });
   z.jointTerm = z.jointByDepth > z.jointByConfinement ? z.jointByDepth : z.jointByConfinement;
   regime.assign(z.computedJointTieCount, [&] { return roundUp(z.jointTerm); });
   regime.assign(z.computedJointTieSpacing, [&] {
-    return roundHalfEven(divide(100 * number(in.jointDepth), z.computedJointTieCount), 1);
+    return roundHalfEven(divide(100 * toNumber(in.jointDepth), z.computedJointTieCount), 1);
   });
 
   const CellValue computedCount = CellValue::number(z.computedJointTieCount);
@@ -174,7 +171,7 @@ void applyJointTieRules(const TieZoneInputs& in, TieZones& z, Regime& regime) {
     }
   }
   regime.assign(z.jointTieSpacing,
-                [&] { return CellValue::number(roundHalfEven(number(z.jointTieSpacing), 1)); });
+                [&] { return CellValue::number(roundHalfEven(toNumber(z.jointTieSpacing), 1)); });
 }
 
 }  // namespace drawings::details
