@@ -77,11 +77,7 @@ void drawJointTies(const Storey& s) {
         const std::string text = toText(z.jointTieCount) + "%%c" + toText(s.tieBarSize);
         return withSpacing ? text + "@" + toText(z.jointTieSpacing) : text;
       };
-      s.text(content, s.keep("jointCallout", 1.5, [&] { return leaderY() + 0.02; }),
-             heightOf(s.heights.stirrup))
-          .style(detailNoteStyle)
-          .layer(detailMarkLayer)
-          .scale(s.mirrorBase, s.factor);
+      drawTieCallout(s, content, s.keep("jointCallout", 1.5, [&] { return leaderY() + 0.02; }));
     }
     s.slash("jointSlash", y, false);
     if (t == 1) {
