@@ -4,7 +4,7 @@
 #include "links/links.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
-#include "settings/dialog_cells.h"
+#include "settings/boxes.h"
 #include "settings/dialogs.h"
 #include "workbook/design_workbook.h"
 

@@ -5,7 +5,6 @@
 #include "links/links.h"
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
-#include "settings/dialog_cells.h"
 #include "settings/dialogs.h"
 #include "workbook/design_workbook.h"
 

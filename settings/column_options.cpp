@@ -6,7 +6,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
-#include "settings/dialog_cells.h"
 #include "settings/dialogs.h"
 #include "workbook/design_workbook.h"
 
