@@ -26,7 +26,7 @@ ui::WindowDesign form5Design() {
       .top = 4620,
       .border = ui::Border::FixedSingle,
       .taskbar = false,
-      .font = {.family = "Tahoma", .points = 8.25},
+      .font = kDialogFont,
       .pictureTexts =
           {
               {.place = {120, 150, 2460, 285}, .text = "spacing near the beam ends"},

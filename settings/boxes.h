@@ -13,6 +13,9 @@
 // cells, and boxes that stand for one setting together.
 namespace settings {
 
+// The font of the settings windows, in which their designed places fit their captions.
+inline constexpr platform::ui::Font kDialogFont{.family = "Tahoma", .points = 8.25};
+
 // A worksheet of the design workbook, attaching to the spreadsheet application anew.
 platform::sheet::Worksheet& settingsSheet(std::string_view fileName, int position);
 
@@ -58,9 +61,6 @@ namespace dialogs {
 
 using platform::CellValue;
 using platform::sheet::Worksheet;
-
-// The font of the dialogs, in which their designed places fit their captions.
-inline constexpr platform::ui::Font kDialogFont{.family = "Tahoma", .points = 8.25};
 
 CellValue cellAt(Worksheet& sheet, std::string_view a1);
 

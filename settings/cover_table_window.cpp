@@ -1,4 +1,5 @@
 #include "platform/ui/ui.h"
+#include "settings/boxes.h"
 #include "settings/form2.h"
 
 namespace settings {
@@ -24,7 +25,7 @@ ui::WindowDesign form7Design() {
       .left = 4830,
       .top = 1515,
       .border = ui::Border::FixedSingle,
-      .font = {.family = "Tahoma", .points = 8.25},
+      .font = kDialogFont,
       .pictureTexts = {{.place = {240, 240, 8220, 480},
                         .text = "Minimum concrete cover over the bars, in millimetres, by "
                                 "member type and exposure class",

@@ -17,7 +17,6 @@ using ui::Kind;
 
 namespace {
 
-constexpr ui::Font kTahoma{.family = "Tahoma", .points = 8.25};
 constexpr ui::Font kHeading{.points = 10, .bold = true};
 constexpr int kBoxWidth = 735;
 constexpr int kRowHeight = 285;
@@ -177,7 +176,7 @@ ui::WindowDesign form2Design() {
       .width = 14445,
       .height = 8550,
       .border = ui::Border::FixedSingle,
-      .font = kTahoma,
+      .font = kDialogFont,
       .pictureTexts =
           {
               {.place = {360, 240, 5000, 360}, .text = "column", .font = kHeading},
