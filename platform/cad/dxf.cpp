@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <limits>
 #include <numbers>
 #include <ostream>
 
@@ -199,109 +198,6 @@ Handles assignHandles(const Document& d) {
     h.take(kDimensionBlockEntities);
   }
   return h;
-}
-
-// ---------------------------------------------------------------- extents
-
-struct Extents {
-  double minX = std::numeric_limits<double>::infinity(), minY = minX;
-  double maxX = -minX, maxY = -minX;
-
-  void add(double x, double y, double margin = 0) {
-    minX = std::min(minX, x - margin);
-    minY = std::min(minY, y - margin);
-    maxX = std::max(maxX, x + margin);
-    maxY = std::max(maxY, y + margin);
-  }
-  bool empty() const { return minX > maxX; }
-};
-
-Extents extentsOf(const Document& d) {
-  Extents x;
-  for (const auto& e : d.entities()) {
-    switch (e->kind()) {
-      case EntityKind::Polyline:
-        for (const Vertex& v : static_cast<const Polyline&>(*e).vertices()) x.add(v.x, v.y);
-        break;
-      case EntityKind::Text: {
-        const auto& t = static_cast<const Text&>(*e);
-        x.add(t.insertion().x, t.insertion().y, t.height());
-        break;
-      }
-      case EntityKind::Circle: {
-        const auto& c = static_cast<const Circle&>(*e);
-        x.add(c.centre().x, c.centre().y, c.radius());
-        break;
-      }
-      case EntityKind::Dimension: {
-        const auto& m = static_cast<const Dimension&>(*e);
-        for (const Point& p : {m.firstPoint(), m.secondPoint(), m.textPosition()}) x.add(p.x, p.y);
-        break;
-      }
-      case EntityKind::Box:
-        for (const Point& p : static_cast<const Box&>(*e).corners()) x.add(p.x, p.y);
-        break;
-    }
-  }
-  return x;
-}
-
-// ---------------------------------------------------------------- dimension drawing
-
-struct Line {
-  Point from, to;
-};
-
-struct Arrowhead {
-  Point tip, left, right;
-};
-
-// What the reader shows for an aligned dimension: extension lines, the dimension
-// line through the text position, closed arrowheads and the measurement above it.
-struct DimensionDrawing {
-  Line extension1, extension2, dimensionLine;
-  Arrowhead arrow1, arrow2;
-  Point textMiddle;
-  double textAngle = 0;  // degrees, reading left to right or upwards
-  std::string measurement;
-};
-
-Point along(const Point& p, double ux, double uy, double f) {
-  return {p.x + f * ux, p.y + f * uy, p.z};
-}
-
-DimensionDrawing drawDimension(const Dimension& dim, const DimensionStyle& style) {
-  const Point& p1 = dim.firstPoint();
-  const Point& p2 = dim.secondPoint();
-  const Point& t = dim.textPosition();
-  const double length = std::hypot(p2.x - p1.x, p2.y - p1.y);
-  const double ux = (p2.x - p1.x) / length, uy = (p2.y - p1.y) / length;
-  const double nx = -uy, ny = ux;
-  const double rise = (t.x - p1.x) * nx + (t.y - p1.y) * ny;
-  const double side = rise < 0 ? -1 : 1;
-
-  DimensionDrawing d;
-  const Point d1 = along(p1, nx, ny, rise), d2 = along(p2, nx, ny, rise);
-  d.extension1 = {along(p1, nx, ny, side * style.extensionOffset),
-                  along(d1, nx, ny, side * style.extensionBeyond)};
-  d.extension2 = {along(p2, nx, ny, side * style.extensionOffset),
-                  along(d2, nx, ny, side * style.extensionBeyond)};
-  d.dimensionLine = {d1, d2};
-  const double a = style.arrowSize, w = style.arrowSize / 6;
-  const Point base1 = along(d1, ux, uy, a), base2 = along(d2, ux, uy, -a);
-  d.arrow1 = {d1, along(base1, nx, ny, w), along(base1, nx, ny, -w)};
-  d.arrow2 = {d2, along(base2, nx, ny, -w), along(base2, nx, ny, w)};
-
-  double angle = std::atan2(uy, ux);
-  if (angle > std::numbers::pi / 2 + 1e-9 || angle <= -std::numbers::pi / 2 + 1e-9) {
-    angle += angle > 0 ? -std::numbers::pi : std::numbers::pi;
-  }
-  const Point onLine = along(p1, ux, uy, (t.x - p1.x) * ux + (t.y - p1.y) * uy);
-  d.textMiddle = along(along(onLine, nx, ny, rise), -std::sin(angle), std::cos(angle),
-                       style.textGap + style.textHeight / 2);
-  d.textAngle = angle * kDegrees;
-  d.measurement = numberText(roundHalfEven(dim.measurement(), style.decimals));
-  return d;
 }
 
 // ---------------------------------------------------------------- the writer
@@ -587,11 +483,6 @@ class DxfWriter {
     blockEnd(b);
   }
 
-  const DimensionStyle& styleOf(const Dimension& dim) const {
-    const DimensionStyle* style = d_.findDimensionStyle(dim.styleName());
-    return style ? *style : d_.dimensionStyles().front();
-  }
-
   // Block parts take the dimension's colour and layer (layer "0", colour by block).
   void blockPart(std::string_view type, Handle& handle, const BlockHandles& b,
                  std::string_view subclass) {
@@ -601,8 +492,8 @@ class DxfWriter {
   }
 
   void dimensionBlock(const Dimension& dim, const BlockHandles& b) {
-    const DimensionStyle& style = styleOf(dim);
-    const DimensionDrawing drawing = drawDimension(dim, style);
+    const DimensionStyle& style = dimensionStyleOf(dim);
+    const DimensionDrawing drawing = dimensionDrawing(dim, style);
     Handle handle = b.end + 1;
     blockBegin(b, true);
     for (const Line& line : {drawing.dimensionLine, drawing.extension1, drawing.extension2}) {
@@ -621,7 +512,7 @@ class DxfWriter {
     g_.point(10, drawing.textMiddle);
     g_.number(40, style.textHeight);
     g_.text(1, drawing.measurement);
-    g_.number(50, drawing.textAngle);
+    g_.number(50, drawing.textAngle * kDegrees);
     g_.text(7, style.textStyle);
     g_.integer(72, 1);
     g_.point(11, drawing.textMiddle);
@@ -703,8 +594,8 @@ class DxfWriter {
   }
 
   void dimension(const Dimension& dim, Handle handle, const BlockHandles& block) {
-    const DimensionStyle& style = styleOf(dim);
-    const DimensionDrawing drawing = drawDimension(dim, style);
+    const DimensionStyle& style = dimensionStyleOf(dim);
+    const DimensionDrawing drawing = dimensionDrawing(dim, style);
     entityStart("DIMENSION", handle, h_.model.record, dim);
     g_.raw(100, "AcDbDimension");
     g_.integer(280, 0);

@@ -1,8 +1,11 @@
 #include "platform/cad/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
+
+#include "platform/runtime/numbers.h"
 
 namespace platform::cad {
 namespace {
@@ -235,6 +238,94 @@ std::vector<Vertex> offsetVertices(const std::vector<Vertex>& vertices, bool clo
   }
   if (!closed) result.push_back(vertexAt(pieces.back().end, 0, vertices.back()));
   return result;
+}
+
+namespace {
+
+Point along(const Point& p, const Vec& direction, double f) {
+  return {p.x + f * direction.x, p.y + f * direction.y, p.z};
+}
+
+// The direction of `u` turned so that a text along it reads left to right or upwards.
+double readingAngle(const Vec& u) {
+  double angle = angleOf(u);
+  if (angle > std::numbers::pi / 2 + 1e-9 || angle <= -std::numbers::pi / 2 + 1e-9) {
+    angle += angle > 0 ? -std::numbers::pi : std::numbers::pi;
+  }
+  return angle;
+}
+
+}  // namespace
+
+DimensionDrawing dimensionDrawing(const Dimension& dimension, const DimensionStyle& style) {
+  const Point& p1 = dimension.firstPoint();
+  const Point& p2 = dimension.secondPoint();
+  const Vec u = unit(p2 - p1);
+  const Vec n = leftNormal(u);
+  const double rise = dot(dimension.textPosition() - p1, n);
+  const double side = rise < 0 ? -1 : 1;
+
+  DimensionDrawing d;
+  const Point d1 = along(p1, n, rise), d2 = along(p2, n, rise);
+  d.extension1 = {along(p1, n, side * style.extensionOffset),
+                  along(d1, n, side * style.extensionBeyond)};
+  d.extension2 = {along(p2, n, side * style.extensionOffset),
+                  along(d2, n, side * style.extensionBeyond)};
+  d.dimensionLine = {d1, d2};
+  const double a = style.arrowSize, w = style.arrowSize / 6;
+  const Point base1 = along(d1, u, a), base2 = along(d2, u, -a);
+  d.arrow1 = {d1, along(base1, n, w), along(base1, n, -w)};
+  d.arrow2 = {d2, along(base2, n, -w), along(base2, n, w)};
+
+  d.textAngle = readingAngle(u);
+  const Vec up{-std::sin(d.textAngle), std::cos(d.textAngle)};
+  const Point middle = d1 + 0.5 * (d2 - d1);
+  d.textMiddle = along(middle, up, style.textGap + style.textHeight / 2);
+  d.measurement = numberText(roundHalfEven(dimension.measurement(), style.decimals));
+  return d;
+}
+
+const DimensionStyle& dimensionStyleOf(const Dimension& dimension) {
+  const Document& drawing = dimension.document();
+  const DimensionStyle* style = drawing.findDimensionStyle(dimension.styleName());
+  return style ? *style : drawing.dimensionStyles().front();
+}
+
+void Extents::add(double x, double y, double margin) {
+  minX = std::min(minX, x - margin);
+  minY = std::min(minY, y - margin);
+  maxX = std::max(maxX, x + margin);
+  maxY = std::max(maxY, y + margin);
+}
+
+Extents extentsOf(const Document& document) {
+  Extents x;
+  for (const auto& e : document.entities()) {
+    switch (e->kind()) {
+      case EntityKind::Polyline:
+        for (const Vertex& v : static_cast<const Polyline&>(*e).vertices()) x.add(v.x, v.y);
+        break;
+      case EntityKind::Text: {
+        const auto& t = static_cast<const Text&>(*e);
+        x.add(t.insertion().x, t.insertion().y, t.height());
+        break;
+      }
+      case EntityKind::Circle: {
+        const auto& c = static_cast<const Circle&>(*e);
+        x.add(c.centre().x, c.centre().y, c.radius());
+        break;
+      }
+      case EntityKind::Dimension: {
+        const auto& m = static_cast<const Dimension&>(*e);
+        for (const Point& p : {m.firstPoint(), m.secondPoint(), m.textPosition()}) x.add(p.x, p.y);
+        break;
+      }
+      case EntityKind::Box:
+        for (const Point& p : static_cast<const Box&>(*e).corners()) x.add(p.x, p.y);
+        break;
+    }
+  }
+  return x;
 }
 
 }  // namespace platform::cad

@@ -1,8 +1,11 @@
 #pragma once
 
 // Plane geometry of the drawing: the transforms of Rotate, Mirror and
-// ScaleEntity, arcs given by bulges, and the offset of a polyline.
+// ScaleEntity, arcs given by bulges, the offset of a polyline, what a dimension
+// shows and the extents of a drawing. The DXF writer and the window both draw
+// from here.
 
+#include <string>
 #include <vector>
 
 #include "platform/cad/cad.h"
@@ -40,5 +43,37 @@ Arc arcOf(const Point& from, const Point& to, double bulge);
 // travel; fails when the shape cannot be offset by that distance.
 std::vector<Vertex> offsetVertices(const std::vector<Vertex>& vertices, bool closed,
                                    double distance);
+
+struct Line {
+  Point from, to;
+};
+
+struct Arrowhead {
+  Point tip, left, right;
+};
+
+// What an aligned dimension shows: extension lines, the dimension line through the
+// third point, closed arrowheads, and the measured figure at its home position:
+// centred on the dimension line, standing above it.
+struct DimensionDrawing {
+  Line extension1, extension2, dimensionLine;
+  Arrowhead arrow1, arrow2;
+  Point textMiddle;
+  double textAngle = 0;  // radians, reading left to right or upwards
+  std::string measurement;
+};
+DimensionDrawing dimensionDrawing(const Dimension& dimension, const DimensionStyle& style);
+// The dimension's style in its drawing, or the drawing's first one when it has none of that name.
+const DimensionStyle& dimensionStyleOf(const Dimension& dimension);
+
+// The box round everything drawn, with text heights as margins.
+struct Extents {
+  double minX = 1e300, minY = 1e300;
+  double maxX = -1e300, maxY = -1e300;
+
+  void add(double x, double y, double margin = 0);
+  bool empty() const { return minX > maxX; }
+};
+Extents extentsOf(const Document& document);
 
 }  // namespace platform::cad

@@ -7,6 +7,9 @@ count <type> <layer> <n>          entities of model space
 text <layer> <style> <height> <rotation> <halign> <valign> <text>
 lwpolyline <layer> <closed> <x,y,start width,end width,bulge;...>
 dimension <layer> <style> <block>: <type>=<n> ... text=<measurement>
+dimtext <block> <home|moved> <along> <across>
+                                  where the figure stands: its midpoint's distance along the
+                                  dimension line from its middle, and away from the line
 """
 import collections
 import os
@@ -63,6 +66,19 @@ def dimensions(doc, msp):
               " ".join(f"{k}={v}" for k, v in sorted(parts.items())), "text=" + ",".join(measured))
 
 
+def dimension_texts(msp):
+    for dim in msp.query("DIMENSION"):
+        d = dim.dxf
+        first, second, on_line = d.defpoint2, d.defpoint3, d.defpoint
+        u = (second - first).normalize()
+        middle = on_line - u * (second - first).magnitude / 2
+        offset = d.text_midpoint - middle
+        along = offset.dot(u)
+        across = abs(offset.x * u.y - offset.y * u.x)
+        print("dimtext", d.geometry, "moved" if d.dimtype & 128 else "home",
+              f"{round(along, 9) + 0.0:.6f}", f"{across:.6f}")
+
+
 def report(path):
     print("file", os.path.basename(path))
     doc = ezdxf.readfile(path)
@@ -73,6 +89,7 @@ def report(path):
     texts(msp)
     polylines(msp)
     dimensions(doc, msp)
+    dimension_texts(msp)
 
 
 if __name__ == "__main__":

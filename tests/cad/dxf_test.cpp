@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "tests/cad/cad_fixture.h"
+#include "tests/driver/drive_runner.h"
 
 namespace {
 
 using namespace platform::cad;
 using ::testing::Contains;
+using ::testing::Each;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::IsSupersetOf;
 
 // The lines that a run of `command` prints, and whether it ended well.
@@ -124,6 +127,33 @@ TEST_F(DxfTest, EveryEntityKindReadsBackOnItsLayerWithItsStyle) {
   EXPECT_THAT(linesStarting(lines, "dimension "),
               ElementsAre("dimension 803 913 *D1: LINE=3 SOLID=2 TEXT=1 text=4",
                           "dimension 0 Standard *D2: LINE=3 SOLID=2 TEXT=1 text=3.25"));
+}
+
+// The third point places the dimension line only: the figure stands in the middle of the
+// line, above it by the style's gap and half its height, and is not marked as moved.
+TEST_F(DxfTest, DimensionFiguresStandAtTheirHomePosition) {
+  space().addDimAligned({0, 0, 0}, {4, 0, 0}, {0, 0, 0});
+  space().addDimAligned({0, -1, 0}, {4, -1, 0}, {3.9, -1.5, 0});
+  space().addDimAligned({5, 3.25, 0}, {5, 0, 0}, {5.5, 3, 0}).setStyleName("913");
+  space().addDimAligned({0, 0, 0}, {3, 4, 0}, {-1, 5, 0});
+  space().addDimAligned({1, 1, 0}, {2, 2, 0}, {1, 1, 0}).mirror({0, 0, 0}, {0, 1, 0});
+  const auto lines = readBack({written(document(), "dimension-texts")});
+  EXPECT_THAT(
+      linesStarting(lines, "dimtext "),
+      ElementsAre("dimtext *D1 home 0.000000 0.180000", "dimtext *D2 home 0.000000 0.180000",
+                  "dimtext *D3 home 0.000000 0.150000", "dimtext *D4 home 0.000000 0.180000",
+                  "dimtext *D5 home 0.000000 0.180000", "dimtext *D6 home 0.000000 0.180000"));
+}
+
+TEST(DxfDriveTest, PlanSpacingFiguresStandInTheMiddleOfTheirSpans) {
+  DriveFolder folder;
+  const DriveRun run =
+      folder.drive({"--workbook", ZENDAVO_SOURCE_DIR "/examples/sample-building.cells",
+                    "--save-drawing", "plan.dxf", "menu:File/column"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const auto figures = linesStarting(readBack({folder.path() / "plan.dxf"}), "dimtext ");
+  ASSERT_FALSE(figures.empty());
+  EXPECT_THAT(figures, Each(EndsWith(" home 0.000000 0.150000")));
 }
 
 TEST_F(DxfTest, PolylinesKeepWidthsAndBulgesAtFullPrecision) {
