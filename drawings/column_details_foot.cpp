@@ -20,9 +20,10 @@ double cellNumber(const Storey& s, std::string_view address) {
   return toNumber(s.sheet.range(address).value());
 }
 
-// The footing's bottom line: the starter bars' leg and the foundation's cover below the foot.
+// The footing's bottom line: the starter bars' leg (cm) and the foundation's cover below the
+// foot. The cover is typed in millimetres, so it is made centimetres before the two are added.
 double footingY(const Storey& s) {
-  return s.bottomY() - (cellNumber(s, "AY8") + cellNumber(s, "BE14")) / 100;
+  return s.bottomY() - (cellNumber(s, "AY8") + cellNumber(s, "BE14") / 10) / 100;
 }
 
 void drawTitleText(const Storey& s, const Deferred<std::string>& content, double below,

@@ -71,8 +71,10 @@ void applyBarLength(const TieZoneInputs& in, TieZones& z, Regime& regime) {
   }
 }
 
+// A step larger than the spacing would round it down to nothing: the spacing then stays.
 double roundedToStep(double spacing, const CellValue& step) {
-  return toNumber(step) * roundDown(divide(spacing, toNumber(step)));
+  const double rounded = toNumber(step) * roundDown(divide(spacing, toNumber(step)));
+  return rounded == 0 ? spacing : rounded;
 }
 
 void applyConfinementTies(const TieZoneInputs& in, TieZones& z, Regime& regime) {
@@ -103,8 +105,13 @@ void applyConfinementRules(const TieZoneInputs& in, TieZones& z, Regime& regime)
   applyConfinementLength(in, z, regime);
   applyBarLength(in, z, regime);
   // The override is taken as it stands; only the code's spacings are rounded to the step.
+  // An override switched on without a spacing of its own leaves the code in force.
+  bool overridden = false;
+  if (!regime.test([&] { return equalsNumber(in.confinementOverrideOn, 0); })) {
+    overridden = regime.test([&] { return !equalsNumber(in.confinementSpacingOverride, 0); });
+  }
   bool rounding = false;
-  if (regime.test([&] { return equalsNumber(in.confinementOverrideOn, 0); })) {
+  if (!overridden) {
     rounding = regime.test([&] { return !equalsNumber(in.roundColumnStirrups, 0); });
     z.confinementSpacing = z.codeTieSpacing;
     if (rounding) {
@@ -154,7 +161,8 @@ void applyJointTieRules(const TieZoneInputs& in, TieZones& z, Regime& regime) {
       z.jointTieSpacing = computedSpacing;
     }
   } else {
-    // The larger count and the closer spacing of the workbook's and the code's.
+    // The larger count and the closer spacing of the workbook's and the code's; a workbook
+    // spacing that is not above 0 is none.
     if (regime.test([&] {
           return compareWithNumber(in.tableJointTieCount, z.computedJointTieCount) > 0;
         })) {
@@ -163,7 +171,8 @@ void applyJointTieRules(const TieZoneInputs& in, TieZones& z, Regime& regime) {
       z.jointTieCount = computedCount;
     }
     if (regime.test([&] {
-          return compareWithNumber(in.tableJointTieSpacing, z.computedJointTieSpacing) < 0;
+          return compareWithNumber(in.tableJointTieSpacing, 0) > 0 &&
+                 compareWithNumber(in.tableJointTieSpacing, z.computedJointTieSpacing) < 0;
         })) {
       z.jointTieSpacing = in.tableJointTieSpacing;
     } else {

@@ -190,6 +190,25 @@ TEST(TieZoneRules, SpacingsRoundDownToTheStepOnlyWhenTheCodeSetsThem) {
          in.tableMiddleSpacing = n(23);
        }),
        12, 23},
+      // A spacing is never rounded down to nothing.
+      {"a step above the spacing keeps it", rounding([](auto& in) {
+         in.tieSpacingStep = n(25);
+         in.tableMiddleSpacing = n(23);
+       }),
+       15, 23},
+      // An override switched on without its spacing leaves the code's rule, rounding included.
+      {"an override without a spacing", rounding([](auto& in) {
+         in.sectionSideB = 25;
+         in.confinementOverrideOn = n(1);
+         in.tableMiddleSpacing = n(23);
+       }),
+       10, 20},
+      {"an override of 0", rounding([](auto& in) {
+         in.sectionSideB = 25;
+         in.confinementOverrideOn = n(1);
+         in.confinementSpacingOverride = n(0);
+       }),
+       10, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +269,8 @@ TEST(TieZoneRules, JointTiesByTheWorkbookTheCodeOrTheStricterOfBoth) {
       {"the larger count and closer spacing: the code's", 1, 0, 3, 14, 4, 12.5},
       {"the larger count and closer spacing: the workbook's", 1, 0, 5, 10, 5, 10},
       {"the code minimum is not read when ties continue", 1, 1, 6, 14, 6, 12.5},
+      {"a workbook spacing of 0 is none", 1, 0, 3, 0, 4, 12.5},
+      {"nor is a negative one", 1, 0, 3, -5, 4, 12.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
