@@ -96,14 +96,12 @@ void readBars(SectionRun& r) {
   regime.assign(s.dimensionTextZ, [&] { return toText(r.cell("Z")); });
   regime.assign(s.scaleText,
                 [&] { return toText(at(r.settings, workbook::columnSectionScale.address)); });
-  regime.assign(s.barsAlongWidth, [&] { return r.cell("L"); });
-  regime.assign(s.barsAlongDepth, [&] { return r.cell("M"); });
+  regime.assign(s.barsAlongWidth, [&] { return platform::toCount(r.cell("L")); });
+  regime.assign(s.barsAlongDepth, [&] { return platform::toCount(r.cell("M")); });
   s.barSpanX = s.sectionWidth - 2 * s.coverToBars - s.faceBarDiameter;
   s.barSpanY = s.sectionDepth - 2 * s.coverToBars - s.faceBarDiameter;
-  regime.assign(s.barPitchX,
-                [&] { return platform::divide(s.barSpanX, toNumber(s.barsAlongWidth) - 1); });
-  regime.assign(s.barPitchY,
-                [&] { return platform::divide(s.barSpanY, toNumber(s.barsAlongDepth) - 1); });
+  regime.assign(s.barPitchX, [&] { return platform::divide(s.barSpanX, s.barsAlongWidth - 1); });
+  regime.assign(s.barPitchY, [&] { return platform::divide(s.barSpanY, s.barsAlongDepth - 1); });
 }
 
 void readRow(SectionRun& r, platform::sheet::Worksheet& flags) {

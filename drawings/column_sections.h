@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "drawings/conventions.h"
@@ -11,9 +12,10 @@
 // and the steps that draw one row. Lengths are in metres before the sheet's scaling.
 namespace drawings::sections {
 
-// Where the dimension drawn by hand lies and where its text goes.
+// The vertices of a dimension drawn by hand and where its text goes.
 struct HandDimension {
-  platform::cad::Point a, b, textAt;
+  platform::cad::Point vertices[12];
+  platform::cad::Point textAt;
 };
 
 // What a run reads and computes. It lives through the run: a quantity that cannot be read
@@ -29,7 +31,7 @@ struct Section {
   double faceBarDiameter = 0, cornerBarDiameter = 0;
   double faceBarRadius = 0, cornerBarRadius = 0, largerBarRadius = 0;
   std::string sectionMark, faceBarSizeText, dimensionTextY, dimensionTextZ, scaleText;
-  platform::CellValue barsAlongWidth, barsAlongDepth;
+  std::int16_t barsAlongWidth = 0, barsAlongDepth = 0;  // whole numbers, as counts are
   double barSpanX = 0, barSpanY = 0, barPitchX = 0, barPitchY = 0;
   int sideTieCount = 0, faceTieCount = 0;
   int tieHookStyle = 0;  // 0 until the first tie of the run resolves it

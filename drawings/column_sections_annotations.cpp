@@ -70,6 +70,32 @@ void drawUnderline(SectionRun& r) {
   s.scale(line);
 }
 
+// A dimension from A to B: a stroke across the line and a 45-degree stroke through each end,
+// vertices 5 to 6 being the dimension line itself. Each coordinate of each vertex is worked
+// out on its own, so that one which cannot be keeps its value alone.
+void placeHandDimension(DrawingRun& run, HandDimension& d, bool horizontal,
+                        const Deferred<double>& ax, const Deferred<double>& ay,
+                        const Deferred<double>& bx, const Deferred<double>& by) {
+  const double nx = horizontal ? 0 : tick, ny = horizontal ? tick : 0;
+  const double oblique = horizontal ? tick : -tick;
+  struct Offset {
+    bool atB;
+    double dx, dy;
+  };
+  const Offset offsets[12] = {
+      {false, -nx, -ny},   {false, nx, ny},          {false, 0, 0},
+      {false, tick, tick}, {false, -tick, -tick},    {false, 0, 0},
+      {true, 0, 0},        {true, -nx, -ny},         {true, nx, ny},
+      {true, 0, 0},        {true, oblique, oblique}, {true, -oblique, -oblique}};
+  for (int i = 0; i < 12; ++i) {
+    const Offset& o = offsets[i];
+    const Deferred<double>& x = o.atB ? bx : ax;
+    const Deferred<double>& y = o.atB ? by : ay;
+    run.place(
+        d.vertices[i], [&] { return x() + o.dx; }, [&] { return y() + o.dy; });
+  }
+}
+
 // The six dimensions in their order: width, top-left cover, top-right cover, depth,
 // bottom-left cover, top-left cover along the depth. Two of them stand where the cover
 // label puts them; a label that is not a number leaves those coordinates as they were.
@@ -82,51 +108,30 @@ void placeDimensions(SectionRun& r) {
   auto labelCover = [&] {
     return platform::toNumber(platform::CellValue::text(s.coverLabel)) / 100;
   };
-  run.place(d[0].a, x, top + 0.03);
-  run.place(d[0].b, x + width, top + 0.03);
+  placeHandDimension(run, d[0], true, x, top + 0.03, x + width, top + 0.03);
   run.place(d[0].textAt, x + 0.5 * width - 0.03, top + 0.035);
-  run.place(d[1].a, x, top + 0.07);
-  run.place(d[1].b, x + cover, top + 0.07);
+  placeHandDimension(run, d[1], true, x, top + 0.07, x + cover, top + 0.07);
   run.place(d[1].textAt, x + 0.5 * cover - 0.025, top + 0.10);
-  run.place(
-      d[2].a, [&] { return x + width - labelCover(); }, top + 0.07);
-  run.place(
-      d[2].b, [&] { return x + width - labelCover() + cover; }, top + 0.07);
+  placeHandDimension(
+      run, d[2], true, [&] { return x + width - labelCover(); }, top + 0.07,
+      [&] { return x + width - labelCover() + cover; }, top + 0.07);
   run.place(
       d[2].textAt, [&] { return x + width - labelCover() + 0.5 * cover - 0.025; }, top + 0.10);
-  run.place(d[3].a, x - 0.03, y);
-  run.place(d[3].b, x - 0.03, top);
+  placeHandDimension(run, d[3], false, x - 0.03, y, x - 0.03, top);
   run.place(d[3].textAt, x - 0.125, y + 0.5 * depth);
-  run.place(d[4].a, x - 0.07, y);
-  run.place(d[4].b, x - 0.07, y + cover);
+  placeHandDimension(run, d[4], false, x - 0.07, y, x - 0.07, y + cover);
   run.place(d[4].textAt, x - 0.145, y + 0.5 * cover - 0.01);
-  run.place(d[5].a, x - 0.07, [&] { return top - labelCover(); });
-  run.place(d[5].b, x - 0.07, top);
+  placeHandDimension(
+      run, d[5], false, x - 0.07, [&] { return top - labelCover(); }, x - 0.07, top);
   run.place(d[5].textAt, x - 0.145, [&] { return top - 0.5 * labelCover() - 0.01; });
 }
 
-// End strokes across the line and 45-degree strokes through both ends; vertices 5 to 6
-// are the dimension line itself.
-void drawHandDimension(SectionRun& r, const HandDimension& d, bool horizontal,
-                       const std::string& text, double height) {
-  const Point& a = d.a;
-  const Point& b = d.b;
-  const double nx = horizontal ? 0 : tick, ny = horizontal ? tick : 0;
-  const double oblique = horizontal ? tick : -tick;
-  auto line = r.run
-                  .addPolyline({{a.x - nx, a.y - ny},
-                                {a.x + nx, a.y + ny},
-                                a,
-                                {a.x + tick, a.y + tick},
-                                {a.x - tick, a.y - tick},
-                                a,
-                                b,
-                                {b.x - nx, b.y - ny},
-                                {b.x + nx, b.y + ny},
-                                b,
-                                {b.x + oblique, b.y + oblique},
-                                {b.x - oblique, b.y - oblique}})
-                  .layer(sectionDimensionLayer);
+void drawHandDimension(SectionRun& r, const HandDimension& d, const std::string& text,
+                       double height) {
+  const platform::cad::Point* v = d.vertices;
+  auto line =
+      r.run.addPolyline({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]})
+          .layer(sectionDimensionLayer);
   r.s.scale(line);
   auto label = r.run.addText(text, d.textAt, height)
                    .layer(sectionDimensionTextLayer)
@@ -137,12 +142,12 @@ void drawHandDimension(SectionRun& r, const HandDimension& d, bool horizontal,
 void drawDimensions(SectionRun& r) {
   const Section& s = r.s;
   const HandDimension* d = s.dimensions;
-  drawHandDimension(r, d[0], true, s.dimensionTextZ, 0.04);
-  drawHandDimension(r, d[1], true, s.coverLabel, 0.03);
-  drawHandDimension(r, d[2], true, s.coverLabel, 0.03);
-  drawHandDimension(r, d[3], false, s.dimensionTextY, 0.04);
-  drawHandDimension(r, d[4], false, s.coverLabel, 0.03);
-  drawHandDimension(r, d[5], false, s.coverLabel, 0.03);
+  drawHandDimension(r, d[0], s.dimensionTextZ, 0.04);
+  drawHandDimension(r, d[1], s.coverLabel, 0.03);
+  drawHandDimension(r, d[2], s.coverLabel, 0.03);
+  drawHandDimension(r, d[3], s.dimensionTextY, 0.04);
+  drawHandDimension(r, d[4], s.coverLabel, 0.03);
+  drawHandDimension(r, d[5], s.coverLabel, 0.03);
 }
 
 void drawOutline(SectionRun& r) {

@@ -1,5 +1,4 @@
 #include <initializer_list>
-#include <optional>
 
 #include "drawings/column_sections.h"
 #include "platform/runtime/numbers.h"
@@ -29,7 +28,7 @@ struct CornerShift {
   Point left, right;
 };
 
-CornerShift cornerShift(const Section& s, int k, double lastRow) {
+CornerShift cornerShift(const Section& s, int k, int lastRow) {
   const double d = s.cornerBarRadius - s.faceBarRadius;
   CornerShift shift;
   if (k == 0) {
@@ -79,7 +78,7 @@ void drawCornerCallout(SectionRun& r, const Point& centre) {
 }
 
 // The two bars of row k counted from the bottom, their leaders and the corner call-out.
-void drawSideBars(SectionRun& r, int k, double lastRow) {
+void drawSideBars(SectionRun& r, int k, int lastRow) {
   Section& s = r.s;
   Regime& regime = r.regime();
   const bool equal = s.equalDiameters();
@@ -113,20 +112,9 @@ void drawSideBars(SectionRun& r, int k, double lastRow) {
   }
 }
 
-// The last pass of a loop over the bars counted in `count`. The counters are 16-bit, as the
-// row numbers are: a count beyond them, like one that is no number, makes the loop make no
-// pass instead of running practically without end.
-std::optional<double> lastIndex(SectionRun& r, const platform::CellValue& count, double less) {
-  return r.regime().value([&] {
-    const double last = toNumber(count) - less;
-    platform::toInt16(last);
-    return last;
-  });
-}
-
 bool sideTieAt(const Section& s, int k) {
   const bool wide = s.barPitchY >= wideTiePitch;
-  return k <= toNumber(s.barsAlongDepth) - 2 && !(wide && k == 0) && (everySecondBar(k) || wide);
+  return k <= s.barsAlongDepth - 2 && !(wide && k == 0) && (everySecondBar(k) || wide);
 }
 
 }  // namespace
@@ -145,20 +133,19 @@ void drawLeader(SectionRun& r, const Point& from) {
 // from the bottom: over the loop both cover the same rows.
 void drawSideLoop(SectionRun& r) {
   Section& s = r.s;
-  const auto lastRow = lastIndex(r, s.barsAlongDepth, 1);
-  for (int k = 0; lastRow && k <= *lastRow; ++k) {
+  const int lastRow = s.barsAlongDepth - 1;
+  for (int k = 0; k <= lastRow; ++k) {
     if (r.regime().test([&] { return sideTieAt(s, k); })) {
       ++s.sideTieCount;
       drawSideTie(r, k);
     }
-    drawSideBars(r, k, *lastRow);
+    drawSideBars(r, k, lastRow);
   }
 }
 
 void drawFaceLoop(SectionRun& r) {
   Section& s = r.s;
-  const auto lastBar = lastIndex(r, s.barsAlongWidth, 2);
-  for (int j = 1; lastBar && j <= *lastBar; ++j) {
+  for (int j = 1; j <= s.barsAlongWidth - 2; ++j) {
     const double xb = s.originX + s.coverToBars + s.faceBarRadius + j * s.barPitchX;
     const double yB = s.originY + s.coverToBars + s.faceBarRadius;
     const double yT = yB + s.barSpanY;

@@ -322,4 +322,37 @@ TEST_F(SectionBarsTest, ARowWithoutSideBarsKeepsThePreviousBarCountInItsLabel) {
   }
 }
 
+TEST_F(SectionBarsTest, BarCountsAreWholeNumbersAndOneThatCannotBeReadKeepsThePreviousRows) {
+  // The first section has five bars a face; the second, as wide, takes its counts from L and
+  // M: halves go to the even neighbour, and a count that is no number stays at five.
+  const std::map<std::string, std::string> second = {
+      {"6!S1", "2"},  {"6!L2", "5"},  {"6!M2", "5"},    {"6!C3", "0.5"}, {"6!D3", "0.4"},
+      {"6!P3", "20"}, {"6!Q3", "20"}, {"6!V3", "0.03"}, {"6!X3", "12"},  {"6!AA3", "\"3\""}};
+  const struct {
+    const char* l;
+    const char* m;
+    size_t bottomRings, sideRows;
+  } cases[] = {
+      {"3.5", "#N/A", 2, 5},
+      {"2.5", "\"many\"", 0, 5},
+      {"\"4\"", "4.5", 2, 4},
+      {"40000", "6", 3, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.l) + " by " + c.m);
+    std::map<std::string, std::string> changes = second;
+    changes["6!L3"] = c.l;
+    changes["6!M3"] = c.m;
+    redraw(changes);
+    // The first section's own: three bars between the corners of each face, ten side bars.
+    const auto bottom = polylines("712", 4);
+    EXPECT_EQ(bottom.size(), 3 + c.bottomRings);
+    EXPECT_EQ(polylines("712", 3).size(), 3 + 10 + c.bottomRings + 2 * c.sideRows);
+    if (c.bottomRings == 2) {
+      // 0.3 between the outer bars over three pitches, at 1:50.
+      EXPECT_NEAR(bottom[4]->vertices()[0].x - bottom[3]->vertices()[0].x, 0.2, 1e-9);
+    }
+  }
+}
+
 }  // namespace

@@ -19,9 +19,11 @@
 #include "tests/drawings/column_sections_fixture.h"
 
 namespace cad = platform::cad;
+using ::testing::DoubleNear;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::Pointwise;
 
 namespace {
 
@@ -350,6 +352,56 @@ TEST_F(ColumnSectionsTest, AValueThatCannotBeReadKeepsThePreviousRowsValue) {
   EXPECT_EQ(dimensions[8]->vertices()[5].x, dimensions[2]->vertices()[5].x);
   EXPECT_EQ(dimensions[11]->vertices()[5].y, dimensions[5]->vertices()[5].y);
   EXPECT_EQ(texts("715")[8]->text(), "");
+}
+
+TEST_F(ColumnSectionsTest, EachVertexOfADimensionIsWorkedOutOnItsOwn) {
+  // Three sections whose cover labels are a text, a number and a text again: the vertices'
+  // coordinates that follow from the label are never worked out for the first section, so
+  // they stay 0, not the end point's 0 moved by a stroke; the third section's keep the
+  // second's, while the coordinates that do not follow from the label move with it.
+  std::map<std::string, std::string> three = {{"6!S1", "3"}, {"6!AA2", "\"x\""}};
+  for (const char* row : {"3", "4"}) {
+    for (const auto& [column, value] : std::map<std::string, std::string>{{"C", "0.5"},
+                                                                          {"D", "0.4"},
+                                                                          {"L", "2"},
+                                                                          {"M", "2"},
+                                                                          {"P", "20"},
+                                                                          {"Q", "20"},
+                                                                          {"V", "0.03"}}) {
+      three["6!" + column + row] = value;
+    }
+  }
+  three["6!AA3"] = "\"3\"";
+  three["6!AA4"] = "\"x\"";
+  draw(three);
+  // The dimensions as added, before their scaling: the twelve-vertex lines of layer 803.
+  std::vector<std::vector<double>> dimensions;
+  const auto& calls = cad::Application::journal().calls();
+  for (size_t i = 0; i + 1 < calls.size(); ++i) {
+    if (calls[i].member != "AddLightWeightPolyline" || calls[i + 1].member != "Layer") continue;
+    const auto& xy = std::get<std::vector<double>>(calls[i].arguments[0]);
+    if (xy.size() == 24 && std::get<std::string>(calls[i + 1].arguments[0]) == "803") {
+      dimensions.push_back(xy);
+    }
+  }
+  ASSERT_EQ(dimensions.size(), 18u);
+  auto coordinates = [&](size_t dimension, size_t axis) {
+    std::vector<double> out;
+    for (size_t i = axis; i < 24; i += 2) out.push_back(dimensions[dimension][i]);
+    return out;
+  };
+  // The top-right cover dimension along x and the top-left one along the depth along y.
+  EXPECT_THAT(coordinates(2, 0), ElementsAreArray(std::vector<double>(12, 0)));
+  EXPECT_THAT(coordinates(5, 1),
+              Pointwise(DoubleNear(1e-12),
+                        std::vector<double>{0, 0, 0, 0, 0, 0, 0.5, 0.5, 0.5, 0.5, 0.49, 0.51}));
+  EXPECT_THAT(
+      coordinates(2, 1),
+      Pointwise(DoubleNear(1e-12), std::vector<double>{0.56, 0.58, 0.57, 0.58, 0.56, 0.57, 0.57,
+                                                       0.56, 0.58, 0.57, 0.58, 0.56}));
+  EXPECT_EQ(coordinates(14, 0), coordinates(8, 0));
+  EXPECT_EQ(coordinates(17, 1), coordinates(11, 1));
+  EXPECT_NEAR(coordinates(17, 0)[0] - coordinates(11, 0)[0], 1.4, 1e-9);
 }
 
 // The section command draws from the workbook that the spreadsheet has open; with none
