@@ -65,7 +65,7 @@ void Application::saveChangedDrawings() {
     for (const auto& document : instance->documents_) {
       if (!document->changed()) continue;
       try {
-        document->writeDxf(document->path());
+        document->saveToNewFile();
       } catch (const Failure& failure) {
         if (!firstFailure) firstFailure = failure;
       }
@@ -93,9 +93,7 @@ Document& Application::activeDocument() {
 }
 
 Document& Application::open(std::unique_ptr<Document> drawing) {
-  if (drawing->path().empty()) {
-    drawing->setPath("Drawing" + std::to_string(++instances().drawingsMade) + ".dxf");
-  }
+  drawing->untitledName_ = "Drawing" + std::to_string(++instances().drawingsMade);
   documents_.push_back(std::move(drawing));
   return *documents_.back();
 }

@@ -318,16 +318,30 @@ class Document {
   const std::string& currentDimensionStyle() const { return currentDimensionStyle_; }
 
   const std::vector<std::unique_ptr<Entity>>& entities() const { return entities_; }
-  // The command-line texts, in order.
+  // The command-line texts, in order: the prompts and what the application said.
   const std::vector<std::string>& prompts() const { return prompts_; }
 
-  // Where the drawing is written at program end ("Drawing1.dxf" for a new one).
+  // The name the window shows: the drawing's file once written, else "Drawing1", ...
+  std::string name() const;
+  // The file the drawing was last written to; empty until then.
   const std::filesystem::path& path() const { return path_; }
-  void setPath(std::filesystem::path path) { path_ = std::move(path); }
+  // Whether the drawing changed since it was made or last written.
   bool changed() const { return changed_; }
+  // File > Save: to the drawing's file; a drawing never written goes to the first free
+  // DrawingN.dxf of the current folder, so that no other drawing is overwritten.
+  void save();
+  // File > Save As: to `file`, which becomes the drawing's file.
+  void saveAs(const std::filesystem::path& file);
+  // Program end: a drawing changed since last written goes to the first free DrawingN.dxf of
+  // the current folder, whatever its file, and the command line names it.
+  void saveToNewFile();
 
   void writeDxf(std::ostream& out) const;
   void writeDxf(const std::filesystem::path& file) const;
+
+  // Called after each change of the drawing, its command line or its file (the window
+  // follows the drawing this way); empty for none.
+  void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
@@ -341,8 +355,12 @@ class Document {
   Entity& add(std::string_view member, std::vector<Argument> arguments,
               const std::function<std::unique_ptr<Entity>(int number)>& make);
   Entity& adopt(std::unique_ptr<Entity> entity);
+  friend class Application;
   int nextNumber() const { return static_cast<int>(entities_.size()) + 1; }
-  void markChanged() { changed_ = true; }
+  void markChanged();
+  void notify() const;
+  void writeTo(const std::filesystem::path& file);
+  void say(std::string text);
 
   ModelSpace modelSpace_{*this};
   Utility utility_{*this};
@@ -354,8 +372,10 @@ class Document {
   std::string currentDimensionStyle_ = "Standard";
   std::vector<std::unique_ptr<Entity>> entities_;
   std::vector<std::string> prompts_;
+  std::string untitledName_;
   std::filesystem::path path_;
   bool changed_ = false;
+  std::function<void()> observer_;
 };
 
 // ---------------------------------------------------------------- application
@@ -371,7 +391,8 @@ class Application {
   static Application& install(const Release& release, std::unique_ptr<Document> drawing);
   // Ends every instance and clears the journal and the drawing numbering.
   static void reset();
-  // Program end: writes each changed drawing as DXF to its file.
+  // Program end: writes each drawing changed since last written as DXF to a new file
+  // (Document::saveToNewFile); never over an existing file.
   static void saveChangedDrawings();
   static Journal& journal();
   // The drawing active in the newest instance of the release, or nullptr; for tests and

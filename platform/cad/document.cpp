@@ -108,6 +108,7 @@ Box& ModelSpace::addBox(const Point& origin, double length, double width, double
 void Utility::prompt(std::string_view text) {
   document_.prompts_.emplace_back(text);
   Application::journal().record({"Utility", 0, "Prompt", {std::string(text)}});
+  document_.notify();
 }
 
 // ---------------------------------------------------------------- document
@@ -167,6 +168,66 @@ Entity& Document::add(std::string_view member, std::vector<Argument> arguments,
   Entity& added = adopt(std::move(entity));
   Application::journal().record(std::move(record));
   return added;
+}
+
+void Document::markChanged() {
+  changed_ = true;
+  notify();
+}
+
+void Document::notify() const {
+  if (observer_) observer_();
+}
+
+void Document::say(std::string text) {
+  prompts_.push_back(std::move(text));
+  notify();
+}
+
+// ---------------------------------------------------------------- files
+
+namespace {
+
+// The file's full name, so that the window and the command line say where it is; as
+// given when the current folder cannot be named (writing it will then fail).
+std::filesystem::path fullName(const std::filesystem::path& file) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(file, error);
+  return error ? file : full;
+}
+
+// The first DrawingN.dxf of the current folder that does not exist.
+std::filesystem::path firstFreeDrawingFile() {
+  for (int n = 1;; ++n) {
+    std::filesystem::path file = "Drawing" + std::to_string(n) + ".dxf";
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return fullName(file);
+  }
+}
+
+}  // namespace
+
+std::string Document::name() const {
+  return path_.empty() ? untitledName_ : path_.string();
+}
+
+void Document::writeTo(const std::filesystem::path& file) {
+  writeDxf(file);
+  path_ = file;
+  changed_ = false;
+  say("Drawing written to " + file.string());
+}
+
+void Document::save() {
+  writeTo(path_.empty() ? firstFreeDrawingFile() : path_);
+}
+
+void Document::saveAs(const std::filesystem::path& file) {
+  writeTo(fullName(file));
+}
+
+void Document::saveToNewFile() {
+  writeTo(firstFreeDrawingFile());
 }
 
 Entity& Document::adopt(std::unique_ptr<Entity> entity) {

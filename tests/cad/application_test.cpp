@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tests/cad/cad_fixture.h"
@@ -42,8 +44,9 @@ TEST_F(ApplicationTest, StartedInstanceComesUpInvisibleWithOneNewDrawingFromTheT
   Document& drawing = first.activeDocument();
   EXPECT_NE(drawing.findLayer("801"), nullptr);
   EXPECT_TRUE(drawing.entities().empty());
-  EXPECT_EQ(drawing.path(), "Drawing1.dxf");
-  EXPECT_EQ(Application::start(kBound).activeDocument().path(), "Drawing2.dxf");
+  EXPECT_EQ(drawing.name(), "Drawing1");
+  EXPECT_TRUE(drawing.path().empty());
+  EXPECT_EQ(Application::start(kBound).activeDocument().name(), "Drawing2");
   EXPECT_THAT(
       calls(),
       ElementsAre("Application.CreateObject(\"{class-2019}\")", "Application.Visible(True)",
@@ -96,29 +99,79 @@ TEST_F(ApplicationTest, JournalKeepsEveryCallInOrderWithItsArguments) {
   Application::journal().setListener(nullptr);
 }
 
-TEST_F(ApplicationTest, ProgramEndWritesEachChangedDrawingToItsFile) {
-  const auto folder = scratchPath("save");
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  const auto before = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
+// Runs in a folder of its own as the current folder.
+class DrawingFilesTest : public ApplicationTest {
+ protected:
+  void SetUp() override {
+    ApplicationTest::SetUp();
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(before_);
+    ApplicationTest::TearDown();
+  }
+  static std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static void draw(Document& drawing) {
+    const std::vector<double> line{0, 0, 1, 1};
+    drawing.modelSpace().addLightWeightPolyline(line);
+  }
 
+  const std::filesystem::path before_ = std::filesystem::current_path();
+  const std::filesystem::path folder_ = std::filesystem::absolute(scratchPath("files"));
+};
+
+TEST_F(DrawingFilesTest, ProgramEndWritesEachChangedDrawingToTheFirstFreeDrawingFile) {
+  {
+    std::ofstream earlier("Drawing1.dxf");
+    earlier << "an earlier run's drawing";
+  }
   Application& cad = Application::start(kBound);
-  Application::start(kBound);  // Drawing2, left unchanged
-  const std::vector<double> line{0, 0, 1, 1};
-  cad.activeDocument().modelSpace().addLightWeightPolyline(line);
+  Application::start(kBound);  // left unchanged
+  Document& drawing = cad.activeDocument();
+  draw(drawing);
   Application::saveChangedDrawings();
 
-  EXPECT_TRUE(std::filesystem::exists("Drawing1.dxf"));
-  EXPECT_FALSE(std::filesystem::exists("Drawing2.dxf"));
-  EXPECT_FALSE(std::filesystem::exists("Drawing1.dxf.partial"));
-  std::filesystem::current_path(before);
+  EXPECT_EQ(contents("Drawing1.dxf"), "an earlier run's drawing");
+  EXPECT_TRUE(std::filesystem::exists("Drawing2.dxf"));
+  EXPECT_FALSE(std::filesystem::exists("Drawing3.dxf"));
+  EXPECT_FALSE(std::filesystem::exists("Drawing2.dxf.partial"));
+  const std::filesystem::path written = folder_ / "Drawing2.dxf";
+  EXPECT_EQ(drawing.path(), written);
+  EXPECT_EQ(drawing.name(), written.string());
+  EXPECT_FALSE(drawing.changed());
+  EXPECT_THAT(drawing.prompts(), ElementsAre("Drawing written to " + written.string()));
+
+  // Written and unchanged since: nothing more to write.
+  Application::saveChangedDrawings();
+  EXPECT_FALSE(std::filesystem::exists("Drawing3.dxf"));
 }
 
-TEST_F(ApplicationTest, DrawingThatCannotBeWrittenFails) {
-  auto drawing = Document::fromTemplate();
-  drawing->setPath(scratchPath("no-such-folder") / "x.dxf");
-  Application::install(kBound, std::move(drawing)).activeDocument().modelSpace().addCircle({}, 1);
+TEST_F(DrawingFilesTest, SaveKeepsToTheDrawingsFileAndProgramEndNeverWritesOverIt) {
+  Document& drawing = Application::start(kBound).activeDocument();
+  draw(drawing);
+  drawing.save();
+  EXPECT_EQ(drawing.path(), folder_ / "Drawing1.dxf");
+  draw(drawing);
+  drawing.save();
+  EXPECT_FALSE(std::filesystem::exists("Drawing2.dxf"));
+
+  drawing.saveAs("plan.dxf");
+  EXPECT_EQ(drawing.path(), folder_ / "plan.dxf");
+  const std::string saved = contents("plan.dxf");
+  draw(drawing);
+  Application::saveChangedDrawings();
+  EXPECT_EQ(contents("plan.dxf"), saved);
+  EXPECT_EQ(drawing.path(), folder_ / "Drawing2.dxf");
+}
+
+TEST_F(DrawingFilesTest, DrawingThatCannotBeWrittenFails) {
+  draw(Application::start(kBound).activeDocument());
+  std::filesystem::remove_all(folder_);  // the current folder is gone
   EXPECT_THROW(Application::saveChangedDrawings(), platform::Failure);
 }
 
