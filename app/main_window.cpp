@@ -14,7 +14,6 @@ namespace {
 constexpr ui::Colour kNight = ui::Colour::fixed(0x0b2545);
 constexpr ui::Colour kWire = ui::Colour::fixed(0x5fa8d3);
 constexpr ui::Colour kWhite = ui::Colour::fixed(0xffffff);
-constexpr ui::Font kTahoma{.family = "Tahoma", .points = 8.25};
 
 ui::ControlDesign menu(std::string_view name, std::string_view caption,
                        std::string_view container = {}, std::string_view shortcut = {}) {
@@ -26,7 +25,7 @@ ui::ControlDesign menu(std::string_view name, std::string_view caption,
 }
 
 ui::ControlDesign pictureButton(std::string_view name, ui::Rect place, std::string_view face) {
-  return {.name = name, .kind = Kind::Button, .place = place, .face = face, .font = kTahoma};
+  return {.name = name, .kind = Kind::Button, .place = place, .face = face, .font = ui::kTahoma};
 }
 
 ui::ControlDesign windowImage(std::string_view name, ui::Rect place, std::string_view face) {
@@ -47,7 +46,7 @@ ui::WindowDesign form1() {
       .border = ui::Border::None,
       .main = true,
       .background = kNight,
-      .font = kTahoma,
+      .font = ui::kTahoma,
       .controls =
           {
               pictureButton("Command3", {2760, 5400, 3760, 660}, "Column drawings"),

@@ -8,7 +8,6 @@ using ui::Kind;
 
 namespace {
 
-constexpr ui::Font kTahoma{.family = "Tahoma", .points = 8.25};
 constexpr ui::Font kHeading{.points = 11, .bold = true};
 
 // Form9's eight boxes and the stages that its picture lists beside them, top to bottom.
@@ -35,7 +34,7 @@ ui::WindowDesign form9() {
       .width = 7725,
       .height = 3180,
       .enabled = false,
-      .font = kTahoma,
+      .font = ui::kTahoma,
       .controls =
           {
               {.name = "Label1",
@@ -67,7 +66,7 @@ ui::WindowDesign form10() {
       .top = 5820,
       .border = ui::Border::FixedSingle,
       .background = ui::kHighlightText,
-      .font = kTahoma,
+      .font = ui::kTahoma,
       .controls =
           {
               {.name = "Label1",
@@ -89,7 +88,7 @@ ui::WindowDesign form14() {
       .width = 6255,
       .height = 1185,
       .border = ui::Border::FixedSingle,
-      .font = kTahoma,
+      .font = ui::kTahoma,
       .pictureTexts = {{.place = {240, 360, 5775, 480},
                         .text = "Please wait a moment ...",
                         .font = kHeading,
@@ -106,7 +105,7 @@ ui::WindowDesign frmwarning() {
       .placement = ui::Placement::Designed,
       .left = 5295,
       .top = 3075,
-      .font = kTahoma,
+      .font = ui::kTahoma,
       .pictureTexts =
           {
               {.place = {360, 240, 7740, 600},
@@ -129,7 +128,7 @@ ui::WindowDesign frmAbout() {
       .height = 9315,
       .border = ui::Border::FixedDialog,
       .taskbar = false,
-      .font = kTahoma,
+      .font = ui::kTahoma,
       .pictureTexts =
           {
               {.place = {600, 480, 8325, 600},
@@ -161,7 +160,7 @@ ui::WindowDesign frmVAhed() {
       .caption = "vahed",
       .width = 5385,
       .height = 1560,
-      .font = kTahoma,
+      .font = ui::kTahoma,
       .pictureTexts = {{.place = {240, 120, 4905, 840},
                         .text = "Choose the Av/s unit that matches the settings of the "
                                 "structural analysis program: cm/m, or mm/m for its 2009 "

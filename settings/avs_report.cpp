@@ -101,7 +101,7 @@ ui::WindowDesign form8() {
       .border = ui::Border::Sizable,
       .minButton = true,
       .maxButton = true,
-      .font = kDialogFont,
+      .font = ui::kTahoma,
       .pictureTexts =
           {
               {.place = {600, 360, 17400, 600},
@@ -118,8 +118,9 @@ ui::WindowDesign form8() {
           },
       .controls =
           {
+              // Wider than the original's 2115 twips, which cut its caption.
               {.name = "Label1",
-               .place = {870, 5715, 2115, 240},
+               .place = {870, 5715, 2550, 240},
                .caption = "Av/s  control by your self distance",
                .background = ui::kHighlightText},
               {.name = "Label4",

@@ -100,7 +100,7 @@ ui::WindowDesign form11() {
       .width = 13245,
       .height = 8475,
       .border = ui::Border::FixedSingle,
-      .font = kDialogFont,
+      .font = ui::kTahoma,
       .pictureTexts = {{.place = {3120, 240, 7000, 360},
                         .text = "beam bars",
                         .font = {.points = 11, .bold = true}},

@@ -26,11 +26,11 @@ ui::WindowDesign form5Design() {
       .top = 4620,
       .border = ui::Border::FixedSingle,
       .taskbar = false,
-      .font = kDialogFont,
+      .font = ui::kTahoma,
       .pictureTexts =
           {
               {.place = {120, 150, 2460, 285}, .text = "spacing near the beam ends"},
-              {.place = {120, 510, 2460, 285}, .text = "spacing in the middle of the beams"},
+              {.place = {120, 510, 2460, 285}, .text = "spacing at mid-span"},
           },
       .controls =
           {

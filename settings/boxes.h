@@ -13,9 +13,6 @@
 // cells, and boxes that stand for one setting together.
 namespace settings {
 
-// The font of the settings windows, in which their designed places fit their captions.
-inline constexpr platform::ui::Font kDialogFont{.family = "Tahoma", .points = 8.25};
-
 // A worksheet of the design workbook, attaching to the spreadsheet application anew.
 platform::sheet::Worksheet& settingsSheet(std::string_view fileName, int position);
 

@@ -58,7 +58,7 @@ ui::WindowDesign form12() {
       .width = 13005,
       .height = 8385,
       .border = ui::Border::FixedSingle,
-      .font = kDialogFont,
+      .font = ui::kTahoma,
       .pictureTexts = {{.place = {2400, 240, 8000, 360},
                         .text = "column drawing options",
                         .font = {.points = 11, .bold = true}},

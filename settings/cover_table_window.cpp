@@ -25,7 +25,7 @@ ui::WindowDesign form7Design() {
       .left = 4830,
       .top = 1515,
       .border = ui::Border::FixedSingle,
-      .font = kDialogFont,
+      .font = ui::kTahoma,
       .pictureTexts = {{.place = {240, 240, 8220, 480},
                         .text = "Minimum concrete cover over the bars, in millimetres, by "
                                 "member type and exposure class",

@@ -176,7 +176,7 @@ ui::WindowDesign form2Design() {
       .width = 14445,
       .height = 8550,
       .border = ui::Border::FixedSingle,
-      .font = kDialogFont,
+      .font = ui::kTahoma,
       .pictureTexts =
           {
               {.place = {360, 240, 5000, 360}, .text = "column", .font = kHeading},

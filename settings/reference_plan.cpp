@@ -28,7 +28,7 @@ ui::WindowDesign form15() {
       .width = 9795,
       .height = 2265,
       .border = ui::Border::FixedSingle,
-      .font = kDialogFont,
+      .font = ui::kTahoma,
       .pictureTexts =
           {
               {.place = {5880, 120, 3800, 375}, .text = "Does the structure have shear walls?"},

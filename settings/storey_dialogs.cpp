@@ -97,7 +97,7 @@ ui::WindowDesign design(const StoreyDialog& dialog) {
       .left = 8010,
       .top = dialog.top,
       .border = ui::Border::FixedSingle,
-      .font = kDialogFont,
+      .font = ui::kTahoma,
       .controls = {{.name = "Command2",
                     .kind = Kind::Button,
                     .place = {2880, 120, 1335, 495},

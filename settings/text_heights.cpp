@@ -96,7 +96,7 @@ ui::WindowDesign form13() {
       .width = 9870,
       .height = 9660,
       .border = ui::Border::FixedSingle,
-      .font = kDialogFont,
+      .font = ui::kTahoma,
       .pictureTexts =
           {
               {.place = {240, 600, 9000, 300}, .text = "development length of hooked bars"},

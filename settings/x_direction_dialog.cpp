@@ -30,7 +30,7 @@ ui::WindowDesign form6Design() {
       .height = 3510,
       .border = ui::Border::FixedSingle,
       .taskbar = false,
-      .font = kDialogFont,
+      .font = ui::kTahoma,
       .pictureTexts =
           {
               {.place = {240, 120, 9195, 360},

@@ -40,7 +40,7 @@ ui::WindowDesign frmWallDrawing() {
       .width = 9225,
       .height = 5220,
       .border = ui::Border::FixedSingle,
-      .font = kWallWindowFont,
+      .font = ui::kTahoma,
       .pictureTexts =
           {
               {.place = {240, 60, 8745, 480},

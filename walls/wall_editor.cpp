@@ -240,7 +240,7 @@ ui::WindowDesign frmwall() {
       .width = 15540,
       .height = 8460,
       .border = ui::Border::FixedSingle,
-      .font = kWallWindowFont,
+      .font = ui::kTahoma,
       .pictureTexts = pictureTexts(),
       .pictureLines = {{.ends = {0, 225, 15540, 225}, .colour = kHeadingBand, .pixels = 30}},
       .controls =

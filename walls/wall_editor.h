@@ -14,9 +14,7 @@ namespace walls {
 
 inline constexpr int kGridRows = 10;
 
-// The look that the shear-wall windows share: their font and the heading band of their
-// background pictures.
-inline constexpr platform::ui::Font kWallWindowFont{.family = "Tahoma", .points = 8.25};
+// The heading band of the shear-wall windows' background pictures.
 inline constexpr platform::ui::Colour kHeadingBand = platform::ui::Colour::fixed(0xf5d547);
 
 // The four columns of boxes, as the table columns they edit.

@@ -1,7 +1,6 @@
 #include <array>
 #include <string>
 
-#include "walls/wall_editor.h"
 #include "wallsections/designer.h"
 
 namespace wallsections::designer {
@@ -162,7 +161,7 @@ ui::WindowDesign design() {
       .width = 14085,
       .height = 8325,
       .border = ui::Border::FixedSingle,
-      .font = walls::kWallWindowFont,
+      .font = ui::kTahoma,
   };
   addPicture(window);
   addBoxes(window);

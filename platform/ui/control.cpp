@@ -85,6 +85,7 @@ void Control::build(QWidget* parent, QObject& guard) {
     case Kind::CheckBox: {
       auto* check = new views::CheckView(parent);
       check->setTristate(true);
+      check->setStyle(views::designedStyle());
       check->control = this;
       widget_ = check;
       break;
@@ -92,6 +93,7 @@ void Control::build(QWidget* parent, QObject& guard) {
     case Kind::Option: {
       auto* option = new views::OptionView(parent);
       option->setAutoExclusive(false);
+      option->setStyle(views::designedStyle());
       option->control = this;
       widget_ = option;
       break;

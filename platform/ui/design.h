@@ -42,6 +42,12 @@ struct Font {
   bool bold = false;
 };
 
+// The fonts the windows were designed in; the platform brings metric-compatible copies,
+// so designed places fit their captions. A window whose design names no font is drawn in
+// MS Sans Serif.
+inline constexpr Font kMsSansSerif{.family = "MS Sans Serif", .points = 8.25};
+inline constexpr Font kTahoma{.family = "Tahoma", .points = 8.25};
+
 struct ControlDesign {
   std::string_view name = {};
   Kind kind = Kind::Label;
@@ -101,7 +107,7 @@ struct WindowDesign {
   // The main window: closing it ends the program instead of unloading it.
   bool main = false;
   Colour background = {};
-  Font font = {};
+  Font font = kMsSansSerif;
   std::vector<PictureText> pictureTexts = {};
   std::vector<PictureLine> pictureLines = {};
   std::vector<ControlDesign> controls = {};

@@ -58,6 +58,12 @@ bool isRegistered(std::string_view name) {
   return registry().windows.contains(name);
 }
 
+std::vector<std::string> windowNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, found] : registry().windows) names.push_back(name);
+  return names;
+}
+
 void clearRegistry() {
   auto& r = registry();
   r.retired.clear();

@@ -152,6 +152,8 @@ class Window {
 // Makes a window known by its name; its design lives for the run.
 void registerWindow(WindowDesign design);
 bool isRegistered(std::string_view name);
+// The names of every registered window, in alphabetical order.
+std::vector<std::string> windowNames();
 // Forgets every window and handler (tests).
 void clearRegistry();
 

@@ -1,9 +1,13 @@
 #include "platform/ui/views.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -37,6 +41,47 @@ QFont qfont(const Font& design, const QFont& base) {
   if (design.points > 0) result.setPointSizeF(design.points);
   if (design.bold) result.setBold(true);
   return result;
+}
+
+// Debian's fonts-wine: Tahoma and MS Sans Serif with the metrics of the originals.
+void loadDesignedFonts() {
+  static QPointer<QCoreApplication> loadedFor;
+  if (loadedFor == QCoreApplication::instance()) return;
+  loadedFor = QCoreApplication::instance();
+  for (const char* file : {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"})
+    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + file);
+}
+
+namespace {
+
+class DesignedStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+        return 13;
+      case PM_CheckBoxLabelSpacing:
+      case PM_RadioButtonLabelSpacing:
+        return 4;
+      default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+};
+
+}  // namespace
+
+QStyle* designedStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new DesignedStyle;
+    style->setParent(QCoreApplication::instance());
+  }
+  return style;
 }
 
 Qt::Alignment alignment(Align align) {

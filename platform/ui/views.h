@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
 #include <QValidator>
 #include <QWidget>
 #include <optional>
@@ -18,6 +19,12 @@ int pixels(int twips);
 QRect pixels(const Rect& place);
 std::optional<QColor> qcolour(const Colour& colour, const QPalette& palette);
 QFont qfont(const Font& design, const QFont& base);
+// Adds the metric-compatible copies of the designed fonts to the application's fonts,
+// once for each application.
+void loadDesignedFonts();
+// The look of check boxes and option buttons as designed: a 13-pixel box and the caption
+// 4 pixels beside it. One for each application.
+QStyle* designedStyle();
 Qt::Alignment alignment(Align align);
 
 struct ControlView {

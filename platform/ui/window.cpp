@@ -50,6 +50,7 @@ Window::~Window() {
 }
 
 void Window::build() {
+  views::loadDesignedFonts();
   auto* view = new views::WindowView(*this);
   widget_ = view;
   widget_->setWindowFlags(windowFlags(design_));

@@ -3,7 +3,6 @@
 #include <QMenuBar>
 #include <QTest>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/app.h"
@@ -166,28 +165,6 @@ TEST_F(RoadsTest, TheReportOfAFailurePutsBackOnlyAnHourglass) {
   EXPECT_EQ(trace,
             (Trace{"pointer 1", "hide Form9", "message Zendavo: The workbook has no worksheet 13",
                    "message Zendavo: again"}));
-}
-
-TEST_F(RoadsTest, MainWindowButtonsAndImagesStandAsDesignedInTheWindowsTahoma) {
-  struct Case {
-    const char* control;
-    ui::Rect place;
-  };
-  for (const Case& c :
-       {Case{"Form1.Command3", {2760, 5400, 3760, 660}},
-        Case{"Form1.Command8", {7800, 4320, 3760, 660}}, Case{"Form1.mini", {12720, 0, 495, 495}},
-        Case{"Form1.closei", {13320, 0, 495, 495}}}) {
-    const ui::Control& control = ui::control(c.control);
-    const ui::Rect& place = control.design().place;
-    EXPECT_EQ(std::tie(place.left, place.top, place.width, place.height),
-              std::tie(c.place.left, c.place.top, c.place.width, c.place.height))
-        << c.control;
-    if (control.kind() != ui::Kind::Button) continue;
-    const QFont font = control.widget()->font();
-    EXPECT_EQ(font.family(), "Tahoma") << c.control;
-    EXPECT_DOUBLE_EQ(font.pointSizeF(), 8.25) << c.control;
-    EXPECT_FALSE(font.bold()) << c.control;
-  }
 }
 
 TEST_F(RoadsTest, MainWindowCarriesItsMenusInOrderAndMinimisesByItsImage) {

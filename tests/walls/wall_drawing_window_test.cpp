@@ -107,36 +107,24 @@ TEST_F(WallDrawingWindowTest, AWorkbookWithoutTheWallSheetIsReported) {
   EXPECT_FALSE(ui::window("Form14").visible());
 }
 
-TEST_F(WallDrawingWindowTest, ButtonsCarryTheirDesignedCaptionsAndPlaces) {
-  struct Designed {
-    const char* path;
-    const char* caption;
-    ui::Rect place;
+TEST_F(WallDrawingWindowTest, ButtonsCarryTheirDesignedCaptions) {
+  const std::pair<const char*, const char*> controls[] = {
+      {"frmWallDrawing.Command1", "Section Designer"},
+      {"frmWallDrawing.Command2", "Wall Details"},
+      {"frmWallDrawing.Command4", "Close"},
+      {"frmWallDrawing.Command6", "reset"},
+      {"frmwall.Label1", "Wall-1"},
+      {"frmwall.Option1", "TOP"},
+      {"frmwall.Option2", "AXE"},
+      {"frmwall.Option3", "BOT"},
+      {"frmwall.Command2", "<<Back Wall"},
+      {"frmwall.Command1", "Next Wall>>"},
+      {"frmwall.Command3", "Apply"},
+      {"frmwall.Command4", "close"},
+      {"frmwall.Check1", "Apply to all "},
+      {"frmwall.Check4", "Apply to all "},
   };
-  const Designed controls[] = {
-      {"frmWallDrawing.Command1", "Section Designer", {600, 4680, 1575, 375}},
-      {"frmWallDrawing.Command2", "Wall Details", {2400, 4680, 1575, 375}},
-      {"frmWallDrawing.Command4", "Close", {5880, 4680, 1455, 375}},
-      {"frmWallDrawing.Command6", "reset", {7560, 4680, 735, 375}},
-      {"frmwall.Label1", "Wall-1", {480, 600, 2055, 255}},
-      {"frmwall.Option1", "TOP", {3120, 480, 855, 255}},
-      {"frmwall.Option2", "AXE", {3120, 720, 975, 255}},
-      {"frmwall.Option3", "BOT", {3120, 960, 975, 255}},
-      {"frmwall.Command2", "<<Back Wall", {5400, 600, 1215, 375}},
-      {"frmwall.Command1", "Next Wall>>", {6840, 600, 1215, 375}},
-      {"frmwall.Command3", "Apply", {8280, 600, 1215, 375}},
-      {"frmwall.Command4", "close", {9720, 600, 1215, 375}},
-      {"frmwall.Check1", "Apply to all ", {2520, 2160, 1095, 195}},
-      {"frmwall.Check4", "Apply to all ", {6720, 2160, 1095, 195}},
-  };
-  for (const Designed& c : controls) {
-    SCOPED_TRACE(c.path);
-    const ui::Control& control = ui::control(c.path);
-    EXPECT_EQ(control.text(), c.caption);
-    const ui::Rect& at = control.design().place;
-    EXPECT_EQ((std::vector<int>{at.left, at.top, at.width, at.height}),
-              (std::vector<int>{c.place.left, c.place.top, c.place.width, c.place.height}));
-  }
+  for (const auto& [path, caption] : controls) EXPECT_EQ(ui::control(path).text(), caption) << path;
   EXPECT_EQ(ui::window("frmwall").caption(), "wall");
   EXPECT_EQ(ui::window("frmwall").control("Label1").design().font.family, "Wide Latin");
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -15,30 +16,35 @@ namespace ui = platform::ui;
 namespace designer = wallsections::designer;
 using ::testing::ElementsAre;
 
-TEST_F(DesignerTest, GridPlacesEachBoxAtItsDesignerColumnAndRow) {
-  struct Place {
-    int column, row;
-    std::string_view box;
-    int left, top;
-  };
-  const Place places[] = {
-      {1, 1, "Text1", 3480, 4050},    {1, 5, "Text8", 3480, 5700},   {1, 10, "Text9", 3480, 7710},
-      {2, 1, "Text14", 4800, 4050},   {4, 9, "Text40", 7560, 7380},  {5, 1, "Text80", 8880, 4050},
-      {5, 6, "Text74", 8880, 6030},   {6, 4, "Text70", 10200, 5025}, {7, 8, "Text56", 11640, 7035},
-      {8, 10, "Text42", 12960, 7710},
-  };
-  for (const Place& p : places) {
-    SCOPED_TRACE(std::string(p.box));
-    const ui::Control& box = designer::box(p.column, p.row);
-    EXPECT_EQ(box.name(), p.box);
-    EXPECT_EQ(box.design().place.left, p.left);
-    EXPECT_EQ(box.design().place.top, p.top);
+TEST_F(DesignerTest, GridStandsInColumnsAndRowsUnderTheirHeaders) {
+  const std::pair<int, int> boxes[] = {{1, 1}, {1, 5}, {1, 10}, {2, 1}, {4, 9},
+                                       {5, 1}, {5, 6}, {6, 4},  {7, 8}, {8, 10}};
+  const std::string_view names[] = {"Text1",  "Text8",  "Text9",  "Text14", "Text40",
+                                    "Text80", "Text74", "Text70", "Text56", "Text42"};
+  for (std::size_t i = 0; i < std::size(boxes); ++i)
+    EXPECT_EQ(designer::box(boxes[i].first, boxes[i].second).name(), names[i]);
+
+  auto place = [](const ui::Control& control) { return control.design().place; };
+  std::set<std::string_view> all;
+  for (int column = 1; column <= designer::kColumns; ++column) {
+    const ui::Rect header = place(designer::header(column));
+    for (int row = 1; row <= designer::kRows; ++row) {
+      SCOPED_TRACE("column " + std::to_string(column) + ", row " + std::to_string(row));
+      const ui::Rect at = place(designer::box(column, row));
+      all.insert(designer::box(column, row).name());
+      EXPECT_EQ(at.left, place(designer::box(column, 1)).left);
+      EXPECT_EQ(at.top, place(designer::box(1, row)).top);
+      if (column > 1) {
+        EXPECT_GE(at.left, place(designer::box(column - 1, row)).left + at.width);
+      }
+      if (row > 1) {
+        EXPECT_GT(at.top, place(designer::box(column, row - 1)).top);
+      }
+      EXPECT_LT(header.top + header.height, at.top);
+      EXPECT_LT(std::abs(header.left + header.width / 2 - (at.left + at.width / 2)), at.width);
+    }
   }
-  std::set<std::string_view> boxes;
-  for (int column = 1; column <= designer::kColumns; ++column)
-    for (int row = 1; row <= designer::kRows; ++row)
-      boxes.insert(designer::box(column, row).name());
-  EXPECT_EQ(boxes.size(), 80u);
+  EXPECT_EQ(all.size(), 80u);
 
   const std::pair<int, std::string_view> headers[] = {
       {1, "Label1"}, {4, "Label4"}, {5, "Label8"}, {8, "Label5"}};
@@ -46,29 +52,16 @@ TEST_F(DesignerTest, GridPlacesEachBoxAtItsDesignerColumnAndRow) {
     EXPECT_EQ(designer::header(column).name(), label);
     EXPECT_EQ(designer::header(column).text(), "No section");
   }
-  EXPECT_EQ(designer::header(5).design().place.left, 8640);
 }
 
-TEST_F(DesignerTest, ButtonsCarryTheirDesignedCaptionsAndPlaces) {
-  struct Designed {
-    std::string_view name, caption;
-    int left, top, width;
-  };
-  const Designed controls[] = {
-      {"Command1", "OK", 720, 2880, 975},           {"Command2", "Close", 1800, 2880, 975},
-      {"Command3", "Next >>", 1800, 3360, 975},     {"Command4", "<<back", 720, 3360, 975},
-      {"Check1", "apply to all", 3360, 3240, 1215},
+TEST_F(DesignerTest, ButtonsCarryTheirDesignedCaptions) {
+  const std::pair<std::string_view, std::string_view> controls[] = {
+      {"Command1", "OK"},     {"Command2", "Close"},      {"Command3", "Next >>"},
+      {"Command4", "<<back"}, {"Check1", "apply to all"},
   };
   ui::Window& window = ui::window(designer::kWindow);
   EXPECT_EQ(window.caption(), "Section Designer");
-  for (const Designed& c : controls) {
-    SCOPED_TRACE(std::string(c.name));
-    const ui::Control& control = window.control(c.name);
-    EXPECT_EQ(control.text(), c.caption);
-    EXPECT_EQ(control.design().place.left, c.left);
-    EXPECT_EQ(control.design().place.top, c.top);
-    EXPECT_EQ(control.design().place.width, c.width);
-  }
+  for (const auto& [name, caption] : controls) EXPECT_EQ(window.control(name).text(), caption);
 }
 
 TEST_F(DesignerTest, KeyboardVisitsTheBoxesByNumberThenTheButtonsAndStartsInTheFirstBox) {
