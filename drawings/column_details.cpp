@@ -23,6 +23,7 @@ using details::TextHeights;
 using details::TieZoneInputs;
 using details::TieZones;
 using platform::toNumber;
+using platform::toText;
 using platform::sheet::Worksheet;
 
 // Columns of the column table and of the section table.
@@ -62,7 +63,8 @@ struct DetailRun {
   TextHeights heights;
   details::KeptPoints kept;
   double factor;
-  double detailSlot = 0, detailX = 0, storeyLimit = 0, storeyTopY = 0;
+  double detailSlot = 0, detailX = 0, storeyTopY = 0;
+  std::int16_t storeyLimit = 0;
   CellValue columnMark;
   Section section;
   StoreyCells cells;
@@ -144,22 +146,27 @@ void readStoreyLevels(DetailRun& d, int j) {
 void readStoreyTexts(DetailRun& d, int j) {
   StoreyCells& c = d.cells;
   c.levelPrefix = d.block(levelPrefixRow, blockColumn + j);
-  c.nextLevelPrefix = d.block(levelPrefixRow, blockColumn + 1 + j);
+  d.regime().assign(c.nextLevelPrefix,
+                    [&] { return toText(d.block(levelPrefixRow, blockColumn + 1 + j)); });
   c.levelValue = d.block(levelValueRow, blockColumn + j);
-  c.nextLevelValue = d.block(levelValueRow, blockColumn + 1 + j);
+  d.regime().assign(c.nextLevelValue,
+                    [&] { return toText(d.block(levelValueRow, blockColumn + 1 + j)); });
   c.starterBarLength = d.block(starterLengthRow, blockColumn + j);
 }
 
 // The top of storey 1 is fixed; a storey below starts where the one above ends, whether
-// or not that one was drawn.
+// or not that one was drawn. Its clear height and its joint depth are taken off one by one,
+// so that a cell that is no number leaves out only its own step.
 void placeStoreyTop(DetailRun& d, int j) {
   if (j == 1) {
     d.storeyTopY = firstStoreyTopY;
     return;
   }
   d.regime().assign(d.storeyTopY, [&] {
-    return d.storeyTopY - toNumber(d.block(clearHeightRow, blockColumn - 1 + j)) -
-           toNumber(d.block(jointDepthRow, blockColumn - 1 + j));
+    return d.storeyTopY - toNumber(d.block(clearHeightRow, blockColumn - 1 + j));
+  });
+  d.regime().assign(d.storeyTopY, [&] {
+    return d.storeyTopY - toNumber(d.block(jointDepthRow, blockColumn - 1 + j));
   });
 }
 
@@ -240,7 +247,10 @@ void runRow(DetailRun& d, long r) {
         sheet, workbook::address(workbook::detailPositionColumn, static_cast<long>(d.detailSlot)));
     return d.factor * (toNumber(position) * 5);
   });
-  const auto storeys = [&] { return toNumber(at(sheet, workbook::storeyCount.address)) + 1; };
+  // The storeys drawn are a count, so Q1 + 1 is made whole first; never more than two.
+  const auto storeys = [&] {
+    return platform::toInt16(toNumber(at(sheet, workbook::storeyCount.address)) + 1);
+  };
   if (regime.test([&] { return storeys() < 3; })) {
     regime.assign(d.storeyLimit, storeys);
   } else {

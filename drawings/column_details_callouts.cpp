@@ -31,8 +31,8 @@ void drawLevelSymbol(const Storey& s, double y, const Deferred<std::string>& lev
       .scale(s.mirrorBase, s.factor);
 }
 
-std::string levelText(const CellValue& prefix, double level) {
-  return toText(prefix) + numberText(100 * level);
+std::string levelText(const std::string& prefix, double level) {
+  return prefix + numberText(100 * level);
 }
 
 }  // namespace
@@ -69,8 +69,9 @@ void drawFootBarCallout(const Storey& s) {
 }
 
 void drawLevelMark(const Storey& s) {
-  drawLevelSymbol(s, s.topY,
-                  [&] { return levelText(s.cells.levelPrefix, toNumber(s.cells.levelValue)); });
+  drawLevelSymbol(s, s.topY, [&] {
+    return levelText(toText(s.cells.levelPrefix), toNumber(s.cells.levelValue));
+  });
   const double yj = s.topY - s.jointDepth / 2;
   s.line({s.at(0, s.topY + 0.06), s.at(0, yj + 0.034), s.at(-0.065, yj + 0.016),
           s.at(0.065, yj - 0.016), s.at(0, yj - 0.034), s.at(0, s.clearTopY() - 0.06)})
@@ -87,9 +88,8 @@ void drawLevelMark(const Storey& s) {
 
 void drawFootLevelMark(const Storey& s) {
   drawLevelSymbol(s, s.bottomY(), [&] {
-    // The level below is taken as text and read back as a number: empty fails.
-    const CellValue level = CellValue::text(toText(s.cells.nextLevelValue));
-    return levelText(s.cells.nextLevelPrefix, toNumber(level));
+    // The level below was taken as text; read back as a number, empty fails.
+    return levelText(s.cells.nextLevelPrefix, toNumber(CellValue::text(s.cells.nextLevelValue)));
   });
 }
 

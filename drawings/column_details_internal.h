@@ -94,10 +94,12 @@ struct Section {
   CellValue sideB, sideH;  // cm
 };
 
-// The cells of the storey that its entities show or are placed by, as held.
+// The cells of the storey that its entities show or are placed by, as held; the level of
+// the storey below as text, kept from the storey before when it cannot be.
 struct StoreyCells {
   CellValue sectionName, starterBarText, starterBarLength;
-  CellValue levelPrefix, levelValue, nextLevelPrefix, nextLevelValue;
+  CellValue levelPrefix, levelValue;
+  std::string nextLevelPrefix, nextLevelValue;
 };
 
 // The column foot's values that a foot whose cells cannot be read takes from the one before.

@@ -25,13 +25,14 @@ double roundUp(double q) {
 namespace {
 
 // The smallest of half the smaller side, eight bar diameters, twenty-four tie diameters and
-// 15 cm. A section with one bar size has the empty text as corner size, which ranks above
-// every number, so the face bars count.
+// 15 cm. A section with one bar size has the empty text as corner size: its face bars count,
+// also when the sizes are typed as texts.
 void applyCodeSpacing(const TieZoneInputs& in, TieZones& z, Regime& regime) {
+  const bool oneBarSize = in.cornerBarSize == CellValue::text("");
   regime.assign(z.codeTieSpacing, [&] {
     double spacing =
         in.sectionSideH < in.sectionSideB ? 0.5 * in.sectionSideH : 0.5 * in.sectionSideB;
-    const double barTerm = compare(in.cornerBarSize, in.faceBarSize) < 0
+    const double barTerm = !oneBarSize && compare(in.cornerBarSize, in.faceBarSize) < 0
                                ? 0.8 * toNumber(in.cornerBarSize)
                                : 0.8 * toNumber(in.faceBarSize);
     if (!(spacing < barTerm)) spacing = barTerm;

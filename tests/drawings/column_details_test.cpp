@@ -640,4 +640,74 @@ TEST_F(ColumnDetailsTest, AnErrorValueInTheTieSizeSkipsItsTextsWithoutEndingTheD
   EXPECT_THAT(textsOn("717"), ElementsAre("%%UC-7", "scale 1:100", "NO = 4"));
 }
 
+TEST_F(ColumnDetailsTest, AFractionalStoreyCountIsMadeWholeAsCountsAre) {
+  struct Case {
+    const char* storeyCount;
+    size_t sections;
+  };
+  // Q1 + 1 goes to the even neighbour; a sum that comes out as 3 or more still draws two.
+  for (const Case& c : std::vector<Case>{
+           {"0.5", 2}, {"0.4", 1}, {"-0.5", 0}, {"1.6", 2}, {"2.5", 2}, {"\"0.5\"", 2}}) {
+    SCOPED_TRACE(c.storeyCount);
+    draw({base, twoStoreys, {{"13!Q1", c.storeyCount}}});
+    EXPECT_EQ(entitiesOn<cad::Text>("715").size(), 2 * c.sections);  // label and size text
+    TearDown();
+  }
+}
+
+TEST_F(ColumnDetailsTest, TheStoreyBelowLosesTheClearHeightAndTheJointDepthOneByOne) {
+  // A cell of storey 1 that is no number leaves out only its own step: storey 2's top is
+  // -5 - 2.7 - 0.5 when both are numbers.
+  struct Case {
+    const char* name;
+    Cells cells;
+    double top;
+  };
+  const std::vector<Case> cases = {
+      {"both numbers", {}, -8.2},
+      {"a text clear height", {{"13!AQ16", "\"abc\""}}, -5.5},
+      {"a text joint depth", {{"13!AQ9", "\"abc\""}}, -7.7},
+      {"an error value in both", {{"13!AQ16", "#N/A"}, {"13!AQ9", "#N/A"}}, -5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    draw({base, twoStoreys, c.cells});
+    EXPECT_THAT(text("+0")->insertion().y, DoubleNear(c.top + 0.27, 1e-9));
+    TearDown();
+  }
+}
+
+TEST_F(ColumnDetailsTest, TheLevelBelowTheFootIsTakenAsTextAndAnErrorValueKeepsTheStoreyBefores) {
+  // Storey 1 reads the level below it as "+" and 0; the foot of storey 2 reads "" and -3.
+  struct Case {
+    const char* name;
+    Cells cells;
+    const char* footLevel;
+  };
+  const std::vector<Case> cases = {
+      {"both as they should be", {}, "-300"},
+      {"an error value as level", {{"13!AS12", "#N/A"}}, "0"},
+      {"an error value as prefix", {{"13!AS11", "#DIV/0!"}}, "+-300"},
+      {"a level typed as text", {{"13!AS12", "\"-3\""}}, "-300"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    draw({base, twoStoreys, c.cells});
+    const std::vector<std::string> levels = textsOn("716");
+    const auto foot = std::find_if(levels.begin(), levels.end(),
+                                   [&](const std::string& t) { return t == c.footLevel; });
+    ASSERT_NE(foot, levels.end());
+    EXPECT_THAT(text(c.footLevel)->insertion().y, DoubleNear(-11.2 + 0.27, 1e-9));
+    TearDown();
+  }
+}
+
+TEST_F(ColumnDetailsTest, OneBarSizeTypedAsTextSetsTheCodeSpacingByTheFaceBars) {
+  // Bars of 18 mm typed as texts: eight diameters give 14.4, below half the smaller side.
+  draw({base, {{"6!P2", "\"18\""}, {"6!Q2", "\"18\""}}});
+  const std::vector<std::string> callouts = textsOn("713");
+  EXPECT_EQ(std::count(callouts.begin(), callouts.end(), "4%%c10@14.4"), 2);
+  EXPECT_THAT(textsOn("711"), testing::Contains("8%%C18 "));
+}
+
 }  // namespace

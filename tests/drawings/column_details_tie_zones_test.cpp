@@ -107,6 +107,12 @@ TEST(TieZoneRules, CodeSpacingIsTheSmallestOfItsFourTerms) {
        },
        10},
       {"twenty-four tie diameters", [](auto& in) { in.tieBarSize = n(6); }, 14.4},
+      {"one bar size typed as text",
+       [](auto& in) {
+         in.sectionSideB = 40;
+         in.faceBarSize = t("18");
+       },
+       14.4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
