@@ -1,5 +1,5 @@
 // Times the CAD stand-in on a drawing of 100,000 entities: adding them through the
-// automation members (journaled, as the drawings do) and writing the drawing as DXF.
+// automation members (the journal off, as the program runs) and writing the drawing as DXF.
 // bench_cad.py builds and saves the same entities with ezdxf in the same run and
 // prints the ratios.
 #include <benchmark/benchmark.h>

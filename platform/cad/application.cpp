@@ -26,6 +26,15 @@ Journal& Application::journal() {
   return journal;
 }
 
+std::function<void(std::string_view)>& Application::promptListener() {
+  static std::function<void(std::string_view)> listener;
+  return listener;
+}
+
+void Application::setPromptListener(std::function<void(std::string_view)> listener) {
+  promptListener() = std::move(listener);
+}
+
 // An instance offers the interface of its own release only.
 Application* Application::newest(const Release& release) {
   const auto& running = instances().running;
@@ -37,12 +46,16 @@ Application* Application::newest(const Release& release) {
 
 Application* Application::running(const Release& release) {
   Application* found = newest(release);
-  journal().record({"Application", 0, "GetObject", {release.applicationInterface}, 0, !found});
+  journal().record([&] {
+    return Call{"Application", 0, "GetObject", {release.applicationInterface}, 0, !found};
+  });
   return found;
 }
 
 Application& Application::start(const Release& release) {
-  journal().record({"Application", 0, "CreateObject", {release.applicationClass}});
+  journal().record([&] {
+    return Call{"Application", 0, "CreateObject", {release.applicationClass}};
+  });
   return install(release, Document::fromTemplate());
 }
 
@@ -82,12 +95,12 @@ Document* Application::activeDrawing(const Release& release) {
 
 void Application::setVisible(bool visible) {
   visible_ = visible;
-  journal().record({"Application", 0, "Visible", {visible}});
+  journal().record([&] { return Call{"Application", 0, "Visible", {visible}}; });
 }
 
 Document& Application::activeDocument() {
   const bool none = documents_.empty();
-  journal().record({"Application", 0, "ActiveDocument", {}, 0, none});
+  journal().record([&] { return Call{"Application", 0, "ActiveDocument", {}, 0, none}; });
   if (none) throw Failure("The CAD application has no drawing open");
   return *documents_.back();
 }

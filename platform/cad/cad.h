@@ -1,10 +1,11 @@
 #pragma once
 
 // The CAD application stand-in: the automation members that the drawings call,
-// with the behaviour they rely on. Every call is journaled; every entity keeps
+// with the behaviour they rely on. Every call can be journaled; every entity keeps
 // its geometry so that the drawing can be written out as DXF.
 
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -35,12 +36,13 @@ struct Release {
 // ---------------------------------------------------------------- journal
 
 using Argument = std::variant<double, bool, std::string, Point, std::vector<double>>;
+using Arguments = std::vector<Argument>;
 
 struct Call {
   std::string object;  // "Application", "Document", "ModelSpace", "Utility", "Polyline", ...
   int entity = 0;      // the entity called, by its number in its drawing (1, 2, ...)
   std::string member;  // "AddText", "Layer", "ScaleEntity", ...
-  std::vector<Argument> arguments;
+  Arguments arguments;
   int result = 0;  // the entity that the call made (Add..., Mirror, Offset)
   bool failed = false;
 
@@ -52,20 +54,39 @@ struct Call {
   std::string json() const;
 };
 
+// The calls in order. Off unless a test or the test driver turns it on: a call is only
+// described when it is kept, and kept calls never move.
 class Journal {
  public:
-  void record(Call call);
-  const std::vector<Call>& calls() const { return calls_; }
+  void setKeeping(bool on) { keeping_ = on; }
+  bool keeping() const { return keeping_; }
+  // Keeps the call that `describe` gives; `describe` runs only while keeping.
+  template <class Describe>
+  void record(Describe&& describe) {
+    if (keeping_) calls_.push_back(std::forward<Describe>(describe)());
+  }
+  // Runs `action` on `call` and keeps the call, marked failed when the action fails.
+  template <class Action>
+  decltype(auto) keepAround(Call call, Action&& action) {
+    try {
+      decltype(auto) out = action(call);
+      calls_.push_back(std::move(call));
+      return out;
+    } catch (const Failure&) {
+      call.failed = true;
+      calls_.push_back(std::move(call));
+      throw;
+    }
+  }
+  const std::deque<Call>& calls() const { return calls_; }
   std::vector<std::string> texts() const;
   void clear() { calls_.clear(); }
   // One JSON object per line.
   void writeJsonLines(std::ostream& out) const;
-  // Called with every call as it is recorded (the test driver logs prompts this way).
-  void setListener(std::function<void(const Call&)> listener) { listener_ = std::move(listener); }
 
  private:
-  std::vector<Call> calls_;
-  std::function<void(const Call&)> listener_;
+  bool keeping_ = false;
+  std::deque<Call> calls_;
 };
 
 // ---------------------------------------------------------------- tables
@@ -125,10 +146,11 @@ class Entity {
   virtual const char* objectName() const = 0;
   virtual void transform(const Transform& t) = 0;
   virtual std::unique_ptr<Entity> clone() const = 0;
-  // Journals one member call; `action` gives the number of an entity it made, or 0.
-  // A failure is journaled and passed on; a success marks the drawing changed.
-  void call(std::string_view member, std::vector<Argument> arguments,
-            const std::function<int()>& action);
+  // Journals one member call, with the arguments that `arguments` gives; `action` gives
+  // the number of an entity it made, or 0. A failure is journaled and passed on; a success
+  // marks the drawing changed.
+  template <class Describe, class Action>
+  void call(std::string_view member, Describe&& arguments, Action&& action);
   // Adds `copy` to this entity's drawing under the next number.
   Entity& addCopy(std::unique_ptr<Entity> copy) const;
 
@@ -352,8 +374,8 @@ class Document {
   friend class ModelSpace;
   friend class Utility;
   // Journals a model-space Add call and adopts the entity that `make` builds.
-  Entity& add(std::string_view member, std::vector<Argument> arguments,
-              const std::function<std::unique_ptr<Entity>(int number)>& make);
+  template <class Describe, class Make>
+  Entity& add(std::string_view member, Describe&& arguments, Make&& make);
   Entity& adopt(std::unique_ptr<Entity> entity);
   friend class Application;
   int nextNumber() const { return static_cast<int>(entities_.size()) + 1; }
@@ -395,6 +417,8 @@ class Application {
   // (Document::saveToNewFile); never over an existing file.
   static void saveChangedDrawings();
   static Journal& journal();
+  // Called with every text shown on a command line (the test driver logs prompts this way).
+  static void setPromptListener(std::function<void(std::string_view)> listener);
   // The drawing active in the newest instance of the release, or nullptr; for tests and
   // the test driver, so it is not journaled.
   static Document* activeDrawing(const Release& release);
@@ -413,10 +437,38 @@ class Application {
  private:
   explicit Application(Release release);
   static Application* newest(const Release& release);
+  friend class Utility;
+  static std::function<void(std::string_view)>& promptListener();
 
   Release release_;
   bool visible_ = false;
   std::vector<std::unique_ptr<Document>> documents_;
 };
+
+// ---------------------------------------------------------------- journaled calls
+
+template <class Describe, class Action>
+void Entity::call(std::string_view member, Describe&& arguments, Action&& action) {
+  Journal& journal = Application::journal();
+  if (journal.keeping()) {
+    journal.keepAround(Call{objectName(), number_, std::string(member), arguments()},
+                       [&](Call& record) { return record.result = action(); });
+  } else {
+    action();
+  }
+  document_->markChanged();
+}
+
+template <class Describe, class Make>
+Entity& Document::add(std::string_view member, Describe&& arguments, Make&& make) {
+  Journal& journal = Application::journal();
+  if (!journal.keeping()) return adopt(make(nextNumber()));
+  return journal.keepAround(Call{"ModelSpace", 0, std::string(member), arguments()},
+                            [&](Call& record) -> Entity& {
+                              Entity& added = adopt(make(nextNumber()));
+                              record.result = added.number();
+                              return added;
+                            });
+}
 
 }  // namespace platform::cad

@@ -57,13 +57,18 @@ std::vector<Vertex> verticesOf(std::span<const double> xy) {
 
 Polyline& ModelSpace::addLightWeightPolyline(std::span<const double> xy) {
   return static_cast<Polyline&>(document_.add(
-      "AddLightWeightPolyline", {std::vector<double>(xy.begin(), xy.end())},
+      "AddLightWeightPolyline",
+      [&] { return Arguments{std::vector<double>(xy.begin(), xy.end())}; },
       [&](int number) { return std::make_unique<Polyline>(document_, number, verticesOf(xy)); }));
 }
 
 Text& ModelSpace::addText(std::string_view text, const Point& insertion, double height) {
-  return static_cast<Text&>(
-      document_.add("AddText", {std::string(text), insertion, height}, [&](int number) {
+  return static_cast<Text&>(document_.add(
+      "AddText",
+      [&] {
+        return Arguments{std::string(text), insertion, height};
+      },
+      [&](int number) {
         requireFinite(insertion, "insertion point");
         requirePositive(height, "text height");
         return std::make_unique<Text>(document_, number, std::string(text), insertion, height);
@@ -71,17 +76,26 @@ Text& ModelSpace::addText(std::string_view text, const Point& insertion, double 
 }
 
 Circle& ModelSpace::addCircle(const Point& centre, double radius) {
-  return static_cast<Circle&>(document_.add("AddCircle", {centre, radius}, [&](int number) {
-    requireFinite(centre, "centre");
-    requirePositive(radius, "radius");
-    return std::make_unique<Circle>(document_, number, centre, radius);
-  }));
+  return static_cast<Circle&>(document_.add(
+      "AddCircle",
+      [&] {
+        return Arguments{centre, radius};
+      },
+      [&](int number) {
+        requireFinite(centre, "centre");
+        requirePositive(radius, "radius");
+        return std::make_unique<Circle>(document_, number, centre, radius);
+      }));
 }
 
 Dimension& ModelSpace::addDimAligned(const Point& first, const Point& second,
                                      const Point& textPosition) {
-  return static_cast<Dimension&>(
-      document_.add("AddDimAligned", {first, second, textPosition}, [&](int number) {
+  return static_cast<Dimension&>(document_.add(
+      "AddDimAligned",
+      [&] {
+        return Arguments{first, second, textPosition};
+      },
+      [&](int number) {
         requireFinite(first, "first extension line point");
         requireFinite(second, "second extension line point");
         requireFinite(textPosition, "text position");
@@ -93,8 +107,12 @@ Dimension& ModelSpace::addDimAligned(const Point& first, const Point& second,
 }
 
 Box& ModelSpace::addBox(const Point& origin, double length, double width, double height) {
-  return static_cast<Box&>(
-      document_.add("AddBox", {origin, length, width, height}, [&](int number) {
+  return static_cast<Box&>(document_.add(
+      "AddBox",
+      [&] {
+        return Arguments{origin, length, width, height};
+      },
+      [&](int number) {
         requireFinite(origin, "origin");
         requirePositive(length, "box length");
         requirePositive(width, "box width");
@@ -107,7 +125,8 @@ Box& ModelSpace::addBox(const Point& origin, double length, double width, double
 
 void Utility::prompt(std::string_view text) {
   document_.prompts_.emplace_back(text);
-  Application::journal().record({"Utility", 0, "Prompt", {std::string(text)}});
+  Application::journal().record([&] { return Call{"Utility", 0, "Prompt", {std::string(text)}}; });
+  if (const auto& listener = Application::promptListener()) listener(text);
   document_.notify();
 }
 
@@ -132,12 +151,12 @@ std::unique_ptr<Document> Document::bare() {
 }
 
 ModelSpace& Document::modelSpace() {
-  Application::journal().record({"Document", 0, "ModelSpace", {}});
+  Application::journal().record([] { return Call{"Document", 0, "ModelSpace", {}}; });
   return modelSpace_;
 }
 
 Utility& Document::utility() {
-  Application::journal().record({"Document", 0, "Utility", {}});
+  Application::journal().record([] { return Call{"Document", 0, "Utility", {}}; });
   return utility_;
 }
 
@@ -151,23 +170,6 @@ const TextStyle* Document::findTextStyle(std::string_view name) const {
 
 const DimensionStyle* Document::findDimensionStyle(std::string_view name) const {
   return findIn(dimensionStyles_, name);
-}
-
-Entity& Document::add(std::string_view member, std::vector<Argument> arguments,
-                      const std::function<std::unique_ptr<Entity>(int number)>& make) {
-  Call record{"ModelSpace", 0, std::string(member), std::move(arguments)};
-  std::unique_ptr<Entity> entity;
-  try {
-    entity = make(nextNumber());
-  } catch (const Failure&) {
-    record.failed = true;
-    Application::journal().record(std::move(record));
-    throw;
-  }
-  record.result = entity->number();
-  Entity& added = adopt(std::move(entity));
-  Application::journal().record(std::move(record));
-  return added;
 }
 
 void Document::markChanged() {

@@ -29,65 +29,68 @@ Text::Baseline otherSide(Text::Baseline b) {
 Entity::Entity(Document& document, int number)
     : document_(&document), number_(number), layer_(document.currentLayer()) {}
 
-void Entity::call(std::string_view member, std::vector<Argument> arguments,
-                  const std::function<int()>& action) {
-  Call record{objectName(), number_, std::string(member), std::move(arguments)};
-  try {
-    record.result = action();
-  } catch (const Failure&) {
-    record.failed = true;
-    Application::journal().record(std::move(record));
-    throw;
-  }
-  document_->markChanged();
-  Application::journal().record(std::move(record));
-}
-
 Entity& Entity::addCopy(std::unique_ptr<Entity> copy) const {
   copy->number_ = document_->nextNumber();
   return document_->adopt(std::move(copy));
 }
 
 void Entity::setLayer(std::string_view name) {
-  call("Layer", {std::string(name)}, [&] {
-    const Layer* layer = document_->findLayer(name);
-    if (!layer) throw Failure("The drawing has no layer \"" + std::string(name) + "\"");
-    layer_ = layer->name;
-    return 0;
-  });
+  call(
+      "Layer", [&] { return Arguments{std::string(name)}; },
+      [&] {
+        const Layer* layer = document_->findLayer(name);
+        if (!layer) throw Failure("The drawing has no layer \"" + std::string(name) + "\"");
+        layer_ = layer->name;
+        return 0;
+      });
 }
 
 void Entity::rotate(const Point& base, double angle) {
-  call("Rotate", {base, angle}, [&] {
-    requireFinite(base, "base point");
-    requireFinite(angle, "angle");
-    transform(Transform::rotation(base, angle));
-    return 0;
-  });
+  call(
+      "Rotate",
+      [&] {
+        return Arguments{base, angle};
+      },
+      [&] {
+        requireFinite(base, "base point");
+        requireFinite(angle, "angle");
+        transform(Transform::rotation(base, angle));
+        return 0;
+      });
 }
 
 Entity& Entity::mirror(const Point& a, const Point& b) {
   Entity* copy = nullptr;
-  call("Mirror", {a, b}, [&] {
-    requireFinite(a, "first point of the mirror line");
-    requireFinite(b, "second point of the mirror line");
-    if (a.x == b.x && a.y == b.y) throw Failure("The two points of a mirror line are the same");
-    std::unique_ptr<Entity> image = clone();
-    image->transform(Transform::mirror(a, b));
-    copy = &addCopy(std::move(image));
-    return copy->number();
-  });
+  call(
+      "Mirror",
+      [&] {
+        return Arguments{a, b};
+      },
+      [&] {
+        requireFinite(a, "first point of the mirror line");
+        requireFinite(b, "second point of the mirror line");
+        if (a.x == b.x && a.y == b.y) throw Failure("The two points of a mirror line are the same");
+        std::unique_ptr<Entity> image = clone();
+        image->transform(Transform::mirror(a, b));
+        copy = &addCopy(std::move(image));
+        return copy->number();
+      });
   return *copy;
 }
 
 void Entity::scaleEntity(const Point& base, double factor) {
-  call("ScaleEntity", {base, factor}, [&] {
-    requireFinite(base, "base point");
-    requireFinite(factor, "scale factor");
-    if (factor == 0) throw Failure("A scale factor of 0 is not allowed");
-    transform(Transform::scaling(base, factor));
-    return 0;
-  });
+  call(
+      "ScaleEntity",
+      [&] {
+        return Arguments{base, factor};
+      },
+      [&] {
+        requireFinite(base, "base point");
+        requireFinite(factor, "scale factor");
+        if (factor == 0) throw Failure("A scale factor of 0 is not allowed");
+        transform(Transform::scaling(base, factor));
+        return 0;
+      });
 }
 
 // ---------------------------------------------------------------- polyline
@@ -102,44 +105,58 @@ void Polyline::checkIndex(int index) const {
 }
 
 void Polyline::setBulge(int index, double bulge) {
-  call("SetBulge", {static_cast<double>(index), bulge}, [&] {
-    checkIndex(index);
-    requireFinite(bulge, "bulge");
-    vertices_[static_cast<size_t>(index)].bulge = bulge;
-    return 0;
-  });
+  call(
+      "SetBulge",
+      [&] {
+        return Arguments{static_cast<double>(index), bulge};
+      },
+      [&] {
+        checkIndex(index);
+        requireFinite(bulge, "bulge");
+        vertices_[static_cast<size_t>(index)].bulge = bulge;
+        return 0;
+      });
 }
 
 void Polyline::setWidth(int segment, double startWidth, double endWidth) {
-  call("SetWidth", {static_cast<double>(segment), startWidth, endWidth}, [&] {
-    checkIndex(segment);
-    requireWidth(startWidth);
-    requireWidth(endWidth);
-    Vertex& v = vertices_[static_cast<size_t>(segment)];
-    v.startWidth = startWidth;
-    v.endWidth = endWidth;
-    return 0;
-  });
+  call(
+      "SetWidth",
+      [&] {
+        return Arguments{static_cast<double>(segment), startWidth, endWidth};
+      },
+      [&] {
+        checkIndex(segment);
+        requireWidth(startWidth);
+        requireWidth(endWidth);
+        Vertex& v = vertices_[static_cast<size_t>(segment)];
+        v.startWidth = startWidth;
+        v.endWidth = endWidth;
+        return 0;
+      });
 }
 
 std::vector<Polyline*> Polyline::offset(double distance) {
   Polyline* copy = nullptr;
-  call("Offset", {distance}, [&] {
-    requireFinite(distance, "offset distance");
-    if (distance == 0) throw Failure("An offset distance of 0 is not allowed");
-    auto shape = std::unique_ptr<Polyline>(new Polyline(*this));
-    shape->vertices_ = offsetVertices(vertices_, closed_, distance);
-    copy = &static_cast<Polyline&>(addCopy(std::move(shape)));
-    return copy->number();
-  });
+  call(
+      "Offset", [&] { return Arguments{distance}; },
+      [&] {
+        requireFinite(distance, "offset distance");
+        if (distance == 0) throw Failure("An offset distance of 0 is not allowed");
+        auto shape = std::unique_ptr<Polyline>(new Polyline(*this));
+        shape->vertices_ = offsetVertices(vertices_, closed_, distance);
+        copy = &static_cast<Polyline&>(addCopy(std::move(shape)));
+        return copy->number();
+      });
   return {copy};
 }
 
 void Polyline::setClosed(bool closed) {
-  call("Closed", {closed}, [&] {
-    closed_ = closed;
-    return 0;
-  });
+  call(
+      "Closed", [&] { return Arguments{closed}; },
+      [&] {
+        closed_ = closed;
+        return 0;
+      });
 }
 
 void Polyline::transform(const Transform& t) {
@@ -170,12 +187,14 @@ Text::Text(Document& document, int number, std::string text, const Point& insert
       style_(document.currentTextStyle()) {}
 
 void Text::setStyleName(std::string_view name) {
-  call("StyleName", {std::string(name)}, [&] {
-    const TextStyle* style = document().findTextStyle(name);
-    if (!style) throw Failure("The drawing has no text style \"" + std::string(name) + "\"");
-    style_ = style->name;
-    return 0;
-  });
+  call(
+      "StyleName", [&] { return Arguments{std::string(name)}; },
+      [&] {
+        const TextStyle* style = document().findTextStyle(name);
+        if (!style) throw Failure("The drawing has no text style \"" + std::string(name) + "\"");
+        style_ = style->name;
+        return 0;
+      });
 }
 
 void Text::transform(const Transform& t) {
@@ -233,14 +252,16 @@ double Dimension::measurement() const {
 }
 
 void Dimension::setStyleName(std::string_view name) {
-  call("StyleName", {std::string(name)}, [&] {
-    const DimensionStyle* style = document().findDimensionStyle(name);
-    if (!style) {
-      throw Failure("The drawing has no dimension style \"" + std::string(name) + "\"");
-    }
-    style_ = style->name;
-    return 0;
-  });
+  call(
+      "StyleName", [&] { return Arguments{std::string(name)}; },
+      [&] {
+        const DimensionStyle* style = document().findDimensionStyle(name);
+        if (!style) {
+          throw Failure("The drawing has no dimension style \"" + std::string(name) + "\"");
+        }
+        style_ = style->name;
+        return 0;
+      });
 }
 
 void Dimension::transform(const Transform& t) {

@@ -100,11 +100,6 @@ std::string Call::json() const {
   return out;
 }
 
-void Journal::record(Call call) {
-  calls_.push_back(std::move(call));
-  if (listener_) listener_(calls_.back());
-}
-
 std::vector<std::string> Journal::texts() const {
   std::vector<std::string> out;
   out.reserve(calls_.size());

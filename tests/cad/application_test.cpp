@@ -19,8 +19,14 @@ const Release kOther{"acad2018-64", "{class-2019}", "{interface-2018}"};
 
 class ApplicationTest : public ::testing::Test {
  protected:
-  void SetUp() override { Application::reset(); }
-  void TearDown() override { Application::reset(); }
+  void SetUp() override {
+    Application::reset();
+    Application::journal().setKeeping(true);
+  }
+  void TearDown() override {
+    Application::reset();
+    Application::journal().setKeeping(false);
+  }
   static std::vector<std::string> calls() { return Application::journal().texts(); }
 };
 
@@ -70,10 +76,27 @@ TEST_F(ApplicationTest, NewestInstanceOfTheReleaseIsTheOneFound) {
   EXPECT_EQ(Application::activeDrawing(kBound)->findLayer("711"), nullptr);
 }
 
+TEST_F(ApplicationTest, JournalKeepsNothingWhileOffAndTheDrawingIsMadeAllTheSame) {
+  Application::journal().setKeeping(false);
+  Application& cad = Application::install(kBound, Document::fromTemplate());
+  std::vector<std::string> heard;
+  Application::setPromptListener([&](std::string_view text) { heard.emplace_back(text); });
+  cad.activeDocument().utility().prompt(" Zendavo! ");
+  Text& text = cad.activeDocument().modelSpace().addText("C1", {1.5, 2, 0}, 0.18);
+  text.setLayer("715");
+  EXPECT_THROW(text.setStyleName("no such style"), platform::Failure);
+  Application::setPromptListener(nullptr);
+
+  EXPECT_THAT(calls(), ElementsAre());
+  EXPECT_THAT(heard, ElementsAre(" Zendavo! "));
+  EXPECT_EQ(text.layer(), "715");
+  EXPECT_TRUE(cad.activeDocument().changed());
+}
+
 TEST_F(ApplicationTest, JournalKeepsEveryCallInOrderWithItsArguments) {
   Application& cad = Application::install(kBound, Document::fromTemplate());
   std::vector<std::string> heard;
-  Application::journal().setListener([&](const Call& call) { heard.push_back(call.member); });
+  Application::setPromptListener([&](std::string_view text) { heard.emplace_back(text); });
 
   cad.activeDocument().utility().prompt(" Zendavo! ");
   Text& text = cad.activeDocument().modelSpace().addText("C\"1\"", {1.5, 2, 0}, 0.18);
@@ -85,7 +108,7 @@ TEST_F(ApplicationTest, JournalKeepsEveryCallInOrderWithItsArguments) {
                                    "Document.ModelSpace()",
                                    "ModelSpace.AddText(\"C\\\"1\\\"\", (1.5, 2, 0), 0.18) -> #1",
                                    "Text#1.Layer(\"715\")", "Text#1.ScaleEntity((0, 0, 0), 2)"));
-  EXPECT_EQ(heard.size(), calls().size());
+  EXPECT_THAT(heard, ElementsAre(" Zendavo! "));
   EXPECT_THAT(cad.activeDocument().prompts(), ElementsAre(" Zendavo! "));
 
   std::ostringstream lines;
@@ -96,7 +119,7 @@ TEST_F(ApplicationTest, JournalKeepsEveryCallInOrderWithItsArguments) {
                   "[1.5,2,0],0.18],\"result\":1,\"failed\":false}\n"
                   "{\"object\":\"Text\",\"entity\":1,\"member\":\"Layer\",\"arguments\":[\"715\"],"
                   "\"failed\":false}\n"));
-  Application::journal().setListener(nullptr);
+  Application::setPromptListener(nullptr);
 }
 
 // Runs in a folder of its own as the current folder.

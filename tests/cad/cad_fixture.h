@@ -17,17 +17,21 @@ inline std::filesystem::path scratchPath(const std::string& name) {
          ("zendavo-cad-" + std::to_string(getpid()) + "-" + name);
 }
 
-// A running CAD application with one drawing open and an empty journal.
+// A running CAD application with one drawing open and an empty journal that keeps calls.
 class CadTest : public ::testing::Test {
  protected:
   void SetUp() override { open(platform::cad::Document::fromTemplate()); }
-  void TearDown() override { platform::cad::Application::reset(); }
+  void TearDown() override {
+    platform::cad::Application::reset();
+    journal().setKeeping(false);
+  }
 
   void open(std::unique_ptr<platform::cad::Document> drawing) {
     platform::cad::Application::reset();
     application_ = &platform::cad::Application::install(kRelease, std::move(drawing));
     document_ = &application_->activeDocument();
     journal().clear();
+    journal().setKeeping(true);
   }
 
   platform::cad::Document& document() { return *document_; }

@@ -11,11 +11,13 @@ namespace sheet = platform::sheet;
 void DrawingTest::SetUp() {
   sheet::Application::reset();
   cad::Application::reset();
+  cad::Application::journal().setKeeping(true);
 }
 
 void DrawingTest::TearDown() {
   sheet::Application::reset();
   cad::Application::reset();
+  cad::Application::journal().setKeeping(false);
 }
 
 void DrawingTest::install(std::string_view cells, std::unique_ptr<cad::Document> drawing) {

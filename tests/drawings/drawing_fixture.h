@@ -10,7 +10,7 @@
 #include "platform/cad/cad.h"
 
 // A spreadsheet and a CAD application installed directly, as if they were running, for
-// drawing tests that check the CAD journal.
+// drawing tests that check the CAD journal, which keeps calls throughout.
 class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override;

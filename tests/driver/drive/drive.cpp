@@ -56,11 +56,8 @@ void recordMessages(Log& log, std::deque<bool>& answers) {
 }
 
 void logPrompts(Log& log) {
-  platform::cad::Application::journal().setListener([&log](const platform::cad::Call& call) {
-    if (call.object == "Utility" && call.member == "Prompt" && !call.failed &&
-        !call.arguments.empty())
-      if (const auto* text = std::get_if<std::string>(&call.arguments.front()))
-        log.write({{"event", "prompt"}, {"text", *text}});
+  platform::cad::Application::setPromptListener([&log](std::string_view text) {
+    log.write({{"event", "prompt"}, {"text", std::string(text)}});
   });
 }
 
@@ -228,7 +225,7 @@ struct Session {
   ~Session() {
     ui::setEventSink({});
     ui::setMessageSink({});
-    platform::cad::Application::journal().setListener({});
+    platform::cad::Application::setPromptListener({});
     ui::clearRegistry();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -249,6 +246,7 @@ int drive(const Options& options) {
   ui::setEventSink([&log](const ui::WindowEvent& event) { logWindowEvent(log, event); });
   recordMessages(log, answers);
   logPrompts(log);
+  platform::cad::Application::journal().setKeeping(options.journal.has_value());
   startSpreadsheet(options);
   startCad(options.cad);
 
