@@ -78,6 +78,7 @@ ui::WindowDesign form1() {
               menu("colbeam", "column and beam", "tools"),
               menu("tiecheck", "column tie check", "tools"),
               menu("refplan", "reference plan levels", "tools"),
+              menu("avsunit", "Av/s unit", "tools"),
           },
   };
   design.pictureLines = wireFrameCity(0, 7170, 13965, kWire);
@@ -86,7 +87,8 @@ ui::WindowDesign form1() {
 
 // The main window's handlers; "beam", "help" and "emergencia beam(Do not click)" have none,
 // and `colbeam` and `Command8` belong to the settings and shear-wall windows. The tie check
-// report and the reference plan window have no opener of their own: the tools menu is theirs.
+// report, the reference plan window and the Av/s unit notice have no opener of their own: the
+// tools menu is theirs.
 std::vector<Binding> form1Handlers() {
   auto analysis = [](std::span<const roads::AnalysisPass> passes) {
     return [passes] { roads::analysisCommand(passes); };
@@ -102,6 +104,7 @@ std::vector<Binding> form1Handlers() {
       {"Form1.cmdabt", [] { ui::window("frmAbout").show(); }},
       {"Form1.tiecheck", [] { ui::window("Form8").show(); }},
       {"Form1.refplan", [] { ui::window("Form15").show(); }},
+      {"Form1.avsunit", [] { ui::window("frmVAhed").show(); }},
       {"Form1.cmdall", analysis(roads::allAnalysis)},
       {"Form1.cmdanycol", analysis(roads::columnAnalysis)},
       {"Form1.cmdnext", analysis(roads::columnNextAnalysis)},

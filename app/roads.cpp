@@ -76,9 +76,9 @@ void columnCommand() {
 
 void sectionCommand() {
   setPointer(11);
-  drawings::drawColumnSections();
+  const bool drawn = drawings::drawColumnSections();
   setPointer(1);
-  ui::window("Form10").show();
+  if (drawn) ui::window("Form10").show();
 }
 
 void allInOneCommand() {

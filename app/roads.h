@@ -10,7 +10,7 @@ namespace app::roads {
 
 // The column command: the column passes and the three column drawings, with Form9.
 void columnCommand();
-// The cross-section drawing alone, then the completion notice.
+// The cross-section drawing alone, then the completion notice when it drew into a drawing.
 void sectionCommand();
 // The column command inside the analysis of columns and beams (not reachable by the user).
 void allInOneCommand();

@@ -142,10 +142,10 @@ bool SectionRun::separateCornerCallout() const {
 
 }  // namespace sections
 
-void drawColumnSections() {
+bool drawColumnSections() {
   using namespace sections;
   platform::sheet::Application* spreadsheet = attachSectionWorkbook();
-  if (!spreadsheet) return;
+  if (!spreadsheet) return false;
   platform::sheet::Worksheet& sectionSheet = spreadsheet->worksheet(workbook::ColumnSectionSheet);
   platform::sheet::Worksheet& settings = spreadsheet->worksheet(workbook::DrawingSettingsSheet);
   platform::sheet::Worksheet& flags = spreadsheet->worksheet(workbook::FlagSheet);
@@ -165,6 +165,7 @@ void drawColumnSections() {
     drawFaceLoop(r);
     drawAnnotations(r);
   }
+  return !run.foundNoDrawing();
 }
 
 }  // namespace drawings

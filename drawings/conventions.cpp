@@ -1,5 +1,7 @@
 #include "drawings/conventions.h"
 
+#include "platform/runtime/failure.h"
+
 namespace drawings {
 
 namespace cad = platform::cad;
@@ -8,8 +10,17 @@ bool filled(const platform::CellValue& value) {
   return !platform::equalsText(value, "");
 }
 
+cad::Document& DrawingRun::activeDocument() {
+  try {
+    return cad_.activeDocument();
+  } catch (const platform::Failure&) {
+    foundNoDrawing_ = true;
+    throw;
+  }
+}
+
 void DrawingRun::prompt(std::string_view text) {
-  regime_.run([&] { cad_.activeDocument().utility().prompt(text); });
+  regime_.run([&] { activeDocument().utility().prompt(text); });
 }
 
 void DrawingRun::place(cad::Point& point, const Deferred<double>& x, const Deferred<double>& y) {

@@ -187,6 +187,8 @@ class DrawingRun {
 
   Regime& regime() { return regime_; }
   void switchOnSkipping() { regime_.switchOn(); }
+  // Whether an entity was left out because the CAD application had no drawing open.
+  bool foundNoDrawing() const { return foundNoDrawing_; }
 
   // A line written to the CAD command line.
   void prompt(std::string_view text);
@@ -212,12 +214,14 @@ class DrawingRun {
   auto add(Make&& make) {
     using E = std::remove_reference_t<std::invoke_result_t<Make&, platform::cad::ModelSpace&>>;
     E* entity = nullptr;
-    regime_.run([&] { entity = &make(cad_.activeDocument().modelSpace()); });
+    regime_.run([&] { entity = &make(activeDocument().modelSpace()); });
     return Added<E>(entity, regime_);
   }
+  platform::cad::Document& activeDocument();
 
   platform::cad::Application& cad_;
   Regime regime_;
+  bool foundNoDrawing_ = false;
 };
 
 }  // namespace drawings

@@ -4,7 +4,8 @@
 namespace drawings {
 
 void drawColumnPlan();
-void drawColumnSections();
+// False when it returned at its missing-file notice or found no drawing open to draw into.
+bool drawColumnSections();
 void drawColumnDetails();
 
 }  // namespace drawings

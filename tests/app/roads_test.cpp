@@ -156,6 +156,14 @@ TEST_F(RoadsTest, TheCompletionNoticeShownTwiceStaysOneWindow) {
   EXPECT_TRUE(first.visible());
 }
 
+TEST_F(RoadsTest, SectionCommandWithNoDrawingOpenToDrawIntoAnnouncesNothing) {
+  cad::Application::reset();
+  cad::Application::install(links::cadRelease(), nullptr);
+  useWorkbook("6!S1 = 1\n6!C2 = 0.4\n6!D2 = 0.4\n14!H11 = 50\n");
+  ui::control("Form1.section").click();
+  EXPECT_EQ(trace, (Trace{"pointer 11", "pointer 1"}));
+}
+
 TEST_F(RoadsTest, TheReportOfAFailurePutsBackOnlyAnHourglass) {
   ui::window("Form9").show();
   ui::window("Form1").setMousePointer(11);

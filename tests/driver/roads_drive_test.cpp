@@ -114,17 +114,6 @@ TEST_F(RoadsDrive, SectionCommandAlwaysEndsWithOneCompletionNotice) {
   EXPECT_EQ(windows(run), expected);
 }
 
-TEST_F(RoadsDrive, SectionCommandShowsTheCompletionNoticeAlsoAfterTheMissingFileNotice) {
-  const DriveRun run = folder.drive(
-      {"--no-spreadsheet", "--drive-root", folder.path().string(), "menu:File/section"});
-  EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(windows(run),
-            (Log{kShowMain, pointer(11),
-                 R"({"event":"message","title":"Zendavo","text":"File Not Exist","buttons":"OK",)"
-                 R"("answer":"OK"})",
-                 pointer(1), show("Form10")}));
-}
-
 TEST_F(RoadsDrive, AboutBoxIsUnloadedByItsButton) {
   const DriveRun run =
       driveOn("", {"menu:help/about", "click:frmAbout.cmdOK", "menu:help/help", "menu:File/beam",

@@ -1,6 +1,7 @@
 #include "tests/driver/drive/drive.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -114,23 +115,31 @@ ui::Control& reachableControl(const Action& action) {
   return *control;
 }
 
-// Follows the captions of the main window's menus, as the user opens them.
+// Follows the captions of the main window's menus, as the user opens them. A caption may
+// itself hold a slash ("Av/s unit"): at each level the longest caption that the rest of the
+// path starts with is taken.
 ui::Control& menuItem(const Action& action) {
   ui::Window& main = ui::window("Form1");
   std::string_view container;
   ui::Control* item = nullptr;
   std::string_view rest = action.target;
   while (!rest.empty()) {
-    const auto slash = rest.find('/');
-    const std::string_view caption = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     item = nullptr;
-    for (const auto& control : main.controls())
-      if (control->kind() == ui::Kind::Menu && control->design().container == container &&
-          control->text() == caption && control->visible())
-        item = control.get();
-    if (!item) throw UsageError(action.written + ": there is no menu item " + std::string(caption));
+    for (const auto& control : main.controls()) {
+      if (control->kind() != ui::Kind::Menu || control->design().container != container ||
+          !control->visible())
+        continue;
+      const std::string& caption = control->text();
+      const bool leads =
+          rest == caption || (rest.starts_with(caption) && rest.size() > caption.size() &&
+                              rest[caption.size()] == '/');
+      if (leads && (!item || caption.size() > item->text().size())) item = control.get();
+    }
+    if (!item)
+      throw UsageError(action.written + ": there is no menu item " +
+                       std::string(rest.substr(0, rest.find('/'))));
     if (!item->enabled()) throw UsageError(action.written + ": the menu item is disabled");
+    rest = rest.substr(std::min(rest.size(), item->text().size() + 1));
     container = item->name();
   }
   return *item;
