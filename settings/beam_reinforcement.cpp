@@ -65,12 +65,15 @@ struct Lower {
   double percent;            // 100: shown in percent, stored as a fraction; 0: the text as typed
   std::string_view caption;  // right of the box
   int captionWidth;
+  std::string_view field = {};  // what a percentage holds, for the message when it is no number
 };
 constexpr std::array<Lower, 4> kLowerBoxes = {{
     {"Text67", 5040, 7560, "y2", 0, "most added continuous top bars", 3600},
     {"Text68", 5040, 8000, "z2", 0, "most added continuous bottom bars", 3600},
-    {"Text69", 2040, 7560, "y3", 100, "centre dist., top %", 2300},
-    {"Text70", 2040, 7995, "z3", 100, "centre dist., bottom %", 2300},
+    {"Text69", 2040, 7560, "y3", 100, "centre dist., top %", 2300,
+     "The distance of the top bars from the centre"},
+    {"Text70", 2040, 7995, "z3", 100, "centre dist., bottom %", 2300,
+     "The distance of the bottom bars from the centre"},
 }};
 
 std::string path(std::string_view box) {
@@ -177,27 +180,30 @@ void open() {
   ui::window("Form11").show();
 }
 
-void saveRow(Worksheet& settings, const Row& row) {
+void saveRow(CellWrites& writes, Worksheet& settings, const Row& row) {
   for (const Stored& stored : kStored)
-    writeText(settings, workbook::address(stored.letter, row.cellRow), path(row.boxes[stored.box]));
+    writes.text(settings, workbook::address(stored.letter, row.cellRow),
+                path(row.boxes[stored.box]));
 }
 
 void save() {
   Worksheet& settings =
       links::attachWorkbook(links::kZendavoWorkbook).worksheet(workbook::DrawingSettingsSheet);
+  CellWrites writes;
   if (selected("Form11.Option3"))
-    writeNumber(settings, "w3", 0);
+    writes.number(settings, "w3", 0);
   else if (selected("Form11.Option2"))
-    writeNumber(settings, "w3", 1);
-  writeNumber(settings, "w2", ticked("Form11.Check1") ? 1 : 0);
-  saveRow(settings, kAllStoreys);
-  for (const Row& row : kStoreyRows) saveRow(settings, row);
+    writes.number(settings, "w3", 1);
+  writes.number(settings, "w2", ticked("Form11.Check1") ? 1 : 0);
+  saveRow(writes, settings, kAllStoreys);
+  for (const Row& row : kStoreyRows) saveRow(writes, settings, row);
   for (const Lower& lower : kLowerBoxes) {
     if (lower.percent > 0)
-      writeScaled(settings, lower.cell, path(lower.box), lower.percent);
+      writes.scaled(settings, lower.cell, path(lower.box), lower.percent, lower.field);
     else
-      writeText(settings, lower.cell, path(lower.box));
+      writes.text(settings, lower.cell, path(lower.box));
   }
+  writes.write();
   ui::window("Form11").hide();
 }
 

@@ -1,9 +1,12 @@
 #include "settings/boxes.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "links/links.h"
+#include "platform/runtime/failure.h"
+#include "platform/runtime/numbers.h"
 #include "platform/runtime/skipping.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/ui.h"
@@ -33,10 +36,40 @@ void fillBoxes(platform::sheet::Worksheet& sheet, int position, std::span<const 
   }
 }
 
+double boxNumber(std::string_view box, std::string_view field) {
+  const std::string& text = platform::ui::control(box).text();
+  const std::optional<double> number = platform::parseNumber(text);
+  if (!number) throw platform::Failure(std::string(field) + " is not a number: \"" + text + "\"");
+  return *number;
+}
+
+void CellWrites::text(platform::sheet::Worksheet& sheet, std::string_view a1,
+                      std::string_view box) {
+  pending_.push_back(
+      {&sheet, std::string(a1), platform::CellValue::text(platform::ui::control(box).text())});
+}
+
+void CellWrites::texts(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes) {
+  for (const BoxCell& pair : boxes) text(sheet, pair.address, pair.box);
+}
+
+void CellWrites::scaled(platform::sheet::Worksheet& sheet, std::string_view a1,
+                        std::string_view box, double divisor, std::string_view field) {
+  number(sheet, a1, boxNumber(box, field) / divisor);
+}
+
+void CellWrites::number(platform::sheet::Worksheet& sheet, std::string_view a1, double number) {
+  pending_.push_back({&sheet, std::string(a1), platform::CellValue::number(number)});
+}
+
+void CellWrites::write() const {
+  for (const Pending& cell : pending_) cell.sheet->range(cell.address).setValue(cell.value);
+}
+
 void writeBoxes(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes) {
-  for (const BoxCell& pair : boxes)
-    sheet.range(pair.address)
-        .setValue(platform::CellValue::text(platform::ui::control(pair.box).text()));
+  CellWrites writes;
+  writes.texts(sheet, boxes);
+  writes.write();
 }
 
 namespace dialogs {
@@ -45,20 +78,6 @@ namespace ui = platform::ui;
 
 CellValue cellAt(Worksheet& sheet, std::string_view a1) {
   return sheet.range(a1).value();
-}
-
-void writeText(Worksheet& sheet, std::string_view a1, std::string_view box) {
-  const BoxCell pair{box, a1};
-  writeBoxes(sheet, {&pair, 1});
-}
-
-void writeScaled(Worksheet& sheet, std::string_view a1, std::string_view box, double divisor) {
-  const double typed = platform::toNumber(CellValue::text(ui::control(box).text()));
-  writeNumber(sheet, a1, typed / divisor);
-}
-
-void writeNumber(Worksheet& sheet, std::string_view a1, double number) {
-  sheet.range(a1).setValue(CellValue::number(number));
 }
 
 bool ticked(std::string_view box) {

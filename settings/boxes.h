@@ -2,7 +2,9 @@
 
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime/cell_value.h"
 #include "platform/sheet/sheet.h"
@@ -20,8 +22,7 @@ platform::sheet::Worksheet& settingsSheet(std::string_view fileName, int positio
 template <class Use>
 void withCell(platform::sheet::Worksheet& sheet, int position, std::string_view address,
               Use&& use) {
-  const platform::CellValue value = sheet.range(address).value();
-  workbook::atCell({position, address}, [&] { use(value); });
+  workbook::atCell({position, address}, [&] { use(sheet.range(address).value()); });
 }
 
 // A box ("Form3.Text2") and the cell that keeps its text as typed.
@@ -34,6 +35,34 @@ struct BoxCell {
 void fillBox(std::string_view box, const platform::CellValue& value);
 // Fills each box from its cell of worksheet `position` as text, in order.
 void fillBoxes(platform::sheet::Worksheet& sheet, int position, std::span<const BoxCell> boxes);
+
+// The number typed in a box; a text that is no number, the empty text included, fails with
+// one message that names `field`, what the box holds.
+double boxNumber(std::string_view box, std::string_view field);
+
+// The cells that one "ok" writes, in order. Each value is taken from its control when it is
+// added, so a box that holds no number stops the save before the first cell is written.
+class CellWrites {
+ public:
+  // The box's text as typed, the empty text included.
+  void text(platform::sheet::Worksheet& sheet, std::string_view a1, std::string_view box);
+  void texts(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes);
+  // The box's number divided by `divisor` (a length typed in cm stored in m).
+  void scaled(platform::sheet::Worksheet& sheet, std::string_view a1, std::string_view box,
+              double divisor, std::string_view field);
+  void number(platform::sheet::Worksheet& sheet, std::string_view a1, double number);
+  // Writes the cells in the order they were added.
+  void write() const;
+
+ private:
+  struct Pending {
+    platform::sheet::Worksheet* sheet;
+    std::string address;
+    platform::CellValue value;
+  };
+  std::vector<Pending> pending_;
+};
+
 // Writes each box's text to its cell as a text, in order.
 void writeBoxes(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes);
 
@@ -60,14 +89,6 @@ using platform::CellValue;
 using platform::sheet::Worksheet;
 
 CellValue cellAt(Worksheet& sheet, std::string_view a1);
-
-// The box's text stored as typed, the empty text included; boxes are filled as text by
-// `fillBox`.
-void writeText(Worksheet& sheet, std::string_view a1, std::string_view box);
-// The box's text taken as a number and divided by `divisor`; a text that is no number
-// fails and nothing is written.
-void writeScaled(Worksheet& sheet, std::string_view a1, std::string_view box, double divisor);
-void writeNumber(Worksheet& sheet, std::string_view a1, double number);
 
 bool ticked(std::string_view box);
 void tick(std::string_view box, bool on);

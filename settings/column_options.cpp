@@ -141,12 +141,12 @@ void open() {
 }
 
 // A box that may stand in three states: a greyed box leaves its cell as it was.
-void writeTick(Worksheet& sheet, std::string_view a1, std::string_view box) {
+void writeTick(CellWrites& writes, Worksheet& sheet, std::string_view a1, std::string_view box) {
   const int value = ui::control(box).value();
-  if (value != 2) writeNumber(sheet, a1, value);
+  if (value != 2) writes.number(sheet, a1, value);
 }
 
-void writeLabelMode(Worksheet& column) {
+void writeLabelMode(CellWrites& writes, Worksheet& column) {
   struct Mode {
     std::string_view box;
     double number, spacing;
@@ -154,33 +154,35 @@ void writeLabelMode(Worksheet& column) {
   for (const Mode& mode :
        {Mode{"Form12.Check8", 1, 1}, Mode{"Form12.Check10", 0, 0}, Mode{"Form12.Check9", 1, 0}}) {
     if (!ticked(mode.box)) continue;
-    writeNumber(column, "bc15", mode.number);
-    writeNumber(column, "be15", mode.spacing);
+    writes.number(column, "bc15", mode.number);
+    writes.number(column, "be15", mode.spacing);
   }
 }
 
-void writeFoundation(Worksheet& column) {
+void writeFoundation(CellWrites& writes, Worksheet& column) {
   if (selected("Form12.Option8")) {
-    writeNumber(column, "au14", 0);
-    writeText(column, "ay14", "Form12.Text2");
-    if (ticked("Form12.Check2")) writeNumber(column, "ba14", 0);
-    if (ticked("Form12.Check3")) writeNumber(column, "ba14", 1);
+    writes.number(column, "au14", 0);
+    writes.text(column, "ay14", "Form12.Text2");
+    if (ticked("Form12.Check2")) writes.number(column, "ba14", 0);
+    if (ticked("Form12.Check3")) writes.number(column, "ba14", 1);
   } else if (selected("Form12.Option9")) {
-    writeNumber(column, "au14", 1);
-    writeText(column, "aw14", "Form12.Text3");
-    writeText(column, "bc14", "Form12.Text4");
+    writes.number(column, "au14", 1);
+    writes.text(column, "aw14", "Form12.Text3");
+    writes.text(column, "bc14", "Form12.Text4");
   }
 }
 
 void save() {
   const Sheets sheets = attach();
-  writeTick(sheets.settings, "d22", "Form12.Check1");
-  writeNumber(sheets.settings, "d24", ticked("Form12.Check4") ? 0 : 1);
-  writeText(sheets.settings, "d23", "Form12.Text1");
-  writeNumber(sheets.column, "ba15", ticked("Form12.Check6") ? 1 : 0);
-  writeNumber(sheets.column, "az17", ticked("Form12.Check7") ? 1 : 0);
-  writeLabelMode(sheets.column);
-  writeFoundation(sheets.column);
+  CellWrites writes;
+  writeTick(writes, sheets.settings, "d22", "Form12.Check1");
+  writes.number(sheets.settings, "d24", ticked("Form12.Check4") ? 0 : 1);
+  writes.text(sheets.settings, "d23", "Form12.Text1");
+  writes.number(sheets.column, "ba15", ticked("Form12.Check6") ? 1 : 0);
+  writes.number(sheets.column, "az17", ticked("Form12.Check7") ? 1 : 0);
+  writeLabelMode(writes, sheets.column);
+  writeFoundation(writes, sheets.column);
+  writes.write();
   ui::window("Form12").hide();
 }
 

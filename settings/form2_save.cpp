@@ -9,6 +9,7 @@
 #include "platform/sheet/sheet.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
+#include "settings/boxes.h"
 #include "settings/form2.h"
 #include "workbook/design_workbook.h"
 
@@ -26,10 +27,12 @@ ui::Control& form2(std::string_view control) {
 
 // ---------------------------------------------------------------- numbers
 
-// The boxes that are taken as numbers, in the order of conversion, and what they hold.
+// The boxes that are taken as numbers, in the order of conversion, and what they hold. A box
+// the engineer cannot see names the cell it was filled from, where it can be mended.
 struct NumberBox {
   std::string_view box;
   std::string_view field;
+  workbook::SharedCell source = {};
 };
 constexpr NumberBox kNumberBoxes[] = {
     {"Text1", "The column cover typed by hand"},
@@ -39,7 +42,7 @@ constexpr NumberBox kNumberBoxes[] = {
     {"Text10", "The bar length after the bend in the footing"},
     {"Text12", "The anchorage length factor"},
     {"Text13", "The magnification of the joist-direction drawing"},
-    {"Text4", "The diameter of the additional bars"},
+    {"Text4", "The diameter of the additional bars", {workbook::DrawingSettingsSheet, "N12"}},
     {"Text5", "The bar diameter of the beam stirrups"},
     {"Text6", "The cover of the beam bars"},
     {"Text7", "The tie spacing of the special zone"},
@@ -53,11 +56,11 @@ using Numbers = std::map<std::string_view, double>;
 Numbers readNumbers() {
   Numbers numbers;
   for (const NumberBox& entry : kNumberBoxes) {
-    const std::string& text = form2(entry.box).text();
-    const std::optional<double> number = platform::parseNumber(text);
-    if (!number)
-      throw platform::Failure(std::string(entry.field) + " is not a number: \"" + text + "\"");
-    numbers[entry.box] = *number;
+    const std::string box = "Form2." + std::string(entry.box);
+    numbers[entry.box] =
+        entry.source.address.empty()
+            ? boxNumber(box, entry.field)
+            : workbook::atCell(entry.source, [&] { return boxNumber(box, entry.field); });
   }
   return numbers;
 }

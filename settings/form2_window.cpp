@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "links/links.h"
+#include "platform/runtime/failure.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
@@ -268,9 +269,16 @@ class Form2Filler {
   Worksheet& columns_;
 };
 
+// Shown first, then filled; a filling that fails part-way hides it again, so that a window
+// holding some of the workbook's values and some stale ones is never saved over them.
 void openForm2() {
   ui::window("Form2").show();
-  Form2Filler(links::attachWorkbook(links::kZendavoWorkbook)).fill();
+  try {
+    Form2Filler(links::attachWorkbook(links::kZendavoWorkbook)).fill();
+  } catch (const platform::Failure&) {
+    ui::window("Form2").hide();
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------- linked boxes and options

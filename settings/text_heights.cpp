@@ -161,19 +161,22 @@ void open() {
 void save() {
   Worksheet& settings =
       links::attachWorkbook(links::kZendavoWorkbook).worksheet(workbook::DrawingSettingsSheet);
-  for (const Field& field : kParameters) writeText(settings, field.cell, path(field.box));
+  CellWrites writes;
+  for (const Field& field : kParameters) writes.text(settings, field.cell, path(field.box));
   for (const Height& height : kHeights)
-    writeScaled(settings, height.field.cell, path(height.field.box), kCentimetresPerMetre);
-  writeNumber(settings, "n18", selected("Form13.Option1") ? 1 : 0);
+    writes.scaled(settings, height.field.cell, path(height.field.box), kCentimetresPerMetre,
+                  "The text height of the " + std::string(height.field.caption));
+  writes.number(settings, "n18", selected("Form13.Option1") ? 1 : 0);
   if (ticked("Form13.Check1")) {
-    writeNumber(settings, "n19", 1);
-    writeNumber(settings, "n20", 1);
+    writes.number(settings, "n19", 1);
+    writes.number(settings, "n20", 1);
   }
   if (ticked("Form13.Check2")) {
-    writeNumber(settings, "n19", 1);
-    writeNumber(settings, "n20", 0);
+    writes.number(settings, "n19", 1);
+    writes.number(settings, "n20", 0);
   }
-  if (ticked("Form13.Check3")) writeNumber(settings, "n19", 0);
+  if (ticked("Form13.Check3")) writes.number(settings, "n19", 0);
+  writes.write();
   ui::window("Form13").hide();
 }
 

@@ -82,9 +82,10 @@ void openXDirectionDialog() {
 
 void saveXDirectionDialog() {
   platform::sheet::Worksheet& sheet = planSheet();
-  writeBoxes(sheet, kPlanBoxes);
-  const bool drawn = ui::control("Form6.Option1").value() == 1;
-  sheet.range(kDrawn).setValue(CellValue::number(drawn ? 1 : 0));
+  CellWrites writes;
+  writes.texts(sheet, kPlanBoxes);
+  writes.number(sheet, kDrawn, ui::control("Form6.Option1").value() == 1 ? 1 : 0);
+  writes.write();
   ui::window("Form6").hide();
 }
 

@@ -146,7 +146,9 @@ TEST_F(BeamReinforcement, WithTheHiddenOptionSelectedOkLeavesW3) {
   EXPECT_EQ(at(kSettings, "W2"), num(0));
 }
 
-TEST_F(BeamReinforcement, APercentageThatIsNoNumberStopsTheSaveAtItsCell) {
+// Every box is taken before the first cell is written: one that holds no number leaves every
+// cell as it was, the ones before it included.
+TEST_F(BeamReinforcement, APercentageThatIsNoNumberStopsTheSaveBeforeAnyCell) {
   install("14!Y3 = 0.1\n14!Z3 = 0.2");
   click("Form2.Command5");
   type("Form11.Text1", "18");
@@ -155,14 +157,16 @@ TEST_F(BeamReinforcement, APercentageThatIsNoNumberStopsTheSaveAtItsCell) {
   click("Form11.Command1");
   EXPECT_EQ(failures.size(), 1u);
   EXPECT_TRUE(ui::window("Form11").visible());
-  expectCells(
-      {{kSettings, "V5", text("18")}, {kSettings, "Y3", num(0.4)}, {kSettings, "Z3", num(0.2)}});
+  expectCells({{kSettings, "W3", CellValue()},
+               {kSettings, "V5", CellValue()},
+               {kSettings, "Y3", num(0.1)},
+               {kSettings, "Z3", num(0.2)}});
 
   type("Form11.Text69", "");
   type("Form11.Text70", "5");
   click("Form11.Command1");
   EXPECT_EQ(failures.size(), 2u);
-  expectCells({{kSettings, "Y3", num(0.4)}, {kSettings, "Z3", num(0.2)}});
+  expectCells({{kSettings, "V5", CellValue()}, {kSettings, "Y3", num(0.1)}});
 }
 
 TEST_F(BeamReinforcement, APercentageCellThatIsNoNumberStopsTheOpening) {

@@ -101,7 +101,8 @@ TEST_F(Form2OpenTest, ClosedWithTheCloseBoxTheWindowStartsAgainFromItsDesign) {
   EXPECT_EQ(text("Form2.Text3"), "8");
 }
 
-TEST_F(Form2OpenTest, AFailingCellEndsTheOpeningWithTheWindowShownAndFilledSoFar) {
+// A window filled only in part is hidden again, so that it cannot be saved over the cells.
+TEST_F(Form2OpenTest, AFailingCellEndsTheOpeningWithTheWindowHiddenAgain) {
   struct Case {
     const char* cells;
     const char* failure;
@@ -119,7 +120,7 @@ TEST_F(Form2OpenTest, AFailingCellEndsTheOpeningWithTheWindowShownAndFilledSoFar
     platform::ui::unloadAll();
     platform::ui::window("Form1").show();
     openForm2();
-    EXPECT_TRUE(shown("Form2"));
+    EXPECT_FALSE(shown("Form2"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], test.failure);
   }

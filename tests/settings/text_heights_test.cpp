@@ -140,7 +140,9 @@ TEST_F(TextHeights, DefultFillsOnlyTheHeightsAndWritesNothing) {
   EXPECT_EQ(at(kSettings, "D29"), num(0.2));
 }
 
-TEST_F(TextHeights, AHeightThatIsNoNumberStopsOkAtItsBox) {
+// Every box is taken before the first cell is written: one that holds no number leaves every
+// cell as it was.
+TEST_F(TextHeights, AHeightThatIsNoNumberStopsOkBeforeAnyCell) {
   install("14!D32 = 0.11\n14!N18 = 1");
   click("Form2.Command7");
   type("Form13.Text2", "40");
@@ -150,8 +152,8 @@ TEST_F(TextHeights, AHeightThatIsNoNumberStopsOkAtItsBox) {
   click("Form13.Command1");
   EXPECT_EQ(failures.size(), 1u);
   EXPECT_TRUE(ui::window("Form13").visible());
-  expectCells({{kSettings, "S24", text("40")},
-               {kSettings, "D31", num(0.09)},
+  expectCells({{kSettings, "S24", CellValue()},
+               {kSettings, "D31", CellValue()},
                {kSettings, "D32", num(0.11)},
                {kSettings, "D33", CellValue()},
                {kSettings, "N18", num(1)}});
