@@ -71,8 +71,7 @@ struct DetailRun {
   TieZoneInputs inputs;
   TieZones zones;
   details::FootState foot;
-  double jointDepth = 0, clearHeight = 0;
-  Point mirrorBase, mirrorPoint;
+  Point mirrorBase, mirrorPoint, midLineStart, midLineEnd;
 
   Regime& regime() { return run.regime(); }
   CellValue block(long blockRow, long column) { return sheet.cell(blockRow, column); }
@@ -139,8 +138,6 @@ void readStoreyLevels(DetailRun& d, int j) {
   in.bottomLevel = d.block(levelRow, blockColumn + 1 + j);
   in.clearHeight = d.block(clearHeightRow, blockColumn + j);
   in.jointDepth = d.block(jointDepthRow, blockColumn + j);
-  d.regime().assign(d.clearHeight, [&] { return toNumber(in.clearHeight); });
-  d.regime().assign(d.jointDepth, [&] { return toNumber(in.jointDepth); });
 }
 
 void readStoreyTexts(DetailRun& d, int j) {
@@ -174,10 +171,18 @@ void drawStorey(DetailRun& d, long r, int j, bool topOfColumn) {
   Regime& regime = d.regime();
   readJointInputs(d, r, j);
   details::applyJointTieRules(d.inputs, d.zones, regime);
+  const CellValue& jointDepth = d.inputs.jointDepth;
+  const CellValue& clearHeight = d.inputs.clearHeight;
   d.run.place(d.mirrorBase, d.detailX + 0.7, 0);
   d.run.place(d.mirrorPoint, d.detailX + 0.7, [&] {
-    return d.storeyTopY - d.jointDepth - 1.5 * toNumber(d.zones.confinementSpacing) / 100;
+    return d.storeyTopY - toNumber(jointDepth) - 1.5 * toNumber(d.zones.confinementSpacing) / 100;
   });
+  const auto midLineY = [&] {
+    const double f = d.factor;
+    return f * d.storeyTopY - (f * toNumber(clearHeight)) / 2 - f * toNumber(jointDepth);
+  };
+  d.run.place(d.midLineStart, d.detailX + 0.7, midLineY);
+  d.run.place(d.midLineEnd, d.detailX + 0.8, midLineY);
   const Storey s{d.run,
                  d.sheet,
                  d.heights,
@@ -188,15 +193,17 @@ void drawStorey(DetailRun& d, long r, int j, bool topOfColumn) {
                  d.inputs.tieBarSize,
                  d.inputs.starterBarAbove,
                  d.foot,
+                 jointDepth,
+                 clearHeight,
                  static_cast<int>(r),
                  d.factor,
                  d.detailX,
                  d.storeyTopY,
-                 d.jointDepth,
-                 d.clearHeight,
                  topOfColumn,
                  d.mirrorBase,
-                 d.mirrorPoint};
+                 d.mirrorPoint,
+                 d.midLineStart,
+                 d.midLineEnd};
   details::drawOutline(s);
   details::drawZoneDimensions(s);
   details::drawJointTies(s);
@@ -273,12 +280,16 @@ Point Storey::keep(std::string_view name, const Deferred<double>& dx,
   return found->second;
 }
 
-Point Storey::midLineStart() const {
-  return {detailX + 0.7, factor * topY - (factor * clearHeight) / 2 - factor * jointDepth, 0};
+double Storey::clearTopY() const {
+  return topY - toNumber(jointDepth);
 }
 
-Point Storey::midLineEnd() const {
-  return {detailX + 0.8, midLineStart().y, 0};
+double Storey::bottomY() const {
+  return topY - toNumber(jointDepth) - toNumber(clearHeight);
+}
+
+double Storey::midY() const {
+  return topY - toNumber(jointDepth) - toNumber(clearHeight) / 2;
 }
 
 void Storey::slash(std::string_view name, const Deferred<double>& y, bool mirrored) const {
@@ -286,7 +297,7 @@ void Storey::slash(std::string_view name, const Deferred<double>& y, bool mirror
   auto stroke = line({keep(end + "0", 0.675, [&] { return y() - 0.025; }),
                       keep(end + "1", 0.725, [&] { return y() + 0.025; })});
   stroke.layer(detailMarkLayer).scale(mirrorBase, factor);
-  if (mirrored) stroke.mirror(midLineStart(), midLineEnd());
+  if (mirrored) stroke.mirror(midLineStart, midLineEnd);
 }
 
 bool cellIsNotZero(const Storey& s, std::string_view address) {

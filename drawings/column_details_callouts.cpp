@@ -18,14 +18,20 @@ void drawBarNote(const Storey& s, const Deferred<std::string>& content, const Po
       .scale(s.mirrorBase, s.factor);
 }
 
-// An arrow down onto the level, a short level line and the level text above the arrow.
-void drawLevelSymbol(const Storey& s, double y, const Deferred<std::string>& level) {
-  s.line({s.at(-1.1, y + 0.25), s.at(-0.6, y + 0.25), s.at(-0.6, y + 0.1), s.at(-0.6, y)})
+// An arrow down onto the level, a short level line and the level text above the arrow; their
+// points are named after `name`.
+void drawLevelSymbol(const Storey& s, const std::string& name, const Deferred<double>& y,
+                     const Deferred<std::string>& level) {
+  const auto above = [&](double dy) { return Deferred<double>([&y, dy] { return y() + dy; }); };
+  s.line({s.keep(name + "Arrow0", -1.1, above(0.25)), s.keep(name + "Arrow1", -0.6, above(0.25)),
+          s.keep(name + "Arrow2", -0.6, above(0.1)), s.keep(name + "Arrow3", -0.6, y)})
       .layer(detailMarkLayer)
       .width(2, 0.05, 0)
       .scale(s.mirrorBase, s.factor);
-  s.line({s.at(-0.85, y), s.at(-0.35, y)}).layer(detailLevelLayer).scale(s.mirrorBase, s.factor);
-  s.text(level, s.at(-1.1, y + 0.27), heightOf(s.heights.level))
+  s.line({s.keep(name + "Line0", -0.85, y), s.keep(name + "Line1", -0.35, y)})
+      .layer(detailLevelLayer)
+      .scale(s.mirrorBase, s.factor);
+  s.text(level, s.keep(name + "Text", -1.1, above(0.27)), heightOf(s.heights.level))
       .style(detailNoteStyle)
       .layer(detailLevelLayer)
       .scale(s.mirrorBase, s.factor);
@@ -40,8 +46,9 @@ std::string levelText(const std::string& prefix, double level) {
 void drawBarLeader(const Storey& s) {
   const bool twoSizes = s.regime().test([&] { return filled(s.section.cornerBarSize); });
   const double runEnd = 1.53 + (twoSizes ? 0.5 : 0);
-  const double y = s.midY();
-  s.line({s.at(0.83, y), s.at(0.9, y - 0.07), s.at(1.04, y - 0.21), s.at(runEnd, y - 0.21)})
+  const auto y = [&](double dy) { return Deferred<double>([&s, dy] { return s.midY() + dy; }); };
+  s.line({s.keep("barLeader0", 0.83, y(0)), s.keep("barLeader1", 0.9, y(-0.07)),
+          s.keep("barLeader2", 1.04, y(-0.21)), s.keep("barLeader3", runEnd, y(-0.21))})
       .width(0, 0, 0.05)
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor);
@@ -49,7 +56,8 @@ void drawBarLeader(const Storey& s) {
 
 void drawBarTexts(const Storey& s) {
   drawBarNote(
-      s, [&] { return barCalloutText(s.section); }, s.at(1.07, s.midY() - 0.2));
+      s, [&] { return barCalloutText(s.section); },
+      s.keep("barCallout", 1.07, [&] { return s.midY() - 0.2; }));
   drawBarNote(
       s, [&] { return "L=" + toText(s.zones.barLength); },
       s.keep("barLength", 1.08, [&] { return s.midY() - 0.23 - toNumber(s.heights.barCallout); }));
@@ -69,28 +77,37 @@ void drawFootBarCallout(const Storey& s) {
 }
 
 void drawLevelMark(const Storey& s) {
-  drawLevelSymbol(s, s.topY, [&] {
+  drawLevelSymbol(s, "level", s.topY, [&] {
     return levelText(toText(s.cells.levelPrefix), toNumber(s.cells.levelValue));
   });
-  const double yj = s.topY - s.jointDepth / 2;
-  s.line({s.at(0, s.topY + 0.06), s.at(0, yj + 0.034), s.at(-0.065, yj + 0.016),
-          s.at(0.065, yj - 0.016), s.at(0, yj - 0.034), s.at(0, s.clearTopY() - 0.06)})
+  // The break line's zigzag stands at the middle of the joint band.
+  const auto yj = [&](double dy) {
+    return Deferred<double>([&s, dy] { return s.topY - toNumber(s.jointDepth) / 2 + dy; });
+  };
+  s.line({s.at(0, s.topY + 0.06), s.keep("breakLine1", 0, yj(0.034)),
+          s.keep("breakLine2", -0.065, yj(0.016)), s.keep("breakLine3", 0.065, yj(-0.016)),
+          s.keep("breakLine4", 0, yj(-0.034)),
+          s.keep("breakLine5", 0, [&] { return s.clearTopY() - 0.06; })})
       .layer(detailLevelLayer)
       .scale(s.mirrorBase, s.factor)
       .mirror(s.mirrorBase, s.mirrorPoint);
   if (s.topOfColumn) return;
   s.line({s.keep("lappedBarTop", 0.64, [&] { return s.topY + toNumber(s.starterBarAbove) / 100; }),
-          s.at(0.64, s.topY), s.at(0.57, s.clearTopY()), s.at(0.57, s.bottomY())})
+          s.at(0.64, s.topY), s.keep("lappedBarCrank", 0.57, [&] { return s.clearTopY(); }),
+          s.keep("lappedBarFoot", 0.57, [&] { return s.bottomY(); })})
       .layer(detailBarLayer)
       .scale(s.mirrorBase, s.factor)
       .mirror(s.mirrorBase, s.mirrorPoint);
 }
 
 void drawFootLevelMark(const Storey& s) {
-  drawLevelSymbol(s, s.bottomY(), [&] {
-    // The level below was taken as text; read back as a number, empty fails.
-    return levelText(s.cells.nextLevelPrefix, toNumber(CellValue::text(s.cells.nextLevelValue)));
-  });
+  drawLevelSymbol(
+      s, "footLevel", [&] { return s.bottomY(); },
+      [&] {
+        // The level below was taken as text; read back as a number, empty fails.
+        return levelText(s.cells.nextLevelPrefix,
+                         toNumber(CellValue::text(s.cells.nextLevelValue)));
+      });
 }
 
 }  // namespace drawings::details

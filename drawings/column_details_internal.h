@@ -120,24 +120,27 @@ struct Storey {
   const CellValue& tieBarSize;
   const CellValue& starterBarAbove;  // how far the bars reach into the storey above, cm
   FootState& foot;
+  const CellValue& jointDepth;   // m, as the cell holds it
+  const CellValue& clearHeight;  // m, as the cell holds it
   int row = 0;
   double factor = 1;
-  double detailX = 0, topY = 0, jointDepth = 0, clearHeight = 0;
+  double detailX = 0, topY = 0;
   bool topOfColumn = false;
   Point mirrorBase, mirrorPoint;
+  // The horizontal line through the scaled mid-height of the clear column: mirroring about
+  // it takes what is drawn at the foot to the top.
+  Point midLineStart, midLineEnd;
 
   Regime& regime() const { return run.regime(); }
   Point at(double dx, double y) const { return {detailX + dx, y, 0}; }
   // The same point for a coordinate that may not be computable: the entity's point `name`,
   // each coordinate set on its own, so that one that fails keeps its earlier value.
   Point keep(std::string_view name, const Deferred<double>& dx, const Deferred<double>& y) const;
-  double clearTopY() const { return topY - jointDepth; }
-  double bottomY() const { return topY - jointDepth - clearHeight; }
-  double midY() const { return topY - jointDepth - clearHeight / 2; }
-  // The horizontal line through the scaled mid-height of the clear column: mirroring about
-  // it takes what is drawn at the foot to the top.
-  Point midLineStart() const;
-  Point midLineEnd() const;
+  // The levels of the clear column: they fail when the joint depth or the clear height is no
+  // number, so every point placed by them is a kept point.
+  double clearTopY() const;
+  double bottomY() const;
+  double midY() const;
 
   Added<platform::cad::Polyline> line(std::initializer_list<Point> vertices) const {
     return run.addPolyline(vertices);

@@ -24,14 +24,14 @@ void drawUpperZoneMarks(const Storey& s, const Deferred<double>& y1, const Defer
   s.line({s.keep("upperConnector0", axis, y1), s.keep("upperConnector1", axis, y2)})
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor)
-      .mirror(s.midLineStart(), s.midLineEnd());
+      .mirror(s.midLineStart, s.midLineEnd);
   s.slash("upperSlash", y1, true);
   s.slash("upperSecondSlash", y2, true);
   s.line({s.keep("upperLeader0", axis, yc), s.keep("upperLeader1", 0.95, run),
           s.keep("upperLeader2", 1.45, run)})
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor)
-      .mirror(s.midLineStart(), s.midLineEnd());
+      .mirror(s.midLineStart, s.midLineEnd);
 }
 
 void drawTieCallout(const Storey& s, const Deferred<std::string>& content, const Point& at) {
@@ -100,7 +100,7 @@ void drawConfinementTies(const Storey& s) {
     s.line({s.keep("confinementTick0", tickLeft, y), s.keep("confinementTick1", tickRight, y)})
         .layer(detailTieLayer)
         .scale(s.mirrorBase, s.factor)
-        .mirror(s.midLineStart(), s.midLineEnd());
+        .mirror(s.midLineStart, s.midLineEnd);
   });
   for (int side : {1, -1}) {
     const auto y = [&] { return middleTickY(s, side); };
@@ -109,10 +109,10 @@ void drawConfinementTies(const Storey& s) {
         .layer(detailTieLayer)
         .scale(s.mirrorBase, s.factor);
   }
-  const double y1 = s.clearTopY() - o / 100;
-  const auto yc = [&] { return y1 - c() / 200; };
+  const auto y1 = [&] { return s.clearTopY() - o / 100; };
+  const auto yc = [&] { return y1() - c() / 200; };
   drawUpperZoneMarks(
-      s, y1, [&] { return y1 - c() / 100; }, yc);
+      s, y1, [&] { return y1() - c() / 100; }, yc);
 
   const bool withCount = !cellIsZero(s, "AX17");
   drawTieCallout(
@@ -122,7 +122,8 @@ void drawConfinementTies(const Storey& s) {
         return withCount ? toText(z.middleTieCount) + text : text;
       },
       s.keep(
-          "middleCallout", [&] { return -4 * toNumber(s.heights.stirrup); }, s.midY() + 0.02));
+          "middleCallout", [&] { return -4 * toNumber(s.heights.stirrup); },
+          [&] { return s.midY() + 0.02; }));
   auto zoneCallout = [&] {
     return toText(z.confinementTieCount) + tieText(s, toText(z.confinementSpacing));
   };
@@ -140,7 +141,8 @@ void drawMiddleMarks(const Storey& s) {
       .scale(s.mirrorBase, s.factor);
   s.slash("middleSlash", upper, false);
   s.slash("middleSecondSlash", lower, false);
-  s.line({s.at(axis, s.midY()), s.at(-0.4, s.midY())})
+  const auto mid = [&] { return s.midY(); };
+  s.line({s.keep("middleLeader0", axis, mid), s.keep("middleLeader1", -0.4, mid)})
       .layer(detailMarkLayer)
       .scale(s.mirrorBase, s.factor);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -708,6 +709,48 @@ TEST_F(ColumnDetailsTest, OneBarSizeTypedAsTextSetsTheCodeSpacingByTheFaceBars) 
   const std::vector<std::string> callouts = textsOn("713");
   EXPECT_EQ(std::count(callouts.begin(), callouts.end(), "4%%c10@14.4"), 2);
   EXPECT_THAT(textsOn("711"), testing::Contains("8%%C18 "));
+}
+
+TEST_F(ColumnDetailsTest, AClearHeightOrJointDepthThatIsNoNumberLeavesThePointsItPlaces) {
+  // Storey 2 (its top at -8.2) with a clear height or a joint depth that is no number: every
+  // coordinate worked out from it keeps storey 1's value, the others are storey 2's own; the
+  // tie rules fail on the same cell and keep storey 1's middle tie count.
+  struct Case {
+    const char* name;
+    Cells cells;
+    std::vector<double> outline;  // y of the storey outline's four vertices
+    double labelY;                // the section-cut label, at mid-height
+    const char* middleCallout;    // storey 2's
+  };
+  const std::vector<Case> cases = {
+      {"a text clear height",
+       {{"13!AR16", "\"abc\""}},
+       {-8.6, -8.6, -8.2, -8.2},
+       -6.85,
+       "8%%c10@20"},
+      {"a text joint depth", {{"13!AR9", "\"abc\""}}, {-5.5, -5.5, -8.2, -8.2}, -6.85, "7%%c10@20"},
+      {"numbers", {}, {-8.6, -8.6, -11.2, -11.2}, -9.9, "7%%c10@20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    draw({base, twoStoreys, {{"13!AX17", "1"}}, c.cells});
+    std::vector<const cad::Polyline*> outlines;
+    for (const cad::Polyline* p : entitiesOn<cad::Polyline>("711")) {
+      if (p->vertices().size() == 4 && p->vertices()[0].x == 0) outlines.push_back(p);
+    }
+    ASSERT_EQ(outlines.size(), 2u);
+    std::vector<double> ys;
+    for (const cad::Vertex& v : outlines[1]->vertices()) ys.push_back(v.y);
+    EXPECT_THAT(ys, Pointwise(DoubleNear(1e-9), c.outline));
+    EXPECT_THAT(text("secC4-C4")->insertion().y, DoubleNear(c.labelY, 1e-9));
+    const std::vector<std::string> callouts = textsOn("713");
+    std::vector<std::string> middle;
+    std::copy_if(callouts.begin(), callouts.end(), std::back_inserter(middle),
+                 [](const std::string& t) { return t.ends_with("@20"); });
+    EXPECT_THAT(middle, ElementsAre("8%%c10@20", c.middleCallout));
+    EXPECT_THAT(textsOn("717"), ElementsAre("%%UC-7", "scale 1:100", "NO = 4"));
+    TearDown();
+  }
 }
 
 }  // namespace
