@@ -28,4 +28,10 @@ std::vector<ValueKey> matchingKeys(const CellValue& value) {
   return {key};
 }
 
+ValueKey sharedKeyOf(const CellValue& value) {
+  const std::vector<ValueKey> keys = matchingKeys(value);
+  // Only the empty-like values match more than themselves, and they all match the empty key.
+  return keys.size() > 1 ? ValueKey{} : keys.front();
+}
+
 }  // namespace platform

@@ -29,4 +29,9 @@ ValueKey keyOf(const CellValue& value);
 // The keys of all the values equal to `value`; an error value fails.
 std::vector<ValueKey> matchingKeys(const CellValue& value);
 
+// One key that every value equal to `value` shares with it: empty, 0 and the empty text all
+// give the empty key, though 0 and the empty text differ. `sameValue(a, b)` implies
+// `sharedKeyOf(a) == sharedKeyOf(b)`, not the other way round. An error value fails.
+ValueKey sharedKeyOf(const CellValue& value);
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/runtime/failure.h"
+#include "tests/workbook/column_groups_oracle.h"
 #include "tests/workbook/pass_fixture.h"
 #include "workbook/plancolumn.h"
 
@@ -181,6 +182,25 @@ TEST_F(GroupColumns, FailuresEndThePass) {
                   {"an error value after a difference",
                    "AP15 = \"v9\"\nS1 = 1\nQ1 = 10\nB2 = 1\nB3 = 2\nK3 = #N/A"}},
                  plancolumn::groupColumns);
+}
+
+// Random tables, with and without error values among the entries and labels: the pass
+// leaves what comparing every row with every row after it leaves, failure included.
+TEST_F(GroupColumns, LeavesWhatComparingEveryPairLeavesOnRandomTables) {
+  const long kRows = 120;
+  int failures = 0;
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    const int errorEvery = seed % 3 == 0 ? 0 : static_cast<int>(seed % 7 == 0 ? 40 : 3000);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    grouptest::installRandomTable(seed, kRows, errorEvery);
+    const grouptest::Outcome expected = grouptest::outcomeOf(grouptest::groupAllPairs, kRows);
+    grouptest::installRandomTable(seed, kRows, errorEvery);
+    EXPECT_EQ(grouptest::outcomeOf(plancolumn::groupColumns, kRows), expected);
+    failures += expected.failure.has_value();
+  }
+  // Both kinds of table were met: some ended with a failure, most did not.
+  EXPECT_GT(failures, 5);
+  EXPECT_LT(failures, 100);
 }
 
 class LastColumnEntry : public PassTest {};
