@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <optional>
 
 #include "platform/cad/cad.h"
+#include "platform/cad/window.h"
 
 namespace platform::cad {
 namespace {
@@ -20,6 +22,10 @@ Instances& instances() {
 }  // namespace
 
 Application::Application(Release release) : release_(std::move(release)) {}
+
+Application::~Application() {
+  if (window_ && QCoreApplication::instance()) delete window_;
+}
 
 Journal& Application::journal() {
   static Journal journal;
@@ -94,8 +100,24 @@ Document* Application::activeDrawing(const Release& release) {
 }
 
 void Application::setVisible(bool visible) {
-  visible_ = visible;
   journal().record([&] { return Call{"Application", 0, "Visible", {visible}}; });
+  if (visible) {
+    showWindow();
+  } else {
+    visible_ = false;
+    if (window_) window_->hide();
+  }
+}
+
+void Application::showWindow() {
+  visible_ = true;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  if (!window_) {
+    window_ = new Window("CAD " + release_.name, [this] { visible_ = false; });
+    window_->setDrawing(documents_.empty() ? nullptr : documents_.back().get());
+  }
+  window_->show();
+  window_->raise();
 }
 
 Document& Application::activeDocument() {
@@ -108,6 +130,7 @@ Document& Application::activeDocument() {
 Document& Application::open(std::unique_ptr<Document> drawing) {
   drawing->untitledName_ = "Drawing" + std::to_string(++instances().drawingsMade);
   documents_.push_back(std::move(drawing));
+  if (window_) window_->setDrawing(documents_.back().get());
   return *documents_.back();
 }
 

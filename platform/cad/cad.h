@@ -114,6 +114,7 @@ struct DimensionStyle {
 };
 
 class Document;
+class Window;
 
 // ---------------------------------------------------------------- entities
 // Entities are made by ModelSpace and owned by their document.
@@ -422,9 +423,16 @@ class Application {
   // The drawing active in the newest instance of the release, or nullptr; for tests and
   // the test driver, so it is not journaled.
   static Document* activeDrawing(const Release& release);
+  // The newest running instance of the release, or nullptr; not journaled either.
+  static Application* newest(const Release& release);
 
+  // Shows the window (with a Qt application running) or hides it; journaled.
   void setVisible(bool visible);
   bool visible() const { return visible_; }
+  // Shows the window as when the user started the application: not journaled.
+  void showWindow();
+  // The window, once shown; nullptr before.
+  Window* window() const { return window_; }
   // Fails when no drawing is open.
   Document& activeDocument();
   const Release& release() const { return release_; }
@@ -433,16 +441,17 @@ class Application {
 
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
+  ~Application();
 
  private:
   explicit Application(Release release);
-  static Application* newest(const Release& release);
   friend class Utility;
   static std::function<void(std::string_view)>& promptListener();
 
   Release release_;
   bool visible_ = false;
   std::vector<std::unique_ptr<Document>> documents_;
+  Window* window_ = nullptr;  // owned; left to the end of the process once Qt has ended
 };
 
 // ---------------------------------------------------------------- journaled calls

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/app.h"
 #include "links/links.h"
 #include "platform/cad/cad.h"
+#include "platform/cad/geometry.h"
+#include "platform/cad/window.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
@@ -85,12 +88,14 @@ platform::cad::Release otherRelease() {
   throw UsageError("there is no other release");
 }
 
-void startCad(CadMode mode) {
+void startCad(CadMode mode, bool withWindow) {
   using platform::cad::Application;
   using platform::cad::Document;
   switch (mode) {
     case CadMode::Running:
-      Application::install(links::cadRelease(), Document::fromTemplate());
+      if (Application& cad = Application::install(links::cadRelease(), Document::fromTemplate());
+          withWindow)
+        cad.showWindow();
       break;
     case CadMode::Bare:
       Application::install(links::cadRelease(), Document::bare());
@@ -145,6 +150,43 @@ ui::Control& menuItem(const Action& action) {
   return *item;
 }
 
+platform::cad::Window& shownCadWindow(const std::string& what) {
+  auto* cad = platform::cad::Application::newest(links::cadRelease());
+  platform::cad::Window* window = cad ? cad->window() : nullptr;
+  if (!window || !window->isVisible())
+    throw UsageError(what + ": no CAD application window is shown");
+  return *window;
+}
+
+// Chooses an item of the CAD window's menus; a file dialog it opens is answered with the
+// action's file.
+void chooseCadMenuItem(const Action& action) {
+  platform::cad::Window& window = shownCadWindow(action.written);
+  QAction* item = window.menuItem(QString::fromStdString(action.target));
+  if (!item) throw UsageError(action.written + ": the CAD window has no such menu item");
+  bool asked = false;
+  platform::cad::setFileChooser([&](const QString&, const QString&, const QString&) {
+    asked = true;
+    return std::filesystem::path(action.text);
+  });
+  item->trigger();
+  platform::cad::setFileChooser({});
+  if (asked && action.text.empty())
+    throw UsageError(action.written + ": the menu item asks for a file: give it after =");
+}
+
+void zoomCadWindow(const Action& action) {
+  platform::cad::Window& window = shownCadWindow(action.written);
+  std::istringstream numbers(action.target);
+  platform::cad::Extents extents;
+  char comma = 0;
+  numbers >> extents.minX >> comma >> extents.minY >> comma >> extents.maxX >> comma >>
+      extents.maxY;
+  if (!numbers || extents.empty())
+    throw UsageError(action.written + ": zoom takes XMIN,YMIN,XMAX,YMAX");
+  window.view().zoomTo(extents);
+}
+
 void perform(const Action& action) {
   switch (action.kind) {
     case Action::Kind::Menu:
@@ -160,6 +202,12 @@ void perform(const Action& action) {
       box.type(action.text);
       break;
     }
+    case Action::Kind::Cad:
+      chooseCadMenuItem(action);
+      break;
+    case Action::Kind::Zoom:
+      zoomCadWindow(action);
+      break;
     case Action::Kind::Close:
       if (!ui::isRegistered(action.target))
         throw UsageError(action.written + ": there is no such window");
@@ -218,6 +266,10 @@ void writeOutputs(const Options& options, Log& log) {
     else
       std::cerr << "zendavo-drive: no workbook is open to save\n";
   }
+  if (options.cadPicture && !shownCadWindow("--cad-picture")
+                                 .grab()
+                                 .save(QString::fromStdString(options.cadPicture->string())))
+    std::cerr << "zendavo-drive: the picture of the CAD window could not be written\n";
   if (options.saveDrawing) {
     if (auto* cad = platform::cad::Application::running(links::cadRelease()))
       cad->activeDocument().writeDxf(*options.saveDrawing);
@@ -257,7 +309,9 @@ int drive(const Options& options) {
   logPrompts(log);
   platform::cad::Application::journal().setKeeping(options.journal.has_value());
   startSpreadsheet(options);
-  startCad(options.cad);
+  if (options.cadWindow && options.cad != CadMode::Running)
+    throw UsageError("--cad-window needs --cad running");
+  startCad(options.cad, options.cadWindow);
 
   app::registerWindows();
   app::start();

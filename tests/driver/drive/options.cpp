@@ -6,11 +6,18 @@ namespace drive {
 
 const char* const kUsage =
     "usage: zendavo-drive [--workbook FILE] [--no-spreadsheet --drive-root DIR]\n"
-    "                     [--cad running|bare|none|other-release] [--release acad2019-64]\n"
+    "                     [--cad running|bare|none|other-release] [--cad-window]\n"
+    "                     [--release acad2019-64]\n"
     "                     [--answer yes|no ...] [--log OUT.jsonl] [--save-workbook OUT.xlsx]\n"
     "                     [--save-drawing OUT.dxf] [--journal OUT.jsonl] [--controls FORM ...]\n"
+    "                     [--cad-picture OUT.png]\n"
     "                     ACTION ...\n"
-    "actions: menu:File/column  click:Window.Control  type:Window.Control=TEXT  close:Window\n";
+    "actions: menu:File/column  click:Window.Control  type:Window.Control=TEXT  close:Window\n"
+    "         cad:File/Save  cad:File/Export as PNG...=OUT.png  (the CAD window's menu items;\n"
+    "         after = the file that the item's file dialog is answered with)\n"
+    "         zoom:XMIN,YMIN,XMAX,YMAX  (the CAD window shows that part of the drawing)\n"
+    "--cad-window: the running CAD application shows its window from the start\n"
+    "--cad-picture: a picture of the CAD window as it stands at the end\n";
 
 namespace {
 
@@ -22,10 +29,8 @@ const std::map<std::string, CadMode, std::less<>> kCadModes = {
 };
 
 const std::map<std::string, Action::Kind, std::less<>> kActionKinds = {
-    {"menu", Action::Kind::Menu},
-    {"click", Action::Kind::Click},
-    {"type", Action::Kind::Type},
-    {"close", Action::Kind::Close},
+    {"menu", Action::Kind::Menu},   {"click", Action::Kind::Click}, {"type", Action::Kind::Type},
+    {"close", Action::Kind::Close}, {"cad", Action::Kind::Cad},     {"zoom", Action::Kind::Zoom},
 };
 
 bool isAction(const std::string& argument) {
@@ -37,10 +42,11 @@ Action parseAction(const std::string& argument) {
   const auto colon = argument.find(':');
   Action action{
       kActionKinds.at(argument.substr(0, colon)), argument.substr(colon + 1), {}, argument};
-  if (action.kind == Action::Kind::Type) {
-    const auto equals = action.target.find('=');
-    if (equals == std::string::npos)
-      throw UsageError("type needs Window.Control=TEXT: " + argument);
+  const auto equals = action.target.find('=');
+  if (action.kind == Action::Kind::Type && equals == std::string::npos)
+    throw UsageError("type needs Window.Control=TEXT: " + argument);
+  if ((action.kind == Action::Kind::Type || action.kind == Action::Kind::Cad) &&
+      equals != std::string::npos) {
     action.text = action.target.substr(equals + 1);
     action.target.resize(equals);
   }
@@ -80,6 +86,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       const std::string mode = value();
       if (!kCadModes.contains(mode)) throw UsageError("unknown --cad " + mode);
       options.cad = kCadModes.find(mode)->second;
+    } else if (argument == "--cad-window") {
+      options.cadWindow = true;
     } else if (argument == "--release") {
       options.release = value();
     } else if (argument == "--answer") {
@@ -95,6 +103,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       options.saveWorkbook = value();
     } else if (argument == "--save-drawing") {
       options.saveDrawing = value();
+    } else if (argument == "--cad-picture") {
+      options.cadPicture = value();
     } else if (argument == "--journal") {
       options.journal = value();
     } else if (argument == "--controls") {

@@ -16,10 +16,10 @@ class UsageError : public std::runtime_error {
 };
 
 struct Action {
-  enum class Kind { Menu, Click, Type, Close };
+  enum class Kind { Menu, Click, Type, Close, Cad, Zoom };
   Kind kind;
   std::string target;   // menu path, "Window.Control" or a window
-  std::string text;     // what `type` puts in the box
+  std::string text;     // what `type` puts in the box, the file a `cad` menu item asks for
   std::string written;  // the action as given, for messages
 };
 
@@ -30,11 +30,13 @@ struct Options {
   bool noSpreadsheet = false;
   std::optional<std::filesystem::path> driveRoot;
   CadMode cad = CadMode::Running;
+  bool cadWindow = false;  // the running CAD application shows its window from the start
   std::string release = "acad2019-64";
   std::deque<bool> answers;  // true: Yes
   std::optional<std::filesystem::path> log;
   std::optional<std::filesystem::path> saveWorkbook;
   std::optional<std::filesystem::path> saveDrawing;
+  std::optional<std::filesystem::path> cadPicture;  // a picture of the CAD window at the end
   std::optional<std::filesystem::path> journal;
   std::vector<std::string> controls;
   std::vector<Action> actions;

@@ -1,0 +1,249 @@
+#include "platform/cad/window.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QMenuBar>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace platform::cad {
+namespace {
+
+FileChooser& fileChooser() {
+  static FileChooser chooser;
+  return chooser;
+}
+
+std::filesystem::path chooseFile(const QString& title, const QString& offered,
+                                 const QString& filter) {
+  if (fileChooser()) return fileChooser()(title, offered, filter);
+  return QFileDialog::getSaveFileName(nullptr, title, offered, filter).toStdString();
+}
+
+// The caption without its mnemonic marker, as a path names it.
+QString plainCaption(const QAction* action) {
+  return action->text().remove('&');
+}
+
+constexpr int kCommandLines = 4;
+
+}  // namespace
+
+void setFileChooser(FileChooser chooser) {
+  fileChooser() = std::move(chooser);
+}
+
+// ---------------------------------------------------------------- the view
+
+DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
+  setMinimumSize(200, 150);
+  setMouseTracking(false);
+}
+
+void DrawingView::setDrawing(const Document* drawing) {
+  drawing_ = drawing;
+  entitiesSeen_ = 0;
+  follow();
+}
+
+void DrawingView::follow() {
+  if (drawing_ && drawing_->entities().size() != entitiesSeen_) {
+    entitiesSeen_ = drawing_->entities().size();
+    view_ = View::fitting(extentsOf(*drawing_), size());
+  }
+  update();
+}
+
+void DrawingView::zoomTo(const Extents& extents) {
+  if (drawing_) entitiesSeen_ = drawing_->entities().size();
+  view_ = View::fitting(extents, size());
+  update();
+}
+
+QImage DrawingView::image() const {
+  QImage image(size(), QImage::Format_RGB32);
+  QPainter painter(&image);
+  if (drawing_) paintDrawing(painter, *drawing_, view_, size());
+  return image;
+}
+
+void DrawingView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (drawing_)
+    paintDrawing(painter, *drawing_, view_, size());
+  else
+    painter.fillRect(rect(), kModelSpaceGround);
+}
+
+// The point under the pointer stays where it is.
+void DrawingView::wheelEvent(QWheelEvent* event) {
+  const QPointF pointer = event->position();
+  const QPointF fixed = view_.transform(size()).inverted().map(pointer);
+  view_.scale *= std::pow(1.25, event->angleDelta().y() / 120.0);
+  view_.centreX = fixed.x() - (pointer.x() - width() / 2.0) / view_.scale;
+  view_.centreY = fixed.y() + (pointer.y() - height() / 2.0) / view_.scale;
+  update();
+}
+
+void DrawingView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) panFrom_ = event->position();
+}
+
+void DrawingView::mouseMoveEvent(QMouseEvent* event) {
+  if (!panFrom_) return;
+  const QPointF moved = event->position() - *panFrom_;
+  view_.centreX -= moved.x() / view_.scale;
+  view_.centreY += moved.y() / view_.scale;
+  panFrom_ = event->position();
+  update();
+}
+
+void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) panFrom_.reset();
+}
+
+void DrawingView::resizeEvent(QResizeEvent*) {
+  entitiesSeen_ = 0;
+  follow();
+}
+
+// ---------------------------------------------------------------- the window
+
+Window::Window(std::string title, std::function<void()> hidden)
+    : title_(std::move(title)), hidden_(std::move(hidden)) {
+  setAttribute(Qt::WA_QuitOnClose, false);
+  auto* centre = new QWidget(this);
+  auto* layout = new QVBoxLayout(centre);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  view_ = new DrawingView(centre);
+  commandLine_ = new QPlainTextEdit(centre);
+  commandLine_->setReadOnly(true);
+  commandLine_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  commandLine_->setFixedHeight(
+      static_cast<int>(QFontMetrics(commandLine_->font()).lineSpacing() * kCommandLines + 12));
+  layout->addWidget(view_, 1);
+  layout->addWidget(commandLine_);
+  setCentralWidget(centre);
+
+  struct Item {
+    const char* caption;
+    std::function<void()> chosen;
+  };
+  const Item kFileMenu[] = {
+      {"&Save", [this] { save(); }},
+      {"Save &As...", [this] { saveAs(); }},
+      {"Export as &PNG...",
+       [this] { exportAs("Export as PNG", "PNG pictures (*.png)", ".png", &Window::exportPng); }},
+      {"Export as P&DF...",
+       [this] { exportAs("Export as PDF", "PDF documents (*.pdf)", ".pdf", &Window::exportPdf); }},
+  };
+  QMenu* file = menuBar()->addMenu("&File");
+  for (const Item& item : kFileMenu) file->addAction(item.caption, this, item.chosen);
+  resize(1200, 800);
+  setWindowTitle(QString::fromStdString(title_));
+}
+
+Window::~Window() {
+  if (drawing_) drawing_->setObserver({});
+}
+
+void Window::setDrawing(Document* drawing) {
+  if (drawing_) drawing_->setObserver({});
+  drawing_ = drawing;
+  linesShown_ = 0;
+  commandLine_->clear();
+  if (drawing_) drawing_->setObserver([this] { drawingChanged(); });
+  view_->setDrawing(drawing_);
+  drawingChanged();
+}
+
+void Window::drawingChanged() {
+  const std::string name = drawing_ ? drawing_->name() : std::string();
+  setWindowTitle(QString::fromStdString(title_ + (name.empty() ? "" : " - [" + name + "]")));
+  if (drawing_) {
+    const auto& lines = drawing_->prompts();
+    for (; linesShown_ < lines.size(); ++linesShown_)
+      commandLine_->appendPlainText(QString::fromStdString(lines[linesShown_]));
+  }
+  view_->follow();
+}
+
+QAction* Window::menuItem(const QString& path) const {
+  const QStringList captions = path.split('/');
+  QList<QAction*> actions = menuBar()->actions();
+  QAction* found = nullptr;
+  for (const QString& caption : captions) {
+    found = nullptr;
+    for (QAction* action : actions)
+      if (plainCaption(action) == caption) found = action;
+    if (!found) return nullptr;
+    actions = found->menu() ? found->menu()->actions() : QList<QAction*>();
+  }
+  return found;
+}
+
+void Window::attempt(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    commandLine_->appendPlainText(failure.what());
+  }
+}
+
+void Window::save() {
+  if (drawing_) attempt([this] { drawing_->save(); });
+}
+
+void Window::saveAs() {
+  if (!drawing_) return;
+  const QString offered = QString::fromStdString(
+      drawing_->path().empty() ? drawing_->name() + ".dxf" : drawing_->path().string());
+  std::filesystem::path file = chooseFile("Save Drawing As", offered, "DXF drawings (*.dxf)");
+  if (file.empty()) return;
+  if (!file.has_extension()) file += ".dxf";
+  attempt([&] { drawing_->saveAs(file); });
+}
+
+void Window::exportAs(const QString& title, const QString& filter, const QString& extension,
+                      void (Window::*write)(const std::filesystem::path&) const) {
+  std::filesystem::path file = chooseFile(title, {}, filter);
+  if (file.empty()) return;
+  if (!file.has_extension()) file += extension.toStdString();
+  attempt([&] { (this->*write)(file); });
+}
+
+void Window::exportPng(const std::filesystem::path& file) const {
+  view_->follow();
+  if (!view_->image().save(QString::fromStdString(file.string()), "PNG"))
+    throw Failure("The picture could not be written to " + file.string());
+}
+
+// The view as it stands, on an A3 page across.
+void Window::exportPdf(const std::filesystem::path& file) const {
+  view_->follow();
+  QPdfWriter pdf(QString::fromStdString(file.string()));
+  pdf.setPageSize(QPageSize(QPageSize::A3));
+  pdf.setPageOrientation(QPageLayout::Landscape);
+  pdf.setPageMargins({});
+  QPainter painter;
+  if (!painter.begin(&pdf)) throw Failure("The document could not be written to " + file.string());
+  const QSizeF page(pdf.width(), pdf.height());
+  View view = view_->view();
+  view.scale *= std::min(page.width() / view_->width(), page.height() / view_->height());
+  if (drawing_) paintDrawing(painter, *drawing_, view, page);
+  painter.end();
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (hidden_) hidden_();
+}
+
+}  // namespace platform::cad
