@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,35 @@ class CadTest : public ::testing::Test {
 
   platform::cad::Polyline& polyline(std::vector<double> xy) {
     return space().addLightWeightPolyline(xy);
+  }
+
+  // One of each entity, set up as the drawings set theirs up.
+  void drawEveryKind() {
+    platform::cad::Polyline& outline = polyline({0, 0, 0.4, 0, 0.4, 0.6, 0, 0.6});
+    outline.setClosed(true);
+    outline.setLayer("711");
+    outline.setWidth(0, 0.01, 0.02);
+    outline.setBulge(1, 0.4);
+    outline.offset(-0.03);
+    outline.mirror({0.7, 0, 0}, {0.7, 1, 0});
+
+    platform::cad::Text& bar = space().addText("4%%c20", {0.1, -0.2, 0}, 0.035);
+    bar.setLayer("715");
+    bar.setStyleName("413");
+    bar.scaleEntity({}, 2);
+    bar.mirror({0.7, 0, 0}, {0.7, 1, 0});
+    platform::cad::Text& title = space().addText("%%UC-1", {-0.5, 0, 0}, 0.25);
+    title.setStyleName("411");
+    title.setLayer("717");
+    title.rotate({-0.5, 0, 0}, std::numbers::pi / 2);
+    space().addText("طبقه 1 a^b\nc", {2, 2, 0}, 0.18).setLayer("716");
+
+    space().addCircle({0.2, 0.3, 0}, 0.05).setLayer("719");
+    platform::cad::Dimension& grid = space().addDimAligned({0, -1, 0}, {4, -1, 0}, {2, -1.5, 0});
+    grid.setLayer("803");
+    grid.setStyleName("913");
+    space().addDimAligned({5, 0, 0}, {5, 3.25, 0}, {5.5, 1, 0});
+    space().addBox({3, 3, 0}, 0.4, 0.6, 2).rotate({3, 3, 0}, 0.3);
   }
 
   static inline const platform::cad::Release kRelease{"acad2019-64", "{class-2019}",

@@ -1,0 +1,173 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QWheelEvent>
+#include <fstream>
+
+#include "platform/cad/window.h"
+#include "tests/cad/cad_fixture.h"
+#include "tests/cad/pictures.h"
+
+namespace {
+
+using namespace platform::cad;
+using ::testing::HasSubstr;
+
+// The window needs a Qt application; one serves every test of the process and lasts to
+// its end (Qt must not be torn down among the other statics).
+void ensureQt() {
+  static int argc = 1;
+  static char name[] = "test_cad";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+class WindowTest : public CadTest {
+ protected:
+  void SetUp() override {
+    ensureQt();
+    CadTest::SetUp();
+    cad().setVisible(true);
+  }
+  void TearDown() override {
+    setFileChooser({});
+    CadTest::TearDown();
+  }
+  static Application& cad() { return *Application::newest(kRelease); }
+  static Window& window() { return *cad().window(); }
+  static QString commandLine() { return window().findChild<QPlainTextEdit*>()->toPlainText(); }
+  // Answers the next file dialogs with `file`.
+  static void answerWith(const std::filesystem::path& file) {
+    setFileChooser([file](const QString&, const QString&, const QString&) { return file; });
+  }
+};
+
+TEST_F(WindowTest, VisibleShowsTheWindowClosingHidesItAndTheNextVisibleShowsItAgain) {
+  ASSERT_NE(cad().window(), nullptr);
+  EXPECT_TRUE(window().isVisible());
+  EXPECT_EQ(window().windowTitle(), "CAD acad2019-64 - [Drawing1]");
+
+  window().close();
+  EXPECT_FALSE(window().isVisible());
+  EXPECT_FALSE(cad().visible());
+
+  Window* first = cad().window();
+  cad().setVisible(true);
+  EXPECT_EQ(cad().window(), first);
+  EXPECT_TRUE(window().isVisible());
+  cad().setVisible(false);
+  EXPECT_FALSE(window().isVisible());
+}
+
+TEST_F(WindowTest, AddedEntitiesZoomTheViewToTheirExtentsAndPromptsReachTheCommandLine) {
+  document().utility().prompt(" Zendavo! ");
+  polyline({0, 0, 100, 50});
+  window().view().follow();
+  const View& view = window().view().view();
+  EXPECT_DOUBLE_EQ(view.centreX, 50);
+  EXPECT_DOUBLE_EQ(view.centreY, 25);
+  const QRectF shown =
+      view.transform(window().view().size()).inverted().mapRect(QRectF(window().view().rect()));
+  EXPECT_LE(shown.left(), 0);
+  EXPECT_GE(shown.right(), 100);
+  EXPECT_THAT(commandLine().toStdString(), HasSubstr(" Zendavo! "));
+}
+
+TEST_F(WindowTest, WheelZoomsAtThePointerAndTheMiddleButtonPans) {
+  polyline({0, 0, 10, 10});
+  DrawingView& canvas = window().view();
+  canvas.follow();
+  const QPointF pointer(100, 80);
+  const auto underPointer = [&] {
+    return canvas.view().transform(canvas.size()).inverted().map(pointer);
+  };
+  const QPointF before = underPointer();
+  const double scale = canvas.view().scale;
+  QWheelEvent wheel(pointer, canvas.mapToGlobal(pointer), {}, {0, 120}, Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&canvas, &wheel);
+  EXPECT_DOUBLE_EQ(canvas.view().scale, scale * 1.25);
+  EXPECT_NEAR(underPointer().x(), before.x(), 1e-9);
+  EXPECT_NEAR(underPointer().y(), before.y(), 1e-9);
+
+  const View zoomed = canvas.view();
+  const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButton button,
+                         Qt::MouseButtons held) {
+    QMouseEvent event(type, at, canvas.mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &event);
+  };
+  mouse(QEvent::MouseButtonPress, {100, 100}, Qt::MiddleButton, Qt::MiddleButton);
+  mouse(QEvent::MouseMove, {130, 80}, Qt::NoButton, Qt::MiddleButton);
+  mouse(QEvent::MouseButtonRelease, {130, 80}, Qt::MiddleButton, Qt::NoButton);
+  mouse(QEvent::MouseMove, {200, 200}, Qt::NoButton, Qt::NoButton);
+  EXPECT_DOUBLE_EQ(canvas.view().centreX, zoomed.centreX - 30 / zoomed.scale);
+  EXPECT_DOUBLE_EQ(canvas.view().centreY, zoomed.centreY - 20 / zoomed.scale);
+}
+
+// The current folder is a folder of the test's own.
+class WindowFilesTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+    WindowTest::SetUp();
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    std::filesystem::current_path(before_);
+  }
+  static void choose(const char* path) {
+    QAction* item = window().menuItem(path);
+    ASSERT_NE(item, nullptr) << path;
+    item->trigger();
+  }
+  static std::string start(const std::filesystem::path& file, size_t length) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text(length, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(length));
+    return text;
+  }
+
+  const std::filesystem::path before_ = std::filesystem::current_path();
+  const std::filesystem::path folder_ = std::filesystem::absolute(scratchPath("window-files"));
+};
+
+TEST_F(WindowFilesTest, SaveWritesUnderTheDrawingsNameAndTheOtherItemsAskForTheFile) {
+  drawEveryKind();
+  choose("File/Save");
+  EXPECT_TRUE(std::filesystem::exists("Drawing1.dxf"));
+  EXPECT_EQ(window().windowTitle().toStdString(),
+            "CAD acad2019-64 - [" + (folder_ / "Drawing1.dxf").string() + "]");
+  EXPECT_THAT(commandLine().toStdString(),
+              HasSubstr("Drawing written to " + (folder_ / "Drawing1.dxf").string()));
+
+  answerWith({});  // cancelled
+  choose("File/Save As...");
+  answerWith("plan");
+  choose("File/Save As...");
+  EXPECT_EQ(document().path(), folder_ / "plan.dxf");
+  answerWith("plan.png");
+  choose("File/Export as PNG...");
+  EXPECT_FALSE(QImage("plan.png").isNull());
+  answerWith("plan");
+  choose("File/Export as PDF...");
+  EXPECT_EQ(start("plan.pdf", 5), "%PDF-");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 4);
+
+  answerWith(folder_ / "no-such-folder" / "plan.png");
+  choose("File/Export as PNG...");
+  EXPECT_THAT(commandLine().toStdString(), HasSubstr("could not be written"));
+}
+
+TEST_F(WindowTest, EveryKindOfEntityIsDrawnAsTheReferenceShowsIt) {
+  drawEveryKind();
+  const std::filesystem::path picture = scratchPath("every-kind.png");
+  window().exportPng(picture);
+  EXPECT_LT(differenceFromReference(picture, "every-kind.png"), 0.01);
+}
+
+}  // namespace
