@@ -49,15 +49,15 @@ DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
 void DrawingView::setDrawing(const Document* drawing) {
   drawing_ = drawing;
   entitiesSeen_ = 0;
-  follow();
+  update();
 }
 
-void DrawingView::follow() {
+const View& DrawingView::view() {
   if (drawing_ && drawing_->entities().size() != entitiesSeen_) {
     entitiesSeen_ = drawing_->entities().size();
     view_ = View::fitting(extentsOf(*drawing_), size());
   }
-  update();
+  return view_;
 }
 
 void DrawingView::zoomTo(const Extents& extents) {
@@ -66,17 +66,17 @@ void DrawingView::zoomTo(const Extents& extents) {
   update();
 }
 
-QImage DrawingView::image() const {
+QImage DrawingView::image() {
   QImage image(size(), QImage::Format_RGB32);
   QPainter painter(&image);
-  if (drawing_) paintDrawing(painter, *drawing_, view_, size());
+  if (drawing_) paintDrawing(painter, *drawing_, view(), size());
   return image;
 }
 
 void DrawingView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (drawing_)
-    paintDrawing(painter, *drawing_, view_, size());
+    paintDrawing(painter, *drawing_, view(), size());
   else
     painter.fillRect(rect(), kModelSpaceGround);
 }
@@ -84,7 +84,7 @@ void DrawingView::paintEvent(QPaintEvent*) {
 // The point under the pointer stays where it is.
 void DrawingView::wheelEvent(QWheelEvent* event) {
   const QPointF pointer = event->position();
-  const QPointF fixed = view_.transform(size()).inverted().map(pointer);
+  const QPointF fixed = view().transform(size()).inverted().map(pointer);
   view_.scale *= std::pow(1.25, event->angleDelta().y() / 120.0);
   view_.centreX = fixed.x() - (pointer.x() - width() / 2.0) / view_.scale;
   view_.centreY = fixed.y() + (pointer.y() - height() / 2.0) / view_.scale;
@@ -98,6 +98,7 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
 void DrawingView::mouseMoveEvent(QMouseEvent* event) {
   if (!panFrom_) return;
   const QPointF moved = event->position() - *panFrom_;
+  view();
   view_.centreX -= moved.x() / view_.scale;
   view_.centreY += moved.y() / view_.scale;
   panFrom_ = event->position();
@@ -110,7 +111,7 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
 
 void DrawingView::resizeEvent(QResizeEvent*) {
   entitiesSeen_ = 0;
-  follow();
+  update();
 }
 
 // ---------------------------------------------------------------- the window
@@ -172,7 +173,7 @@ void Window::drawingChanged() {
     for (; linesShown_ < lines.size(); ++linesShown_)
       commandLine_->appendPlainText(QString::fromStdString(lines[linesShown_]));
   }
-  view_->follow();
+  view_->update();
 }
 
 QAction* Window::menuItem(const QString& path) const {
@@ -212,22 +213,20 @@ void Window::saveAs() {
 }
 
 void Window::exportAs(const QString& title, const QString& filter, const QString& extension,
-                      void (Window::*write)(const std::filesystem::path&) const) {
+                      void (Window::*write)(const std::filesystem::path&)) {
   std::filesystem::path file = chooseFile(title, {}, filter);
   if (file.empty()) return;
   if (!file.has_extension()) file += extension.toStdString();
   attempt([&] { (this->*write)(file); });
 }
 
-void Window::exportPng(const std::filesystem::path& file) const {
-  view_->follow();
+void Window::exportPng(const std::filesystem::path& file) {
   if (!view_->image().save(QString::fromStdString(file.string()), "PNG"))
     throw Failure("The picture could not be written to " + file.string());
 }
 
 // The view as it stands, on an A3 page across.
-void Window::exportPdf(const std::filesystem::path& file) const {
-  view_->follow();
+void Window::exportPdf(const std::filesystem::path& file) {
   QPdfWriter pdf(QString::fromStdString(file.string()));
   pdf.setPageSize(QPageSize(QPageSize::A3));
   pdf.setPageOrientation(QPageLayout::Landscape);

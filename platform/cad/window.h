@@ -26,12 +26,12 @@ class DrawingView : public QWidget {
  public:
   explicit DrawingView(QWidget* parent);
   void setDrawing(const Document* drawing);
-  // Zooms to the extents when entities have been added since the view last looked.
-  void follow();
-  const View& view() const { return view_; }
+  // What the view shows; zoomed to the extents first when entities have been added since
+  // it last looked (only then, so that adding entities one by one stays cheap).
+  const View& view();
   // Shows the part of the drawing within `extents`, as a window zoom does.
   void zoomTo(const Extents& extents);
-  QImage image() const;
+  QImage image();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -61,8 +61,8 @@ class Window : public QMainWindow {
 
   DrawingView& view() const { return *view_; }
 
-  void exportPng(const std::filesystem::path& file) const;
-  void exportPdf(const std::filesystem::path& file) const;
+  void exportPng(const std::filesystem::path& file);
+  void exportPdf(const std::filesystem::path& file);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -72,7 +72,7 @@ class Window : public QMainWindow {
   void save();
   void saveAs();
   void exportAs(const QString& title, const QString& filter, const QString& extension,
-                void (Window::*write)(const std::filesystem::path&) const);
+                void (Window::*write)(const std::filesystem::path&));
   // Runs a file action; a failure is said on the command line.
   void attempt(const std::function<void()>& action);
 

@@ -65,7 +65,6 @@ TEST_F(WindowTest, VisibleShowsTheWindowClosingHidesItAndTheNextVisibleShowsItAg
 TEST_F(WindowTest, AddedEntitiesZoomTheViewToTheirExtentsAndPromptsReachTheCommandLine) {
   document().utility().prompt(" Zendavo! ");
   polyline({0, 0, 100, 50});
-  window().view().follow();
   const View& view = window().view().view();
   EXPECT_DOUBLE_EQ(view.centreX, 50);
   EXPECT_DOUBLE_EQ(view.centreY, 25);
@@ -79,7 +78,6 @@ TEST_F(WindowTest, AddedEntitiesZoomTheViewToTheirExtentsAndPromptsReachTheComma
 TEST_F(WindowTest, WheelZoomsAtThePointerAndTheMiddleButtonPans) {
   polyline({0, 0, 10, 10});
   DrawingView& canvas = window().view();
-  canvas.follow();
   const QPointF pointer(100, 80);
   const auto underPointer = [&] {
     return canvas.view().transform(canvas.size()).inverted().map(pointer);
