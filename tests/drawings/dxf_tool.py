@@ -4,9 +4,6 @@
   dxf_tool.py audit FILE        prints {"errors": n, "entities": {"TYPE@LAYER": count},
                                 "texts": {"LAYER": [text, ...]}} as JSON; exit status 1
                                 when the audit finds errors
-  dxf_tool.py render FILE PNG [XMIN YMIN XMAX YMAX]
-                                renders model space to a PNG on a dark ground, as CAD shows it;
-                                with a window, only the entities that lie inside it
 """
 import json
 import sys
@@ -28,33 +25,9 @@ def audit(path):
     return 1 if auditor.errors else 0
 
 
-def inside(window):
-    from ezdxf import bbox
-
-    xmin, ymin, xmax, ymax = map(float, window)
-
-    def test(entity):
-        box = bbox.extents([entity])
-        return (box.has_data and xmin <= box.extmin.x and box.extmax.x <= xmax
-                and ymin <= box.extmin.y and box.extmax.y <= ymax)
-
-    return test
-
-
-def render(path, png, *window):
-    import matplotlib
-
-    matplotlib.use("Agg")
-    from ezdxf.addons.drawing import matplotlib as drawing
-
-    drawing.qsave(ezdxf.readfile(path).modelspace(), png, bg="#1E1E1E", dpi=150,
-                  filter_func=inside(window) if window else None)
-    return 0
-
-
 if __name__ == "__main__":
     # Each command with the numbers of arguments it takes.
-    commands = {"audit": (audit, (1,)), "render": (render, (2, 6))}
+    commands = {"audit": (audit, (1,))}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         sys.exit(__doc__)
     command, counts = commands[sys.argv[1]]
