@@ -1,13 +1,17 @@
 // Times the CAD stand-in on a drawing of 100,000 entities: adding them through the
-// automation members (the journal off, as the program runs) and writing the drawing as DXF.
-// bench_cad.py builds and saves the same entities with ezdxf in the same run and
-// prints the ratios.
+// automation members (the journal off, as the program runs) and writing the drawing as DXF,
+// against writing the same bytes to a file as the writer does. bench_cad.py builds and saves
+// the same entities with ezdxf in the same run and prints those ratios.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "bench/timings.h"
 #include "platform/cad/cad.h"
 
 namespace {
@@ -64,6 +68,24 @@ void BM_WriteDxf(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteDxf)->Unit(benchmark::kMillisecond);
 
+// The drawing's DXF bytes written beside the file and renamed over it, as the writer does.
+void BM_WriteSameBytes(benchmark::State& state) {
+  std::ostringstream rendered;
+  buildDrawing().writeDxf(rendered);
+  const std::string bytes = rendered.str();
+  std::filesystem::path partial = outputFile();
+  partial += ".partial";
+  for (auto _ : state) {
+    {
+      std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::filesystem::rename(partial, outputFile());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
+}
+BENCHMARK(BM_WriteSameBytes)->Unit(benchmark::kMillisecond);
+
 void BM_AddAndWriteDxf(benchmark::State& state) {
   for (auto _ : state) buildDrawing().writeDxf(outputFile());
   state.SetItemsProcessed(state.iterations() * kEntities);
@@ -72,4 +94,13 @@ BENCHMARK(BM_AddAndWriteDxf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Timings timings;
+  benchmark::RunSpecifiedBenchmarks(&timings);
+  if (timings("BM_WriteSameBytes/") > 0) {
+    std::printf("\nDXF write: %.2f times the time to write the same bytes (at most 3)\n",
+                timings("BM_WriteDxf/") / timings("BM_WriteSameBytes/"));
+  }
+  benchmark::Shutdown();
+}

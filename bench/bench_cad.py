@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Times ezdxf on the 100,000 entities of bench_cad.cpp in the same run and prints the ratios.
 
-Usage: /usr/bin/python3 bench/bench_cad.py [path/to/bench_cad]
+Usage: /usr/bin/python3 bench/bench_cad.py [BUILD_DIR]   (as scripts/bench runs it)
 
 Build the benchmark first, optimised:
   cmake -S . -B build-bench -G Ninja -DZENDAVO_BENCH=ON -DCMAKE_BUILD_TYPE=Release
@@ -66,17 +66,19 @@ def time_ezdxf(path):
     return added - start, saved - added
 
 
-def time_ours(binary):
-    out = subprocess.run([binary, "--benchmark_format=json"], check=True,
-                         capture_output=True, text=True).stdout
-    times = {b["name"]: b["real_time"] / 1000 for b in json.loads(out)["benchmarks"]}
+def time_ours(binary, folder):
+    report = os.path.join(folder, "ours.json")
+    subprocess.run([binary, "--benchmark_filter=Dxf", "--benchmark_out_format=json",
+                    "--benchmark_out=" + report], check=True, capture_output=True)
+    with open(report) as f:
+        times = {b["name"]: b["real_time"] / 1000 for b in json.load(f)["benchmarks"]}
     return times["BM_WriteDxf"], times["BM_AddAndWriteDxf"]
 
 
 def main():
-    binary = sys.argv[1] if len(sys.argv) > 1 else "build-bench/bench/bench_cad"
-    write, add_and_write = time_ours(binary)
+    binary = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "build-bench", "bench", "bench_cad")
     with tempfile.TemporaryDirectory() as folder:
+        write, add_and_write = time_ours(binary, folder)
         ezdxf_add, ezdxf_save = time_ezdxf(os.path.join(folder, "ezdxf.dxf"))
     print(f"{ENTITIES} entities        ours        ezdxf    ezdxf/ours")
     print(f"write               {write:8.3f} s  {ezdxf_save:8.3f} s  {ezdxf_save / write:8.1f}")
