@@ -32,6 +32,9 @@ QString plainCaption(const QAction* action) {
 }
 
 constexpr int kCommandLines = 4;
+// The command line is dark like model space, a shade lighter.
+const QColor kCommandLineGround(48, 56, 66);
+const QColor kCommandLineText(220, 224, 228);
 
 }  // namespace
 
@@ -126,6 +129,10 @@ Window::Window(std::string title, std::function<void()> hidden)
   view_ = new DrawingView(centre);
   commandLine_ = new QPlainTextEdit(centre);
   commandLine_->setReadOnly(true);
+  QPalette dark = commandLine_->palette();
+  dark.setColor(QPalette::Base, kCommandLineGround);
+  dark.setColor(QPalette::Text, kCommandLineText);
+  commandLine_->setPalette(dark);
   commandLine_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   commandLine_->setFixedHeight(
       static_cast<int>(QFontMetrics(commandLine_->font()).lineSpacing() * kCommandLines + 12));
