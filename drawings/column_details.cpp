@@ -1,11 +1,16 @@
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "drawings/column_details_internal.h"
 #include "drawings/drawings.h"
 #include "links/links.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/value_key.h"
 #include "platform/sheet/sheet.h"
 #include "workbook/design_workbook.h"
 
@@ -51,6 +56,47 @@ TextHeights readTextHeights(Worksheet& settings) {
   return {height(29), height(30), height(31), height(32), height(33), height(34), height(35)};
 }
 
+// The section table's names, read once, since drawing writes no cell: each storey then
+// compares only the rows whose name may equal its section's.
+class SectionNames {
+ public:
+  // The rows from 2 to `last` that may match `name`, ascending: those whose name shares its
+  // key and those whose comparison fails on an error value; all of them for an error value.
+  std::vector<long> mayMatch(Worksheet& table, long last, const CellValue& name) {
+    if (last != last_) file(table, last);
+    std::vector<long> rows;
+    if (name.isError()) {
+      for (long k = 2; k <= last; ++k) rows.push_back(k);
+      return rows;
+    }
+    const auto found = byKey_.find(platform::sharedKeyOf(name));
+    const std::vector<long> none;
+    const std::vector<long>& sharing = found == byKey_.end() ? none : found->second;
+    std::merge(sharing.begin(), sharing.end(), failing_.begin(), failing_.end(),
+               std::back_inserter(rows));
+    return rows;
+  }
+
+ private:
+  void file(Worksheet& table, long last) {
+    last_ = last;
+    byKey_.clear();
+    failing_.clear();
+    for (long k = 2; k <= last; ++k) {
+      const CellValue name = table.cell(k, S);
+      if (name.isError()) {
+        failing_.push_back(k);
+      } else {
+        byKey_[platform::sharedKeyOf(name)].push_back(k);
+      }
+    }
+  }
+
+  long last_ = -1;
+  std::unordered_map<platform::ValueKey, std::vector<long>, platform::ValueKeyHash> byKey_;
+  std::vector<long> failing_;
+};
+
 // What carries from row to row and storey to storey.
 struct DetailRun {
   DetailRun(DrawingRun& run, Worksheet& sheet, Worksheet& sections, const TextHeights& heights,
@@ -62,6 +108,7 @@ struct DetailRun {
   Worksheet& sections;
   TextHeights heights;
   details::KeptPoints kept;
+  SectionNames sectionNames;
   double factor;
   double detailSlot = 0, detailX = 0, storeyTopY = 0;
   std::int16_t storeyLimit = 0;
@@ -84,7 +131,8 @@ void lookUpSection(DetailRun& d) {
   const auto last = regime.value([&] {
     return platform::toInt16(toNumber(table.range(workbook::sectionCount.address).value()) + 1);
   });
-  for (long k = 2; last && k <= *last; ++k) {
+  if (!last) return;
+  for (long k : d.sectionNames.mayMatch(table, *last, d.cells.sectionName)) {
     if (!regime.test([&] { return platform::sameValue(table.cell(k, S), d.cells.sectionName); })) {
       continue;
     }

@@ -222,20 +222,18 @@ TEST_F(ColumnDetailsTest, SectionLookupTakesTheLastMatchAndCallsOutCornerBarsApa
     Cells cells;
     std::string callout, size;
   };
+  // A second section row named `name`, 35 by 35 with six 16 mm bars.
+  const auto secondRow = [](const char* name) {
+    return Cells{{"6!S1", "2"}, {"6!S3", name},    {"6!P3", "16"},   {"6!Q3", "16"},
+                 {"6!X3", "6"}, {"6!AC3", "0.35"}, {"6!AD3", "0.35"}};
+  };
   const std::vector<Case> cases = {
       {"one bar size", {}, "8%%C20 ", "30X40"},
       {"corner bars apart", {{"6!Q2", "25"}, {"6!X2", "12"}}, "8%%C20+4%%C25", "30X40"},
-      {"the lower of two matching rows",
-       {{"6!S1", "2"},
-        {"6!S3", "\"C3\""},
-        {"6!P3", "16"},
-        {"6!Q3", "16"},
-        {"6!X3", "6"},
-        {"6!AC3", "0.35"},
-        {"6!AD3", "0.35"}},
-       "6%%C16 ",
-       "35X35"},
+      {"the lower of two matching rows", secondRow("\"C3\""), "6%%C16 ", "35X35"},
       {"no letter case folding", {{"6!S2", "\"c3\""}}, "%%C", "X"},
+      {"a name that is an error value matches, its test failing", secondRow("#N/A"), "6%%C16 ",
+       "35X35"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
