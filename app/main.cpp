@@ -1,11 +1,22 @@
 #include <QApplication>
+#include <iostream>
 
 #include "app/app.h"
 #include "links/links.h"
+#include "platform/cad/cad.h"
+#include "platform/sheet/sheet.h"
 
-// One deliverable: the program bound to the CAD release named by ZENDAVO_RELEASE.
+// One deliverable: the program bound to the CAD release named by ZENDAVO_RELEASE. The
+// applications that the engineer has open before the program starts are started first.
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   links::bindRelease(ZENDAVO_RELEASE);
+  try {
+    platform::sheet::startUp();
+    platform::cad::startUp(links::cadRelease());
+  } catch (const platform::Failure& failure) {
+    std::cerr << "zendavo: " << failure.what() << "\n";
+    return 1;
+  }
   return app::run();
 }

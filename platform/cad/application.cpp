@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/cad/cad.h"
@@ -73,6 +74,12 @@ Application& Application::install(const Release& release, std::unique_ptr<Docume
   return application;
 }
 
+Application& Application::startedByTheUser(const Release& release) {
+  Application& application = install(release, Document::fromTemplate());
+  application.showWindow();
+  return application;
+}
+
 void Application::reset() {
   instances() = {};
   journal().clear();
@@ -132,6 +139,14 @@ Document& Application::open(std::unique_ptr<Document> drawing) {
   documents_.push_back(std::move(drawing));
   if (window_) window_->setDrawing(documents_.back().get());
   return *documents_.back();
+}
+
+void startUp(const Release& release) {
+  const char* mode = std::getenv("ZENDAVO_CAD");
+  if (!mode || !*mode) return;
+  if (std::string_view(mode) != "running")
+    throw Failure("ZENDAVO_CAD takes \"running\" or nothing, not \"" + std::string(mode) + "\"");
+  Application::startedByTheUser(release);
 }
 
 }  // namespace platform::cad

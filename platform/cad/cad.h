@@ -412,6 +412,10 @@ class Application {
   // Puts a running instance in place (tests, test driver); `drawing` may be null
   // for an instance with no drawing open.
   static Application& install(const Release& release, std::unique_ptr<Document> drawing);
+  // As the user starts the application before the program: a running instance of the
+  // release, its window shown with a new drawing from the template. Not an automation
+  // call: not journaled.
+  static Application& startedByTheUser(const Release& release);
   // Ends every instance and clears the journal and the drawing numbering.
   static void reset();
   // Program end: writes each drawing changed since last written as DXF to a new file
@@ -453,6 +457,11 @@ class Application {
   std::vector<std::unique_ptr<Document>> documents_;
   Window* window_ = nullptr;  // owned; left to the end of the process once Qt has ended
 };
+
+// The stand-in's start-up, before the program's first window: when the environment variable
+// ZENDAVO_CAD is "running", an application of the release runs as the user started it
+// (Application::startedByTheUser); when it is unset or empty, none runs.
+void startUp(const Release& release);
 
 // ---------------------------------------------------------------- journaled calls
 

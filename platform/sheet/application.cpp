@@ -50,6 +50,10 @@ Application& Application::install(std::unique_ptr<Workbook> workbook) {
   return application;
 }
 
+Application& Application::openedByTheUser(const std::filesystem::path& file) {
+  return install(Workbook::load(file));
+}
+
 void Application::reset() {
   instances().clear();
   clipboard().reset();
@@ -100,6 +104,11 @@ Workbook& Application::activeWorkbook() {
 
 Worksheet& Application::worksheet(int position) {
   return activeWorkbook().worksheet(position);
+}
+
+void startUp() {
+  const char* file = std::getenv("ZENDAVO_WORKBOOK");
+  if (file && *file) Application::openedByTheUser(file);
 }
 
 }  // namespace platform::sheet

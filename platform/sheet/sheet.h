@@ -188,6 +188,10 @@ class Application {
   static Application& start();
   // Puts a workbook in place as the active workbook of a running, visible instance.
   static Application& install(std::unique_ptr<Workbook> workbook);
+  // As the user opens a workbook file before starting the program: a running, visible
+  // instance with it open and active, written back to that file at the end. A file that
+  // cannot be read as an .xlsx or .xlsm workbook fails.
+  static Application& openedByTheUser(const std::filesystem::path& file);
   // No instance runs any more; their workbooks and the clipboard are dropped unsaved.
   static void reset();
   // At the end of the program: writes every changed workbook that has a file back to it.
@@ -208,5 +212,10 @@ class Application {
   std::vector<std::unique_ptr<Workbook>> workbooks_;
   Workbook* active_ = nullptr;
 };
+
+// The stand-in's start-up, before the program's first window: when the environment variable
+// ZENDAVO_WORKBOOK names a workbook file, the application runs with it open, as the user
+// opened it (Application::openedByTheUser); otherwise none runs.
+void startUp();
 
 }  // namespace platform::sheet

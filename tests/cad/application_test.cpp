@@ -40,6 +40,25 @@ TEST_F(ApplicationTest, RunningInstanceIsFoundOnlyByItsReleaseInterface) {
                                    "Application.GetObject(\"{interface-2018}\")"));
 }
 
+TEST_F(ApplicationTest, AtStartUpTheUsersApplicationRunsWithADrawingFromTheTemplate) {
+  unsetenv("ZENDAVO_CAD");
+  startUp(kBound);
+  EXPECT_EQ(Application::activeDrawing(kBound), nullptr);
+
+  setenv("ZENDAVO_CAD", "running", 1);
+  startUp(kBound);
+  const Document* drawing = Application::activeDrawing(kBound);
+  ASSERT_NE(drawing, nullptr);
+  EXPECT_NE(drawing->findLayer("801"), nullptr);
+  EXPECT_TRUE(drawing->entities().empty());
+  EXPECT_TRUE(calls().empty());  // the user's start is no call of the program's
+  EXPECT_EQ(Application::activeDrawing(kOther), nullptr);
+
+  setenv("ZENDAVO_CAD", "sometimes", 1);
+  EXPECT_THROW(startUp(kBound), platform::Failure);
+  unsetenv("ZENDAVO_CAD");
+}
+
 TEST_F(ApplicationTest, StartedInstanceComesUpInvisibleWithOneNewDrawingFromTheTemplate) {
   Application& first = Application::start(kBound);
   EXPECT_FALSE(first.visible());

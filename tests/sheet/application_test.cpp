@@ -113,6 +113,44 @@ TEST_F(ApplicationTest, ChangedWorkbooksAreWrittenBackAtTheEnd) {
             CellValue::number(1));
 }
 
+TEST_F(ApplicationTest, AtStartUpTheUsersWorkbookIsOpenAndIsWrittenBackToItsOwnFile) {
+  unsetenv("ZENDAVO_WORKBOOK");
+  startUp();
+  EXPECT_EQ(Application::running(), nullptr);
+
+  const std::filesystem::path folder = root / "elsewhere";
+  std::filesystem::create_directories(folder);
+  Workbook::fromCells("13!AP15 = \"own\"")->saveAs(folder / "tower.xlsx");
+  const std::string original = readText(folder / "tower.xlsx");
+  setenv("ZENDAVO_WORKBOOK", (folder / "tower.xlsx").c_str(), 1);
+  startUp();
+  unsetenv("ZENDAVO_WORKBOOK");
+  Application* application = Application::running();
+  ASSERT_NE(application, nullptr);
+  EXPECT_TRUE(application->visible());
+  EXPECT_EQ(application->activeWorkbook().file(), folder / "tower.xlsx");
+
+  application->worksheet(13).range("AQ15").setValue(CellValue::text("drawn"));
+  Application::saveChangedWorkbooks();
+  EXPECT_EQ(readText(folder / "tower.xlsx.bak"), original);
+  const auto written = Workbook::load(folder / "tower.xlsx");
+  EXPECT_EQ(written->worksheet(13).range("AP15").value(), CellValue::text("own"));
+  EXPECT_EQ(written->worksheet(13).range("AQ15").value(), CellValue::text("drawn"));
+}
+
+TEST_F(ApplicationTest, AStartUpWorkbookThatCannotBeReadFailsInPlainWords) {
+  setenv("ZENDAVO_WORKBOOK", (root / "missing.xlsm").c_str(), 1);
+  try {
+    startUp();
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              "The workbook file " + (root / "missing.xlsm").string() + " does not exist");
+  }
+  unsetenv("ZENDAVO_WORKBOOK");
+  EXPECT_EQ(Application::running(), nullptr);
+}
+
 TEST_F(ApplicationTest, CopiesPassBetweenWorkbooksThroughTheOneClipboard) {
   Application& application = Application::install(Workbook::fromCells("1!A1 = \"moved\""));
   application.worksheet(1).range("A1").copy();

@@ -70,9 +70,11 @@ void startSpreadsheet(const Options& options) {
   if (!options.workbook) return;
   const fs::path& file = *options.workbook;
   try {
-    platform::sheet::Application::install(file.extension() == ".cells"
-                                              ? platform::sheet::Workbook::fromCellsFile(file)
-                                              : platform::sheet::Workbook::load(file));
+    if (file.extension() == ".cells") {
+      platform::sheet::Application::install(platform::sheet::Workbook::fromCellsFile(file));
+    } else {
+      platform::sheet::Application::openedByTheUser(file);
+    }
   } catch (const platform::Failure& failure) {
     throw UsageError("the workbook " + file.string() + " cannot be read: " + failure.what());
   }
@@ -93,9 +95,11 @@ void startCad(CadMode mode, bool withWindow) {
   using platform::cad::Document;
   switch (mode) {
     case CadMode::Running:
-      if (Application& cad = Application::install(links::cadRelease(), Document::fromTemplate());
-          withWindow)
-        cad.showWindow();
+      if (withWindow) {
+        Application::startedByTheUser(links::cadRelease());
+      } else {
+        Application::install(links::cadRelease(), Document::fromTemplate());
+      }
       break;
     case CadMode::Bare:
       Application::install(links::cadRelease(), Document::bare());
@@ -329,6 +333,10 @@ int run(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   try {
     const Options options = parseOptions(arguments);
+    if (options.help) {
+      std::cout << kUsage << "\n" << kHelp;
+      return 0;
+    }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     return drive(options);

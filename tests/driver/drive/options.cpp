@@ -19,6 +19,37 @@ const char* const kUsage =
     "--cad-window: the running CAD application shows its window from the start\n"
     "--cad-picture: a picture of the CAD window as it stands at the end\n";
 
+const char* const kHelp =
+    "Runs Zendavo's own windows offscreen as a user would, against a workbook and a CAD\n"
+    "drawing, performs the actions in order, each to its end, and writes what happened.\n"
+    "\n"
+    "  --workbook FILE        an .xlsx/.xlsm file or a .cells fixture, open and active in a\n"
+    "                         running spreadsheet application; menu:File/exit writes a\n"
+    "                         changed .xlsx/.xlsm back to FILE, keeping FILE.bak\n"
+    "  --no-spreadsheet       none runs: the program opens its file name from the drive root\n"
+    "  --drive-root DIR       the folder that stands for the root of the drive (default /)\n"
+    "  --cad MODE             running (default): a CAD application of the bound release with a\n"
+    "                         drawing from the template; bare: the same without the numbered\n"
+    "                         layers and styles; none; other-release: one of another release\n"
+    "  --release RELEASE      the deliverable to be (default acad2019-64)\n"
+    "  --answer yes|no ...    answers to the Yes/No message boxes in turn (then No); other\n"
+    "                         message boxes are answered OK\n"
+    "  --log OUT.jsonl        one JSON object a line: message, show, hide, unload, pointer,\n"
+    "                         failure and prompt events (default: standard output)\n"
+    "  --save-workbook OUT    writes the final active workbook to OUT\n"
+    "  --save-drawing OUT.dxf writes the final active drawing to OUT.dxf\n"
+    "  --journal OUT.jsonl    writes the CAD call journal, one call a line\n"
+    "  --controls FORM ...    at the end, logs every control of each window named\n"
+    "  --help                 shows this text\n"
+    "\n"
+    "actions:\n"
+    "  menu:File/column       chooses a menu item of the main window by its captions\n"
+    "  click:Form2.Command3   clicks a control, named by its window and name\n"
+    "  type:Form2.Text3=20    replaces a box's whole text (everything after =)\n"
+    "  close:Form2            the window's close box\n"
+    "\n"
+    "Exit status: 0 when every action ran, 2 for a usage error.\n";
+
 namespace {
 
 const std::map<std::string, CadMode, std::less<>> kCadModes = {
@@ -76,7 +107,9 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       if (i + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
       return arguments[++i];
     };
-    if (argument == "--workbook") {
+    if (argument == "--help") {
+      options.help = true;
+    } else if (argument == "--workbook") {
       options.workbook = value();
     } else if (argument == "--no-spreadsheet") {
       options.noSpreadsheet = true;

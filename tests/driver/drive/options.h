@@ -26,6 +26,7 @@ struct Action {
 enum class CadMode { Running, Bare, None, OtherRelease };
 
 struct Options {
+  bool help = false;
   std::optional<std::filesystem::path> workbook;
   bool noSpreadsheet = false;
   std::optional<std::filesystem::path> driveRoot;
@@ -45,5 +46,7 @@ struct Options {
 Options parseOptions(const std::vector<std::string>& arguments);
 
 extern const char* const kUsage;
+// What the options and actions do, after the usage.
+extern const char* const kHelp;
 
 }  // namespace drive
