@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# own_workbook_run.sh SOURCE BUILD, on a virtual display (xvfb-run).
+# Starts the real program as scripts/run starts it on an engineer's own workbook in a
+# folder of its own, chooses File > column and then File > exit with the mouse and the
+# keyboard, and checks that the command wrote into that workbook, keeping it as it was
+# in its .bak, and into no other workbook.
+set -euo pipefail
+source_dir=$1
+build=$2
+
+work=$(mktemp -d)
+program=
+trap '[ -n "$program" ] && kill "$program" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/desk" "$work/root"
+cp "$build/examples/zendavo.xlsm" "$work/desk/tower.xlsm"
+cp "$build/examples/zendavo.xlsm" "$work/before.xlsm"
+
+export QT_QPA_PLATFORM=xcb
+export ZENDAVO_DRIVE_ROOT=$work/root
+"$source_dir/scripts/start" "$build" "$work/desk/tower.xlsm" &
+program=$!
+
+fail() {
+  echo "own_workbook_run: $*" >&2
+  exit 1
+}
+
+# The first shown window whose title matches, within a minute.
+window() {
+  timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -1
+}
+
+# Opens the main window's File menu with the mouse and chooses an item with the keyboard.
+choose_in_file_menu() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  xdotool windowraise "$main"
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove $((X + 12)) $((Y + 10)) click 1
+  sleep 1
+  xdotool key "$@"
+}
+
+main=$(window '^Zendavo   [|]   Zendavo$') || fail "the main window did not appear"
+choose_in_file_menu Down Return # the first item: column
+window '^complete$' >/dev/null || fail "the column command did not complete"
+choose_in_file_menu Up Return # the last shown item: exit
+status=0
+wait "$program" || status=$?
+program=
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+cmp -s "$work/before.xlsm" "$work/desk/tower.xlsm.bak" || fail "tower.xlsm.bak is not the workbook as it was"
+cmp -s "$work/before.xlsm" "$work/desk/tower.xlsm" && fail "the column command wrote nothing into tower.xlsm"
+/usr/bin/python3 -c 'import openpyxl, sys; openpyxl.load_workbook(sys.argv[1])' "$work/desk/tower.xlsm" ||
+  fail "tower.xlsm as written cannot be read"
+[ "$(ls "$work/desk")" = "$(printf 'tower.xlsm\ntower.xlsm.bak')" ] ||
+  fail "the workbook's folder holds $(ls "$work/desk" | tr '\n' ' ')"
+for sample in zendavo.xlsm zendhavo.xlsm; do
+  cmp -s "$build/examples/$sample" "$work/root/$sample" || fail "$sample was written"
+done
+ls "$work/root" | grep -q '\.bak$' && fail "a workbook of the drive root was overwritten"
+ls "$work/root"/Drawing*.dxf >/dev/null 2>&1 || fail "no drawing was written at the end"
+echo "own_workbook_run: the column command wrote into the engineer's own workbook only"
