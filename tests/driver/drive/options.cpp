@@ -31,6 +31,8 @@ const char* const kHelp =
     "  --cad MODE             running (default): a CAD application of the bound release with a\n"
     "                         drawing from the template; bare: the same without the numbered\n"
     "                         layers and styles; none; other-release: one of another release\n"
+    "  --cad-window           the running CAD application shows its window from the start, as\n"
+    "                         scripts/run starts it\n"
     "  --release RELEASE      the deliverable to be (default acad2019-64)\n"
     "  --answer yes|no ...    answers to the Yes/No message boxes in turn (then No); other\n"
     "                         message boxes are answered OK\n"
@@ -40,6 +42,7 @@ const char* const kHelp =
     "  --save-drawing OUT.dxf writes the final active drawing to OUT.dxf\n"
     "  --journal OUT.jsonl    writes the CAD call journal, one call a line\n"
     "  --controls FORM ...    at the end, logs every control of each window named\n"
+    "  --cad-picture OUT.png  at the end, a picture of the CAD window as it stands\n"
     "  --help                 shows this text\n"
     "\n"
     "actions:\n"
@@ -47,6 +50,9 @@ const char* const kHelp =
     "  click:Form2.Command3   clicks a control, named by its window and name\n"
     "  type:Form2.Text3=20    replaces a box's whole text (everything after =)\n"
     "  close:Form2            the window's close box\n"
+    "  cad:File/Save          chooses an item of the CAD window's menus; after = the file\n"
+    "                         that the item's file dialog is answered with\n"
+    "  zoom:XMIN,YMIN,XMAX,YMAX  the CAD window shows that part of the drawing\n"
     "\n"
     "Exit status: 0 when every action ran, 2 for a usage error.\n";
 
