@@ -1,6 +1,7 @@
 #include "platform/sheet/address.h"
 
 #include <cctype>
+#include <optional>
 
 #include "platform/runtime/failure.h"
 
@@ -20,16 +21,18 @@ bool isDigit(char c) {
   return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-std::optional<Corner> parseCorner(std::string_view text) {
+// Column letters, then row digits when `rowOptional` allows none; "$" before either only
+// where `dollars` allows it. A missing row reads as 0.
+std::optional<Corner> parseCorner(std::string_view text, bool dollars, bool rowOptional) {
   Corner corner;
   std::size_t i = 0;
-  if (i < text.size() && text[i] == '$') ++i;
+  if (dollars && i < text.size() && text[i] == '$') ++i;
   const std::size_t lettersStart = i;
   while (i < text.size() && isLetter(text[i])) ++i;
   corner.column = columnNumber(text.substr(lettersStart, i - lettersStart));
   if (corner.column == 0) return std::nullopt;
-  if (i == text.size()) return corner;
-  if (text[i] == '$') ++i;
+  if (i == text.size()) return rowOptional ? std::optional(corner) : std::nullopt;
+  if (dollars && text[i] == '$') ++i;
   const std::size_t digitsStart = i;
   while (i < text.size() && isDigit(text[i]) && i - digitsStart < 8) {
     corner.row = corner.row * 10 + (text[i] - '0');
@@ -76,15 +79,23 @@ void checkCell(long row, long column) {
   }
 }
 
+bool readCellReference(std::string_view text, long& row, long& column) {
+  const auto corner = parseCorner(text, false, false);
+  if (!corner) return false;
+  row = corner->row;
+  column = corner->column;
+  return true;
+}
+
 Area parseAddress(std::string_view a1) {
   const std::size_t colon = a1.find(':');
-  const auto first = parseCorner(a1.substr(0, colon));
+  const auto first = parseCorner(a1.substr(0, colon), true, true);
   if (!first) throw badAddress(a1);
   if (colon == std::string_view::npos) {
     if (first->row == 0) throw badAddress(a1);
     return {first->row, first->column, first->row, first->column};
   }
-  const auto second = parseCorner(a1.substr(colon + 1));
+  const auto second = parseCorner(a1.substr(colon + 1), true, true);
   if (!second || (first->row == 0) != (second->row == 0)) throw badAddress(a1);
   const bool wholeColumns = first->row == 0;
   const long top = wholeColumns ? 1 : std::min(first->row, second->row);

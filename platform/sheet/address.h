@@ -11,6 +11,9 @@ namespace platform::sheet {
 // allowed. Anything else, or a cell beyond XFD or row 1048576, fails.
 Area parseAddress(std::string_view a1);
 
+// Reads "B7" as written in a file (letters then digits); false when it is not one.
+bool readCellReference(std::string_view text, long& row, long& column);
+
 // The column number of letters such as "AB" (any case), or 0 when they name no column.
 long columnNumber(std::string_view letters);
 std::string columnLetters(long column);

@@ -1,7 +1,7 @@
 #include "platform/runtime/failure.h"
 #include "platform/sheet/address.h"
+#include "platform/sheet/cell_store.h"
 #include "platform/sheet/clipboard.h"
-#include "platform/sheet/sheet.h"
 
 namespace platform::sheet {
 
@@ -18,21 +18,22 @@ void Range::setValue(const CellValue& value) {
 }
 
 void Range::clear() {
-  sheet_->eraseArea(area_);
+  cellStore(*sheet_).eraseArea(area_);
 }
 
 void Range::copy() const {
   CopiedBlock block;
-  block.rows = area_.rows() - sheet_->hiddenRows(area_.top, area_.bottom);
+  const CellStore& store = cellStore(*sheet_);
+  block.rows = area_.rows() - store.hiddenRows(area_.top, area_.bottom);
   block.columns = area_.columns();
-  const auto& columns = sheet_->columns();
+  const auto& columns = store.columns();
   for (auto col = columns.lower_bound(area_.left);
        col != columns.end() && col->first <= area_.right; ++col) {
     for (auto cell = col->second.lowerBound(area_.top);
          cell != col->second.end() && cell->first <= area_.bottom; ++cell) {
       const long row = cell->first;
       if (cell->second.value.isEmpty() || sheet_->rowHidden(row)) continue;
-      const long packedRow = row - area_.top - sheet_->hiddenRows(area_.top, row - 1);
+      const long packedRow = row - area_.top - store.hiddenRows(area_.top, row - 1);
       block.entries.push_back({packedRow, col->first - area_.left, cell->second.value});
     }
   }
@@ -49,7 +50,7 @@ void Range::pasteSpecialValues(bool transpose) {
     throw Failure("The copied block does not fit on the worksheet from " +
                   cellName(area_.top, area_.left));
   }
-  sheet_->emptyArea(target);
+  cellStore(*sheet_).emptyArea(target);
   for (const auto& entry : block->entries) {
     const long row = transpose ? entry.column : entry.row;
     const long column = transpose ? entry.row : entry.column;
@@ -58,7 +59,7 @@ void Range::pasteSpecialValues(bool transpose) {
 }
 
 void Range::autoFilter() {
-  sheet_->toggleFilter(area_);
+  cellStore(*sheet_).toggleFilter(area_);
 }
 
 void Range::autoFilter(int field, std::string_view criteria1) {
@@ -68,7 +69,7 @@ void Range::autoFilter(int field, std::string_view criteria1) {
   if (criteria1 != "<>") {
     throw Failure("The filter criterion \"" + std::string(criteria1) + "\" is not supported");
   }
-  sheet_->filterNonBlank(area_, area_.left + field - 1);
+  cellStore(*sheet_).filterNonBlank(area_, area_.left + field - 1);
 }
 
 }  // namespace platform::sheet

@@ -1,13 +1,9 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/runtime/cell_value.h"
@@ -60,10 +56,15 @@ class Range {
   Area area_;
 };
 
+class CellStore;
+
 // One worksheet: a sparse store of the cells that hold something.
 class Worksheet {
  public:
-  explicit Worksheet(Workbook& book) : book_(&book) {}
+  explicit Worksheet(Workbook& book);
+  ~Worksheet();
+  Worksheet(const Worksheet&) = delete;
+  Worksheet& operator=(const Worksheet&) = delete;
 
   // An A1 text in any letter case, "$" allowed: "B7", "I28:Adg40", "R:r", "$AH$1:$AH$3000".
   Range range(std::string_view a1);
@@ -76,68 +77,14 @@ class Worksheet {
 
   // Rows hidden by the filter; every row is visible while no criterion applies.
   bool rowHidden(long row) const;
-  // The hidden rows among `first` to `last`.
-  long hiddenRows(long first, long last) const;
-
-  // The store, as the readers, writers and range operations see it.
-  struct Cell {
-    CellValue value;
-    bool fromFile = false;  // the file holds an element for it, with formats kept on rewrite
-    bool formula = false;   // the file's element holds a formula and the value is its result
-  };
-  // The held cells of one column by ascending row, kept in one block: reading a file and
-  // writing rows in order only ever append.
-  class Column {
-   public:
-    using Entry = std::pair<long, Cell>;
-    using iterator = std::vector<Entry>::iterator;
-    using const_iterator = std::vector<Entry>::const_iterator;
-
-    iterator begin() { return entries_.begin(); }
-    iterator end() { return entries_.end(); }
-    const_iterator begin() const { return entries_.begin(); }
-    const_iterator end() const { return entries_.end(); }
-    bool empty() const { return entries_.empty(); }
-
-    iterator lowerBound(long row);
-    const_iterator lowerBound(long row) const;
-    const Cell* find(long row) const;
-    Cell* find(long row);
-    // The cell of a row, put in place empty when the column has none.
-    Cell& at(long row);
-    // Puts a cell in place of whatever the row held.
-    void put(long row, Cell cell);
-    iterator erase(iterator first, iterator last) { return entries_.erase(first, last); }
-
-   private:
-    std::vector<Entry> entries_;
-  };
-  const std::map<long, Column>& columns() const { return columns_; }
-  // Cells written or emptied since the last save, row by row.
-  const std::set<std::pair<long, long>>& touched() const { return touched_; }
-  void markSaved() { touched_.clear(); }
-  // Puts a cell read from a file in place, leaving it untouched.
-  void loadCell(long row, long column, Cell cell);
-
-  // Removes every cell of the area, contents and formats.
-  void eraseArea(const Area& area);
-  // Empties the values of the area, formats kept.
-  void emptyArea(const Area& area);
-
-  // The filter: toggled off, on over an area, or on with a criterion.
-  void toggleFilter(const Area& area);
-  void filterNonBlank(const Area& area, long column);
 
  private:
-  struct Filter {
-    Area area;
-    std::optional<std::vector<long>> shownRows;  // ascending, below the header row
-  };
+  // The store behind the sheet: platform/sheet/cell_store.h.
+  friend CellStore& cellStore(Worksheet& sheet);
+  friend const CellStore& cellStore(const Worksheet& sheet);
 
   Workbook* book_;
-  std::map<long, Column> columns_;
-  std::set<std::pair<long, long>> touched_;
-  std::optional<Filter> filter_;
+  std::unique_ptr<CellStore> store_;
 };
 
 // A workbook: its worksheets in tab order (chart sheets not counted) and its file.

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "platform/sheet/address.h"
+#include "platform/sheet/cell_store.h"
 #include "platform/sheet/formula_shift.h"
 #include "platform/sheet/workbook_file.h"
 #include "platform/sheet/xml_text.h"
@@ -35,8 +36,8 @@ class SheetDataWriter {
       : text_(text),
         sheet_(sheet),
         prefix_(prefix),
-        next_(sheet.touched().begin()),
-        end_(sheet.touched().end()) {}
+        next_(cellStore(sheet).touched().begin()),
+        end_(cellStore(sheet).touched().end()) {}
 
   std::string write(pugi::xml_node sheetData) {
     if (sheetData) {
@@ -74,7 +75,9 @@ class SheetDataWriter {
     return readCellReference(cell.attribute("r").value(), row, column) ? column : otherwise;
   }
 
-  bool touched(long row, long column) const { return sheet_.touched().count({row, column}) != 0; }
+  bool touched(long row, long column) const {
+    return cellStore(sheet_).touched().count({row, column}) != 0;
+  }
 
   void findOrphanedSharedFormulas(pugi::xml_node sheetData) {
     long row = 0;
@@ -204,14 +207,10 @@ class SheetDataWriter {
            "</" + f.name() + ">";
   }
 
-  const Worksheet::Cell* held(long row, long column) const {
-    const auto col = sheet_.columns().find(column);
-    if (col == sheet_.columns().end()) return nullptr;
-    return col->second.find(row);
-  }
+  const Cell* held(long row, long column) const { return cellStore(sheet_).find(row, column); }
 
   void writeTouchedCell(long row, long column, pugi::xml_node original) {
-    const Worksheet::Cell* cell = held(row, column);
+    const Cell* cell = held(row, column);
     if (!cell) return;
     include(row, column);
     Attributes attributes{{"r", cellName(row, column)}};

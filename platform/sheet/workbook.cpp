@@ -3,7 +3,7 @@
 #include <set>
 #include <system_error>
 
-#include "platform/sheet/sheet.h"
+#include "platform/sheet/cell_store.h"
 #include "platform/sheet/workbook_file.h"
 
 namespace platform::sheet {
@@ -73,7 +73,7 @@ Worksheet& Workbook::worksheet(int position) {
 
 bool Workbook::changed() const {
   for (const auto& sheet : worksheets_) {
-    if (!sheet->touched().empty()) return true;
+    if (!cellStore(*sheet).touched().empty()) return true;
   }
   return false;
 }
@@ -92,7 +92,7 @@ void Workbook::saveAs(const std::filesystem::path& file) {
     throw Failure("The workbook could not be saved as " + file.string() + ": " + error.what());
   }
   file_->adopt(std::move(written), file.string());
-  for (auto& sheet : worksheets_) sheet->markSaved();
+  for (auto& sheet : worksheets_) cellStore(*sheet).markSaved();
   path_ = file;
 }
 

@@ -13,6 +13,9 @@
 
 namespace platform::sheet {
 
+// What a workbook's cells and shared strings may take in memory, held by the reader.
+inline constexpr std::size_t kMaxCellMemory = std::size_t{256} << 20;
+
 // The package behind a workbook: its parts as last read or written, and which of them
 // hold the workbook and its worksheets.
 struct WorkbookFile {
@@ -22,7 +25,9 @@ struct WorkbookFile {
   std::string workbookPart;
   std::vector<std::string> worksheetParts;  // by worksheet position
 
-  static std::unique_ptr<Workbook> read(std::string bytes, const std::string& name);
+  // Fails for a workbook whose cells and shared strings would need more than `cellMemory`.
+  static std::unique_ptr<Workbook> read(std::string bytes, const std::string& name,
+                                        std::size_t cellMemory = kMaxCellMemory);
   static std::unique_ptr<Workbook> makeBlank(int worksheetCount);
 
   // Writes the package with the workbook's changes to `temporary`, on its way to `file`.
@@ -47,9 +52,6 @@ std::string_view relationshipKind(std::string_view type);
 
 // Parses a part's text as it stands (offsets stay valid for editing); malformed XML fails.
 void parseXml(pugi::xml_document& document, const std::string& text, const std::string& part);
-
-// Reads "B7" as written in a file (letters then digits); false when it is not one.
-bool readCellReference(const char* text, long& row, long& column);
 
 // The sheet part with the worksheet's touched cells written into it.
 std::string rewriteSheet(const std::string& original, const Worksheet& sheet);

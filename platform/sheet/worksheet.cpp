@@ -3,7 +3,7 @@
 
 #include "platform/runtime/failure.h"
 #include "platform/sheet/address.h"
-#include "platform/sheet/sheet.h"
+#include "platform/sheet/cell_store.h"
 
 namespace platform::sheet {
 namespace {
@@ -42,6 +42,17 @@ void checkStorable(const CellValue& value) {
 
 }  // namespace
 
+Worksheet::Worksheet(Workbook& book) : book_(&book), store_(std::make_unique<CellStore>()) {}
+Worksheet::~Worksheet() = default;
+
+CellStore& cellStore(Worksheet& sheet) {
+  return *sheet.store_;
+}
+
+const CellStore& cellStore(const Worksheet& sheet) {
+  return *sheet.store_;
+}
+
 Range Worksheet::range(std::string_view a1) {
   return Range(*this, parseAddress(a1));
 }
@@ -51,25 +62,41 @@ Range Worksheet::cells(long row, long column) {
   return Range(*this, {row, column, row, column});
 }
 
-Worksheet::Column::iterator Worksheet::Column::lowerBound(long row) {
+CellValue Worksheet::cell(long row, long column) const {
+  checkCell(row, column);
+  const Cell* held = store_->find(row, column);
+  return held ? held->value : CellValue();
+}
+
+void Worksheet::setCell(long row, long column, const CellValue& value) {
+  checkCell(row, column);
+  checkStorable(value);
+  store_->set(row, column, value);
+}
+
+bool Worksheet::rowHidden(long row) const {
+  return store_->hiddenRows(row, row) == 1;
+}
+
+Column::iterator Column::lowerBound(long row) {
   return std::lower_bound(entries_.begin(), entries_.end(), row,
                           [](const Entry& entry, long wanted) { return entry.first < wanted; });
 }
 
-Worksheet::Column::const_iterator Worksheet::Column::lowerBound(long row) const {
+Column::const_iterator Column::lowerBound(long row) const {
   return const_cast<Column*>(this)->lowerBound(row);
 }
 
-Worksheet::Cell* Worksheet::Column::find(long row) {
+Cell* Column::find(long row) {
   const auto found = lowerBound(row);
   return found != entries_.end() && found->first == row ? &found->second : nullptr;
 }
 
-const Worksheet::Cell* Worksheet::Column::find(long row) const {
+const Cell* Column::find(long row) const {
   return const_cast<Column*>(this)->find(row);
 }
 
-Worksheet::Cell& Worksheet::Column::at(long row) {
+Cell& Column::at(long row) {
   auto found = entries_.empty() || entries_.back().first < row ? entries_.end() : lowerBound(row);
   if (found == entries_.end() || found->first != row) {
     found = entries_.emplace(found);
@@ -78,16 +105,37 @@ Worksheet::Cell& Worksheet::Column::at(long row) {
   return found->second;
 }
 
-CellValue Worksheet::cell(long row, long column) const {
-  checkCell(row, column);
-  const auto col = columns_.find(column);
-  const Cell* held = col == columns_.end() ? nullptr : col->second.find(row);
-  return held ? held->value : CellValue();
+void Column::append(long row, Cell cell) {
+  if (!entries_.empty() && entries_.back().first >= row) unordered_ = true;
+  entries_.emplace_back(row, std::move(cell));
 }
 
-void Worksheet::setCell(long row, long column, const CellValue& value) {
-  checkCell(row, column);
-  checkStorable(value);
+void Column::order() {
+  if (!unordered_) return;
+  unordered_ = false;
+  const auto notAbove = [](const Entry& a, const Entry& b) { return a.first <= b.first; };
+  // Rows stored bottom up only need turning round.
+  if (std::adjacent_find(entries_.begin(), entries_.end(), notAbove) == entries_.end()) {
+    std::reverse(entries_.begin(), entries_.end());
+    return;
+  }
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const Entry& a, const Entry& b) { return a.first < b.first; });
+  // Of two cells of one row the later wins, as it would have overwritten the first.
+  auto last = entries_.begin();
+  for (auto entry = std::next(last); entry != entries_.end(); ++entry) {
+    if (entry->first != last->first) ++last;
+    if (last != entry) *last = std::move(*entry);
+  }
+  entries_.erase(std::next(last), entries_.end());
+}
+
+const Cell* CellStore::find(long row, long column) const {
+  const auto col = columns_.find(column);
+  return col == columns_.end() ? nullptr : col->second.find(row);
+}
+
+void CellStore::set(long row, long column, const CellValue& value) {
   touched_.emplace(row, column);
   auto col = columns_.find(column);
   if (col == columns_.end()) {
@@ -108,19 +156,17 @@ void Worksheet::setCell(long row, long column, const CellValue& value) {
   cell = Cell{value, cell.fromFile, false};
 }
 
-void Worksheet::Column::put(long row, Cell cell) {
-  if (entries_.empty() || entries_.back().first < row) {
-    entries_.emplace_back(row, std::move(cell));
-  } else {
-    at(row) = std::move(cell);
-  }
+void CellStore::loadCell(long row, long column, Cell cell, std::size_t expectedRows) {
+  const auto [col, made] = columns_.try_emplace(column);
+  if (made) col->second.reserve(expectedRows);
+  col->second.append(row, std::move(cell));
 }
 
-void Worksheet::loadCell(long row, long column, Cell cell) {
-  columns_[column].put(row, std::move(cell));
+void CellStore::loaded() {
+  for (auto& [number, column] : columns_) column.order();
 }
 
-void Worksheet::eraseArea(const Area& area) {
+void CellStore::eraseArea(const Area& area) {
   for (auto col = columns_.lower_bound(area.left);
        col != columns_.end() && col->first <= area.right;) {
     Column& cells = col->second;
@@ -132,7 +178,7 @@ void Worksheet::eraseArea(const Area& area) {
   }
 }
 
-void Worksheet::emptyArea(const Area& area) {
+void CellStore::emptyArea(const Area& area) {
   for (auto col = columns_.lower_bound(area.left);
        col != columns_.end() && col->first <= area.right;) {
     Column& cells = col->second;
@@ -151,7 +197,7 @@ void Worksheet::emptyArea(const Area& area) {
   }
 }
 
-void Worksheet::toggleFilter(const Area& area) {
+void CellStore::toggleFilter(const Area& area) {
   if (filter_) {
     filter_.reset();
   } else {
@@ -159,7 +205,7 @@ void Worksheet::toggleFilter(const Area& area) {
   }
 }
 
-void Worksheet::filterNonBlank(const Area& area, long column) {
+void CellStore::filterNonBlank(const Area& area, long column) {
   std::vector<long> shown;
   const auto col = columns_.find(column);
   if (col != columns_.end()) {
@@ -171,7 +217,7 @@ void Worksheet::filterNonBlank(const Area& area, long column) {
   filter_ = Filter{area, std::move(shown)};
 }
 
-long Worksheet::hiddenRows(long first, long last) const {
+long CellStore::hiddenRows(long first, long last) const {
   if (!filter_ || !filter_->shownRows) return 0;
   first = std::max(first, filter_->area.top + 1);
   last = std::min(last, filter_->area.bottom);
@@ -180,10 +226,6 @@ long Worksheet::hiddenRows(long first, long last) const {
   const auto shownCount = std::upper_bound(shown.begin(), shown.end(), last) -
                           std::lower_bound(shown.begin(), shown.end(), first);
   return last - first + 1 - static_cast<long>(shownCount);
-}
-
-bool Worksheet::rowHidden(long row) const {
-  return hiddenRows(row, row) == 1;
 }
 
 }  // namespace platform::sheet

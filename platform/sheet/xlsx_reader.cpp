@@ -1,33 +1,111 @@
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <optional>
 
 #include "platform/sheet/address.h"
+#include "platform/sheet/cell_store.h"
 #include "platform/sheet/workbook_file.h"
+#include "platform/sheet/xml_scanner.h"
 #include "platform/sheet/xml_text.h"
 
 namespace platform::sheet {
 namespace {
 
-constexpr unsigned kReadOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// The memory that a value's text takes beyond the cell itself.
+std::size_t textBytes(const std::string& text) {
+  return text.size() < sizeof(std::string) / 2 ? 0 : text.size() + 1;
+}
 
-// A part parsed in place: the document points into `text`, so both live together.
-struct ParsedPart {
-  std::string text;
-  pugi::xml_document document;
-  pugi::xml_node root() const { return document.document_element(); }
+// What reading a workbook may still take for its cells and shared strings.
+class MemoryBudget {
+ public:
+  explicit MemoryBudget(std::size_t cap) : cap_(cap), left_(cap) {}
+  // Takes the bytes, or says what they would need beyond the cap.
+  std::optional<std::string> take(std::size_t bytes, const std::string& what) {
+    if (bytes > left_) {
+      return what + " that would need more than " + std::to_string(cap_ >> 20) + " MiB of memory";
+    }
+    left_ -= bytes;
+    return std::nullopt;
+  }
+  std::size_t left() const { return left_; }
+
+ private:
+  std::size_t cap_, left_;
 };
 
-void parseInPlace(ParsedPart& parsed, const Archive& archive, const std::string& part) {
-  parsed.text = archive.read(part);
-  const auto result =
-      parsed.document.load_buffer_inplace(parsed.text.data(), parsed.text.size(), kReadOptions);
-  if (!result) {
-    archive.fail("has malformed XML in " + part + ": " + result.description() + " at offset " +
-                 std::to_string(result.offset));
+// One part read with the scanner; every fault names the part.
+class PartReader {
+ public:
+  PartReader(const Archive& archive, std::string part)
+      : archive_(archive), part_(std::move(part)), text_(archive.read(part_)), xml_(text_) {}
+
+  [[noreturn]] void fail(const std::string& what) const {
+    archive_.fail("has " + what + " in " + part_);
   }
-  if (!parsed.root()) archive.fail("has an empty part " + part);
-}
+
+  // Runs `read` over the part's first element and checks the rest of the part.
+  template <typename Read>
+  void readRoot(Read read) {
+    try {
+      XmlTag root;
+      if (!xml_.root(root)) archive_.fail("has an empty part " + part_);
+      read(root);
+      xml_.finish();
+    } catch (const XmlFault& fault) {
+      archive_.fail("has malformed XML in " + part_ + ": " + fault.what() + " at offset " +
+                    std::to_string(fault.offset));
+    }
+  }
+
+  // Runs `read` over each child element of `parent`.
+  template <typename Read>
+  void children(const XmlTag& parent, Read read) {
+    if (parent.empty) return;
+    for (XmlTag tag; xml_.child(tag);) read(tag);
+  }
+
+  // The texts of a string item (shared or inline): its own text and that of its runs,
+  // with the format's escapes undone.
+  std::string richText(const XmlTag& item) {
+    std::string text;
+    children(item, [&](const XmlTag& tag) {
+      const std::string_view name = tag.localName();
+      if (name == "t") {
+        text += xml_.text(tag);
+      } else if (name == "r") {
+        text += runText(tag);
+      } else {
+        xml_.skip(tag);
+      }
+    });
+    return decodeCellText(text);
+  }
+
+  std::size_t size() const { return text_.size(); }
+  XmlScanner& xml() { return xml_; }
+  const Archive& archive() const { return archive_; }
+
+ private:
+  std::string runText(const XmlTag& run) {
+    std::string text;
+    bool found = false;
+    children(run, [&](const XmlTag& tag) {
+      if (!found && tag.localName() == "t") {
+        text = xml_.text(tag);
+        found = true;
+      } else {
+        xml_.skip(tag);
+      }
+    });
+    return text;
+  }
+
+  const Archive& archive_;
+  std::string part_;
+  std::string text_;
+  XmlScanner xml_;
+};
 
 struct Relationship {
   std::string kind, part;
@@ -39,14 +117,17 @@ std::map<std::string, Relationship> readRelationships(const Archive& archive,
   std::map<std::string, Relationship> found;
   const std::string rels = relationshipsPartOf(part);
   if (!archive.find(rels)) return found;
-  ParsedPart parsed;
-  parseInPlace(parsed, archive, rels);
-  for (pugi::xml_node node : children(parsed.root(), "Relationship")) {
-    if (std::string_view(node.attribute("TargetMode").value()) == "External") continue;
-    found[node.attribute("Id").value()] = {
-        std::string(relationshipKind(node.attribute("Type").value())),
-        resolveTarget(part, node.attribute("Target").value())};
-  }
+  PartReader reader(archive, rels);
+  reader.readRoot([&](const XmlTag& root) {
+    reader.children(root, [&](const XmlTag& tag) {
+      reader.xml().skip(tag);
+      if (tag.localName() != "Relationship") return;
+      if (XmlAttributes::find(tag, "TargetMode") == "External") return;
+      found[XmlAttributes::find(tag, "Id")] = {
+          std::string(relationshipKind(XmlAttributes::find(tag, "Type"))),
+          resolveTarget(part, XmlAttributes::find(tag, "Target"))};
+    });
+  });
   return found;
 }
 
@@ -60,134 +141,206 @@ std::string findWorkbookPart(const Archive& archive) {
   archive.fail("has no workbook part");
 }
 
-std::vector<std::string> readSharedStrings(const Archive& archive, const std::string& part) {
-  ParsedPart parsed;
-  parseInPlace(parsed, archive, part);
-  std::vector<std::string> strings;
-  for (pugi::xml_node item : children(parsed.root(), "si")) {
-    std::string text;
-    for (pugi::xml_node node = item.first_child(); node; node = node.next_sibling()) {
-      const std::string_view name = localName(node.name());
-      if (name == "t") text += node.child_value();
-      if (name == "r") text += child(node, "t").child_value();
-    }
-    strings.push_back(decodeCellText(text));
+// A sheet's name and relationship id, as its workbook lists it.
+struct SheetEntry {
+  std::string name, relationshipId;
+};
+
+// The relationship id of an element: the prefixed attribute "id", whatever its prefix.
+std::string relationshipIdOf(const XmlTag& tag) {
+  XmlAttributes attributes(tag);
+  std::string_view name;
+  std::string value;
+  while (attributes.next(name, value)) {
+    const std::size_t colon = name.find(':');
+    if (colon != std::string_view::npos && name.substr(colon + 1) == "id") return value;
   }
+  return {};
+}
+
+std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string& workbookPart) {
+  std::vector<SheetEntry> sheets;
+  PartReader reader(archive, workbookPart);
+  reader.readRoot([&](const XmlTag& root) {
+    bool listed = false;
+    reader.children(root, [&](const XmlTag& tag) {
+      if (listed || tag.localName() != "sheets") return reader.xml().skip(tag);
+      listed = true;
+      reader.children(tag, [&](const XmlTag& sheet) {
+        reader.xml().skip(sheet);
+        if (sheet.localName() == "sheet") {
+          sheets.push_back({XmlAttributes::find(sheet, "name"), relationshipIdOf(sheet)});
+        }
+      });
+    });
+  });
+  return sheets;
+}
+
+std::vector<std::string> readSharedStrings(const Archive& archive, const std::string& part,
+                                           MemoryBudget& budget) {
+  std::vector<std::string> strings;
+  PartReader reader(archive, part);
+  reader.readRoot([&](const XmlTag& root) {
+    reader.children(root, [&](const XmlTag& tag) {
+      if (tag.localName() != "si") return reader.xml().skip(tag);
+      strings.push_back(reader.richText(tag));
+      const auto refusal =
+          budget.take(sizeof(std::string) + textBytes(strings.back()), "shared strings");
+      if (refusal) reader.fail(*refusal);
+    });
+  });
   return strings;
 }
 
-// What a cell element says, gathered in one pass over its attributes and children.
+// What a cell element says: its reference, type, formula and value texts.
 struct CellElement {
-  explicit CellElement(pugi::xml_node cell) {
-    for (pugi::xml_attribute attribute : cell.attributes()) {
-      const std::string_view name = attribute.name();
-      if (name == "r") reference = attribute.value();
-      if (name == "t") type = attribute.value();
-    }
-    for (pugi::xml_node node = cell.first_child(); node; node = node.next_sibling()) {
-      const std::string_view name = localName(node.name());
-      if (name == "v") v = node;
-      if (name == "is") is = node;
-      if (name == "f") formula = true;
-    }
-  }
-  const char* reference = "";
-  std::string_view type;
-  pugi::xml_node v, is;
-  bool formula = false;
+  std::string reference, type, v, inlineText;
+  bool hasV = false, formula = false;
 };
 
-// Reads the cells of one worksheet part into the store.
+// Reads the cells of one worksheet part into the store, in one pass over its text.
 class SheetReader {
  public:
   SheetReader(const Archive& archive, const std::string& part,
-              const std::vector<std::string>& shared)
-      : archive_(archive), part_(part), shared_(shared) {}
+              const std::vector<std::string>& shared, MemoryBudget& budget)
+      : reader_(archive, part), shared_(shared), budget_(budget) {}
 
   void read(Worksheet& sheet) {
-    ParsedPart parsed;
-    parseInPlace(parsed, archive_, part_);
-    long row = 0;
-    for (pugi::xml_node rowNode : children(child(parsed.root(), "sheetData"), "row")) {
-      row = numberAttribute(rowNode, "r", row + 1);
-      if (row < 1 || row > kMaxRows) fail("a row outside the worksheet");
-      long column = 0;
-      for (pugi::xml_node cell : children(rowNode, "c")) {
-        const CellElement element(cell);
-        column = columnOf(element.reference, column + 1);
-        sheet.loadCell(row, column, {value(element), true, element.formula});
-      }
-    }
+    CellStore& store = cellStore(sheet);
+    reader_.readRoot([&](const XmlTag& root) {
+      bool done = false;
+      reader_.children(root, [&](const XmlTag& tag) {
+        const std::string_view name = tag.localName();
+        if (name == "dimension" && !expectedRows_) expectRows(XmlAttributes::find(tag, "ref"));
+        if (done || name != "sheetData") return reader_.xml().skip(tag);
+        done = true;
+        readRows(tag, store);
+      });
+    });
+    store.loaded();
   }
 
  private:
-  [[noreturn]] void fail(const std::string& what) const {
-    archive_.fail("has " + what + " in " + part_);
+  [[noreturn]] void fail(const std::string& what) const { reader_.fail(what); }
+
+  // The dimension names the sheet's used area: each column gets room for its rows,
+  // unless the area is more than the part or the memory could hold.
+  void expectRows(const std::string& ref) {
+    const std::size_t colon = ref.find(':');
+    long top = 0, left = 0, bottom = 0, right = 0;
+    if (colon == std::string::npos || !readCellReference(ref.substr(0, colon), top, left) ||
+        !readCellReference(ref.substr(colon + 1), bottom, right) || bottom < top || right < left) {
+      return;
+    }
+    const auto rows = static_cast<std::size_t>(bottom - top + 1);
+    const auto cells = rows * static_cast<std::size_t>(right - left + 1);
+    constexpr std::size_t kSmallestCell = 4;  // "<c/>"
+    if (cells <= reader_.size() / kSmallestCell &&
+        cells <= budget_.left() / sizeof(Column::Entry)) {
+      expectedRows_ = rows;
+    }
   }
 
-  long numberAttribute(pugi::xml_node node, const char* name, long otherwise) const {
-    const char* text = node.attribute(name).value();
-    if (!*text) return otherwise;
+  void readRows(const XmlTag& sheetData, CellStore& store) {
+    long row = 0;
+    reader_.children(sheetData, [&](const XmlTag& tag) {
+      if (tag.localName() != "row") return reader_.xml().skip(tag);
+      row = numberAttribute(tag, "r", row + 1);
+      if (row < 1 || row > kMaxRows) fail("a row outside the worksheet");
+      long column = 0;
+      reader_.children(tag, [&](const XmlTag& cell) {
+        if (cell.localName() != "c") return reader_.xml().skip(cell);
+        const CellElement element = readCell(cell);
+        column = columnOf(element.reference, column + 1);
+        Cell held{value(element), true, element.formula};
+        const CellValue& value = held.value;
+        const std::size_t bytes =
+            sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
+                                     : value.isError() ? textBytes(value.errorCode())
+                                                       : 0);
+        if (const auto refusal = budget_.take(bytes, "cells")) fail(*refusal);
+        store.loadCell(row, column, std::move(held), expectedRows_);
+      });
+    });
+  }
+
+  CellElement readCell(const XmlTag& cell) {
+    CellElement element;
+    XmlAttributes attributes(cell);
+    std::string_view name;
+    std::string value;
+    while (attributes.next(name, value)) {
+      if (name == "r") element.reference = std::move(value);
+      if (name == "t") element.type = std::move(value);
+    }
+    reader_.children(cell, [&](const XmlTag& tag) {
+      const std::string_view local = tag.localName();
+      if (local == "v") {
+        element.v = reader_.xml().text(tag);
+        element.hasV = true;
+      } else if (local == "is") {
+        element.inlineText = reader_.richText(tag);
+      } else {
+        element.formula = element.formula || local == "f";
+        reader_.xml().skip(tag);
+      }
+    });
+    return element;
+  }
+
+  long numberAttribute(const XmlTag& tag, std::string_view name, long otherwise) const {
+    const std::string text = XmlAttributes::find(tag, name);
+    if (text.empty()) return otherwise;
     long number = 0;
-    const auto [end, error] = std::from_chars(text, text + std::strlen(text), number);
-    if (error != std::errc() || *end)
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size())
       fail("an attribute " + std::string(name) + " that is not a number");
     return number;
   }
 
-  long columnOf(const char* reference, long otherwise) const {
-    if (!*reference) {
+  long columnOf(const std::string& reference, long otherwise) const {
+    if (reference.empty()) {
       if (otherwise > kMaxColumns) fail("a cell outside the worksheet");
       return otherwise;
     }
     long row = 0, column = 0;
     if (!readCellReference(reference, row, column)) {
-      fail("a cell reference \"" + std::string(reference) + "\" outside the worksheet");
+      fail("a cell reference \"" + reference + "\" outside the worksheet");
     }
     return column;
   }
 
-  double number(const char* text) const {
-    if (*text == '+') ++text;
+  double number(std::string_view text) const {
+    const std::string_view digits = !text.empty() && text.front() == '+' ? text.substr(1) : text;
     double value = 0;
-    const auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
-    if (error != std::errc() || *end || !std::isfinite(value)) {
-      fail("a number \"" + std::string(text) + "\" that does not read as one");
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
+      fail("a number \"" + std::string(digits) + "\" that does not read as one");
     }
     return value;
   }
 
-  CellValue sharedString(const char* text) const {
+  CellValue sharedString(const std::string& text) const {
     std::size_t index = 0;
-    const auto [end, error] = std::from_chars(text, text + std::strlen(text), index);
-    if (error != std::errc() || *end || index >= shared_.size()) {
-      fail("a reference to shared string \"" + std::string(text) + "\" of " +
-           std::to_string(shared_.size()));
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (error != std::errc() || end != text.data() + text.size() || index >= shared_.size()) {
+      fail("a reference to shared string \"" + text + "\" of " + std::to_string(shared_.size()));
     }
     return CellValue::text(shared_[index]);
   }
 
-  static std::string inlineText(pugi::xml_node is) {
-    std::string text;
-    for (pugi::xml_node node = is.first_child(); node; node = node.next_sibling()) {
-      const std::string_view name = localName(node.name());
-      if (name == "t") text += node.child_value();
-      if (name == "r") text += child(node, "t").child_value();
-    }
-    return decodeCellText(text);
-  }
-
   CellValue value(const CellElement& cell) const {
     const std::string_view type = cell.type;
-    if (type == "inlineStr") return CellValue::text(inlineText(cell.is));
-    const char* text = cell.v.child_value();
+    if (type == "inlineStr") return CellValue::text(cell.inlineText);
+    const std::string& text = cell.v;
     if (type == "s") return sharedString(text);
     if (type == "str") return CellValue::text(decodeCellText(text));
     if (type == "d") return CellValue::text(text);
     if (type == "e") return CellValue::error(text);
     if (type == "b") return truth(text);
-    if (!type.empty() && type != "n") fail("a cell of unknown type \"" + std::string(type) + "\"");
-    if (!cell.v || !*text) return {};
+    if (!type.empty() && type != "n") fail("a cell of unknown type \"" + cell.type + "\"");
+    if (!cell.hasV || text.empty()) return {};
     return CellValue::number(number(text));
   }
 
@@ -197,48 +350,35 @@ class SheetReader {
     fail("a truth value \"" + std::string(text) + "\" that does not read as one");
   }
 
-  const Archive& archive_;
-  const std::string& part_;
+  PartReader reader_;
   const std::vector<std::string>& shared_;
+  MemoryBudget& budget_;
+  std::size_t expectedRows_ = 0;
 };
 
 }  // namespace
 
-bool readCellReference(const char* text, long& row, long& column) {
-  const char* at = text;
-  column = 0;
-  for (; at - text < 3; ++at) {
-    const char letter = static_cast<char>(*at & ~0x20);  // ASCII upper case
-    if (letter < 'A' || letter > 'Z') break;
-    column = column * 26 + (letter - 'A' + 1);
-  }
-  const char* digits = at;
-  row = 0;
-  for (; *at >= '0' && *at <= '9' && at - digits < 8; ++at) row = row * 10 + (*at - '0');
-  return *at == '\0' && at != digits && column >= 1 && column <= kMaxColumns && row >= 1 &&
-         row <= kMaxRows;
-}
-
-std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::string& name) {
+std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::string& name,
+                                             std::size_t cellMemory) {
   auto file = std::make_unique<WorkbookFile>();
   file->archive = std::make_unique<Archive>(std::move(bytes), name);
   const Archive& archive = *file->archive;
   file->parts = archive.parts();
   file->workbookPart = findWorkbookPart(archive);
 
-  ParsedPart workbook;
-  parseInPlace(workbook, archive, file->workbookPart);
+  const auto sheets = readSheetList(archive, file->workbookPart);
   const auto relationships = readRelationships(archive, file->workbookPart);
+  MemoryBudget budget(cellMemory);
   std::vector<std::string> shared;
   for (const auto& [id, relationship] : relationships) {
-    if (relationship.kind == "sharedStrings")
-      shared = readSharedStrings(archive, relationship.part);
+    if (relationship.kind == "sharedStrings") {
+      shared = readSharedStrings(archive, relationship.part, budget);
+    }
   }
-  for (pugi::xml_node sheet : children(child(workbook.root(), "sheets"), "sheet")) {
-    const auto found = relationships.find(relationshipId(sheet));
+  for (const SheetEntry& sheet : sheets) {
+    const auto found = relationships.find(sheet.relationshipId);
     if (found == relationships.end()) {
-      archive.fail("names a sheet \"" + std::string(sheet.attribute("name").value()) +
-                   "\" without a part");
+      archive.fail("names a sheet \"" + sheet.name + "\" without a part");
     }
     if (found->second.kind != "worksheet") continue;
     const auto part = archive.find(found->second.part);
@@ -249,7 +389,7 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::strin
   WorkbookFile& kept = *file;
   auto book = newWorkbook(std::move(file));
   for (const std::string& part : kept.worksheetParts) {
-    SheetReader(archive, part, shared).read(addWorksheet(*book));
+    SheetReader(archive, part, shared, budget).read(addWorksheet(*book));
   }
   return book;
 }

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <set>
 
+#include "platform/sheet/cell_store.h"
 #include "platform/sheet/workbook_file.h"
 #include "platform/sheet/xml_text.h"
 
@@ -163,7 +164,7 @@ void WorkbookFile::write(Workbook& book, const std::filesystem::path& temporary,
   bool rewritten = false;
   for (std::size_t i = 0; i < worksheetParts.size(); ++i) {
     const Worksheet& sheet = book.worksheet(static_cast<int>(i) + 1);
-    if (sheet.touched().empty()) continue;
+    if (cellStore(sheet).touched().empty()) continue;
     std::string& text = package.text(worksheetParts[i]);
     text = rewriteSheet(text, sheet);
     rewritten = true;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
-#include "platform/sheet/sheet.h"
+#include "platform/sheet/cell_store.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
 #include "tests/ui/qt_environment.h"
@@ -32,7 +34,7 @@ class SettingsTest : public ::testing::Test {
     auto& book = platform::sheet::Application::install(platform::sheet::Workbook::fromCells(cells))
                      .activeWorkbook();
     for (int position = 1; position <= book.worksheetCount(); ++position)
-      book.worksheet(position).markSaved();
+      platform::sheet::cellStore(book.worksheet(position)).markSaved();
   }
   static platform::sheet::Worksheet& sheet(int position) {
     return platform::sheet::Application::running()->worksheet(position);
@@ -43,10 +45,12 @@ class SettingsTest : public ::testing::Test {
   static void setCell(int position, std::string_view address, const platform::CellValue& value) {
     sheet(position).range(address).setValue(value);
   }
-  // Nothing written to either settings worksheet since the workbook was installed.
-  static bool settingsUntouched() {
-    return sheet(13).touched().empty() && sheet(14).touched().empty();
+  // The cells written or emptied on a worksheet since the workbook was installed.
+  static const std::set<std::pair<long, long>>& touched(int position) {
+    return platform::sheet::cellStore(sheet(position)).touched();
   }
+  // Nothing written to either settings worksheet since the workbook was installed.
+  static bool settingsUntouched() { return touched(13).empty() && touched(14).empty(); }
 
   static platform::ui::Control& control(const std::string& path) {
     return platform::ui::control(path);

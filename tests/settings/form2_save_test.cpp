@@ -158,8 +158,8 @@ TEST_F(Form2SaveTest, TheDesignedTextsWriteNumbersTextsAndChoicesInTheirUnits) {
                                                        {"AU15", CellValue::text("50")},
                                                        {"BE14", CellValue::number(50)}};
   for (const auto& [address, expected] : columns) EXPECT_EQ(cell(13, address), expected) << address;
-  EXPECT_EQ(sheet(14).touched().size(), std::size(settings));
-  EXPECT_EQ(sheet(13).touched().size(), std::size(columns));
+  EXPECT_EQ(touched(14).size(), std::size(settings));
+  EXPECT_EQ(touched(13).size(), std::size(columns));
   EXPECT_FALSE(shown("Form6"));
 }
 

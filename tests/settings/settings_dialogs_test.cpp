@@ -68,7 +68,7 @@ TEST_F(SettingsDialogsTest, StoreyDialogsLoadTheirRowsAndSaveThemAsTextsInRowOrd
     EXPECT_EQ(cell(14, "C" + std::string(dialog.row)), CellValue::text(" 12.5 "));
     for (std::size_t row = 2; row < 10; ++row)
       EXPECT_EQ(cell(14, column(row) + dialog.row), CellValue::text("r" + std::to_string(row + 1)));
-    EXPECT_TRUE(sheet(13).touched().empty());
+    EXPECT_TRUE(touched(13).empty());
   }
 }
 
@@ -82,7 +82,7 @@ TEST_F(SettingsDialogsTest, StoreyDefaultsFillTheBoxesWithoutWritingAndAReopenin
     click(prefix + "Command2");
     for (std::size_t row = 0; row < 10; ++row)
       EXPECT_EQ(text(prefix + dialog.boxes[row]), dialog.defaults[row]) << row;
-    EXPECT_TRUE(sheet(14).touched().empty());
+    EXPECT_TRUE(touched(14).empty());
     click(dialog.opener);
     EXPECT_EQ(text(prefix + dialog.boxes[0]), "7");
     EXPECT_EQ(text(prefix + dialog.boxes[1]), "");
@@ -112,7 +112,7 @@ TEST_F(SettingsDialogsTest, BeamStirrupSpacingsOpenWithByYourSelfAndSaveTheTyped
   type("Form5.Text2", "abc");
   click("Form2.Option1");  // "by program" leaves the dialog and the cells alone
   EXPECT_TRUE(shown("Form5"));
-  EXPECT_TRUE(sheet(14).touched().empty());
+  EXPECT_TRUE(touched(14).empty());
 
   click("Form2.Command4");
   click("Form5.Command1");
@@ -163,7 +163,7 @@ TEST_F(SettingsDialogsTest, XDirectionCancelWritesNothingAndDisabledBoxesAreStil
   type("Form6.Text2", "9");
   click("Form6.Command2");
   EXPECT_FALSE(shown("Form6"));
-  EXPECT_TRUE(sheet(14).touched().empty());
+  EXPECT_TRUE(touched(14).empty());
 
   click("Form2.Command8");
   EXPECT_EQ(text("Form6.Text2"), "4");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/failure.h"
-#include "platform/sheet/sheet.h"
+#include "platform/sheet/cell_store.h"
 #include "tests/sheet/test_files.h"
 
 namespace platform::sheet {
@@ -58,7 +58,7 @@ TEST_F(RangeTest, WholeColumnClearCostsOnlyTheFilledCells) {
   sheet.setCell(kMaxRows, 18, text("last"));
   book->saveAs(::testing::TempDir() + "/whole-column.xlsx");
   sheet.range("R:r").clear();
-  EXPECT_EQ(sheet.touched().size(), 3001u);
+  EXPECT_EQ(cellStore(sheet).touched().size(), 3001u);
   EXPECT_TRUE(sheet.cell(1, 18).isEmpty());
   EXPECT_TRUE(sheet.cell(kMaxRows, 18).isEmpty());
   EXPECT_EQ(sheet.cell(3000, 19), num(-3000));

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/sheet/sheet.h"
+
+// The cells behind a worksheet, as the readers, writers and range operations see them.
+namespace platform::sheet {
+
+struct Cell {
+  CellValue value;
+  bool fromFile = false;  // the file holds an element for it, with formats kept on rewrite
+  bool formula = false;   // the file's element holds a formula and the value is its result
+};
+
+// The held cells of one column by ascending row, kept in one block: reading a file and
+// writing rows in order only ever append.
+class Column {
+ public:
+  using Entry = std::pair<long, Cell>;
+  using iterator = std::vector<Entry>::iterator;
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  bool empty() const { return entries_.empty(); }
+
+  iterator lowerBound(long row);
+  const_iterator lowerBound(long row) const;
+  const Cell* find(long row) const;
+  Cell* find(long row);
+  // The cell of a row, put in place empty when the column has none.
+  Cell& at(long row);
+  iterator erase(iterator first, iterator last) { return entries_.erase(first, last); }
+
+  // Reading a file: cells go in as the file lists them, then `order` sorts them by row,
+  // the last of two cells of one row winning.
+  void reserve(std::size_t rows) { entries_.reserve(rows); }
+  void append(long row, Cell cell);
+  void order();
+
+ private:
+  std::vector<Entry> entries_;
+  bool unordered_ = false;
+};
+
+class CellStore {
+ public:
+  const std::map<long, Column>& columns() const { return columns_; }
+  const Cell* find(long row, long column) const;
+  void set(long row, long column, const CellValue& value);
+
+  // Cells written or emptied since the last save, row by row.
+  const std::set<std::pair<long, long>>& touched() const { return touched_; }
+  void markSaved() { touched_.clear(); }
+
+  // Reading a file: puts a cell read from it in place, leaving it untouched; a column
+  // made for it holds room for `expectedRows`. Once every cell is in, `loaded` puts each
+  // column in row order.
+  void loadCell(long row, long column, Cell cell, std::size_t expectedRows = 0);
+  void loaded();
+
+  // Removes every cell of the area, contents and formats.
+  void eraseArea(const Area& area);
+  // Empties the values of the area, formats kept.
+  void emptyArea(const Area& area);
+
+  // The filter: toggled off, on over an area, or on with a criterion.
+  void toggleFilter(const Area& area);
+  void filterNonBlank(const Area& area, long column);
+  // The hidden rows among `first` to `last`.
+  long hiddenRows(long first, long last) const;
+
+ private:
+  struct Filter {
+    Area area;
+    std::optional<std::vector<long>> shownRows;  // ascending, below the header row
+  };
+
+  std::map<long, Column> columns_;
+  std::set<std::pair<long, long>> touched_;
+  std::optional<Filter> filter_;
+};
+
+CellStore& cellStore(Worksheet& sheet);
+const CellStore& cellStore(const Worksheet& sheet);
+
+}  // namespace platform::sheet

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "platform/runtime/failure.h"
+#include "platform/sheet/sheet.h"
+#include "platform/sheet/workbook_file.h"
+#include "tests/sheet/test_files.h"
+
+namespace platform::sheet {
+namespace {
+
+using namespace testing;
+
+constexpr long kRows = 3000;
+
+std::string rowXml(long row) {
+  const std::string n = std::to_string(row);
+  return "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"C" + n +
+         "\" t=\"inlineStr\"><is><t>r" + n + "</t></is></c></row>";
+}
+
+std::string sheetOfRows(const std::vector<long>& order, const std::string& dimension) {
+  std::string rows;
+  for (long row : order) rows += rowXml(row);
+  return std::string("<worksheet xmlns=\"") + kMain + "\">" + dimension + "<sheetData>" + rows +
+         "</sheetData></worksheet>";
+}
+
+TEST(Reading, RowsStoredInAnyOrderReadAsTheirRows) {
+  std::vector<long> ascending(kRows);
+  std::iota(ascending.begin(), ascending.end(), 1);
+  std::vector<long> descending(ascending.rbegin(), ascending.rend());
+  std::vector<long> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  const std::string fitting = "<dimension ref=\"A1:C3000\"/>";
+  const std::string lying = "<dimension ref=\"A1:XFD1048576\"/>";
+  const struct {
+    const char* name;
+    const std::vector<long>& order;
+    const std::string& dimension;
+  } cases[] = {{"ascending", ascending, fitting},
+               {"descending", descending, fitting},
+               {"descending, no dimension", descending, ""},
+               {"shuffled, a dimension beyond the cells", shuffled, lying}};
+  const auto folder = freshFolder("row-order");
+  for (const auto& c : cases) {
+    writeZip(folder / "rows.xlsx",
+             handmadePackage({{"worksheet", sheetOfRows(c.order, c.dimension)}}));
+    auto book = Workbook::load(folder / "rows.xlsx");
+    Worksheet& sheet = book->worksheet(1);
+    for (long row = 1; row <= kRows; ++row) {
+      ASSERT_EQ(sheet.cell(row, 1), num(static_cast<double>(row))) << c.name << " row " << row;
+      ASSERT_EQ(sheet.cell(row, 3), text("r" + std::to_string(row))) << c.name << " row " << row;
+      ASSERT_EQ(sheet.cell(row, 2), CellValue()) << c.name << " row " << row;
+    }
+    EXPECT_EQ(sheet.cell(kRows + 1, 1), CellValue()) << c.name;
+  }
+}
+
+TEST(Reading, ACellListedTwiceHoldsItsLaterValue) {
+  const auto folder = freshFolder("twice");
+  const std::string rows =
+      "<row r=\"5\"><c r=\"A5\"><v>5</v></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"A2\"><v>3</v></c></row>"
+      "<row r=\"1\"><c r=\"A1\"><v>0</v></c></row>";
+  writeZip(folder / "twice.xlsx", handmadePackage({{"worksheet", worksheetXml(rows)}}));
+  auto book = Workbook::load(folder / "twice.xlsx");
+  const std::pair<long, double> expected[] = {{1, 0}, {2, 3}, {5, 5}};
+  for (const auto& [row, value] : expected) EXPECT_EQ(book->worksheet(1).cell(row, 1), num(value));
+}
+
+// The bytes of a workbook file written by hand.
+std::string packageBytes(const std::filesystem::path& file, const Parts& parts) {
+  writeZip(file, parts);
+  return readText(file);
+}
+
+TEST(Reading, AWorkbookWhoseCellsWouldOutgrowTheMemoryCapIsRefusedSayingSo) {
+  const auto folder = freshFolder("memory-cap");
+  constexpr std::size_t kCap = std::size_t{1} << 20;
+  std::string rows, items;
+  for (long row = 1; row <= 20000; ++row) rows += rowXml(row);
+  for (int i = 0; i < 40000; ++i) items += "<si><t>s</t></si>";
+  const std::string cells =
+      packageBytes(folder / "cells.xlsx", handmadePackage({{"worksheet", worksheetXml(rows)}}));
+  const std::string strings = packageBytes(
+      folder / "strings.xlsx",
+      handmadePackage({{"worksheet", worksheetXml("")}},
+                      std::string("<sst xmlns=\"") + kMain + "\">" + items + "</sst>"));
+
+  const std::pair<const std::string&, std::string> cases[] = {
+      {cells,
+       "The workbook file cells.xlsx has cells that would need more than 1 MiB of memory in "
+       "xl/worksheets/sheet1.xml"},
+      {strings,
+       "The workbook file strings.xlsx has shared strings that would need more than 1 MiB of "
+       "memory in xl/sharedStrings.xml"}};
+  for (const auto& [bytes, refusal] : cases) {
+    const std::string name = refusal.substr(18, refusal.find(' ', 18) - 18);
+    try {
+      WorkbookFile::read(bytes, name, kCap);
+      ADD_FAILURE() << name << " was read";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.what(), refusal);
+    }
+    EXPECT_NO_THROW(WorkbookFile::read(bytes, name)) << "under the program's own cap";
+  }
+}
+
+}  // namespace
+}  // namespace platform::sheet
