@@ -3,11 +3,14 @@
 // entities and the objects that readers expect.
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <numbers>
 #include <ostream>
 
@@ -26,65 +29,74 @@ constexpr double kDegrees = 180 / std::numbers::pi;
 
 // A group code right-aligned in three columns, as DXF files write it, with its line end.
 std::string_view codeLine(int c) {
+  struct Line {
+    char text[7];
+    unsigned char size;
+  };
   static const auto lines = [] {
-    std::vector<std::string> all(1072);
+    std::array<Line, 1072> all{};
     for (size_t i = 0; i < all.size(); ++i) {
-      char buffer[24];
-      std::snprintf(buffer, sizeof buffer, "%3zu\n", i);
-      all[i] = buffer;
+      const int written = std::snprintf(all[i].text, sizeof all[i].text, "%3zu\n", i);
+      all[i].size = static_cast<unsigned char>(written);
     }
     return all;
   }();
-  return lines[static_cast<size_t>(c)];
+  const Line& line = lines[static_cast<size_t>(c)];
+  return {line.text, line.size};
 }
 
 // Writes group codes and values through a buffer that is handed to the stream in
-// pieces, so that a large drawing is never held whole in memory.
+// pieces, so that a large drawing is never held whole in memory. The piece is small
+// enough to stay in the processor's cache while it fills.
 class Groups {
  public:
-  explicit Groups(std::ostream& sink) : sink_(sink) { out_.reserve(kPiece + 4096); }
+  explicit Groups(std::ostream& sink) : sink_(sink), buffer_(new char[kSize]) {}
   ~Groups() { flush(); }
   Groups(const Groups&) = delete;
   Groups& operator=(const Groups&) = delete;
 
-  void code(int c) {
-    if (out_.size() > kPiece) flush();
-    out_ += codeLine(c);
-  }
+  void code(int c) { put(codeLine(c)); }
   // A value that needs no escaping: names and keywords of the format.
   void raw(int c, std::string_view value) {
     code(c);
-    out_ += value;
-    out_ += '\n';
+    put(value);
+    put('\n');
   }
   // A text of the drawing: control characters in caret form, as DXF wants them.
   void text(int c, std::string_view value) {
     code(c);
     for (const char ch : value) {
       if (ch == '^') {
-        out_ += "^ ";
+        put("^ ");
       } else if (static_cast<unsigned char>(ch) < 0x20) {
-        out_ += '^';
-        out_ += static_cast<char>(ch + 0x40);
+        const char caret[] = {'^', static_cast<char>(ch + 0x40)};
+        put({caret, 2});
       } else {
-        out_ += ch;
+        put(ch);
       }
     }
-    out_ += '\n';
+    put('\n');
   }
-  // Full precision: the shortest form that reads back as the same double.
-  void number(int c, double value) { converted(c, value); }
+  // Full precision: the shortest form that reads back as the same double. A whole number
+  // of up to five digits has that form as an integer, which is much quicker to write.
+  void number(int c, double value) {
+    if (std::abs(value) < 1e5 && value == static_cast<long>(value) && !std::signbit(value)) {
+      converted(c, static_cast<long>(value));
+    } else {
+      converted(c, value);
+    }
+  }
   void integer(int c, long value) { converted(c, value); }
   void handle(int c, Handle h) {
     code(c);
-    char buffer[16];
-    char* p = buffer + sizeof buffer;
+    char digits[16];
+    char* p = digits + sizeof digits;
     do {
       *--p = "0123456789ABCDEF"[h % 16];
       h /= 16;
     } while (h != 0);
-    out_.append(p, buffer + sizeof buffer);
-    out_ += '\n';
+    put({p, static_cast<size_t>(digits + sizeof digits - p)});
+    put('\n');
   }
   void point(int c, const Point& p) {
     number(c, p.x);
@@ -97,24 +109,41 @@ class Groups {
   }
 
  private:
-  static constexpr size_t kPiece = 1 << 20;
+  static constexpr size_t kSize = 1 << 16;
 
   void flush() {
-    sink_.write(out_.data(), static_cast<std::streamsize>(out_.size()));
-    out_.clear();
+    sink_.write(buffer_.get(), static_cast<std::streamsize>(used_));
+    used_ = 0;
+  }
+
+  void put(char ch) {
+    if (used_ == kSize) flush();
+    buffer_[used_++] = ch;
+  }
+  void put(std::string_view part) {
+    if (part.size() > kSize - used_) {
+      flush();
+      if (part.size() > kSize) {
+        sink_.write(part.data(), static_cast<std::streamsize>(part.size()));
+        return;
+      }
+    }
+    std::memcpy(buffer_.get() + used_, part.data(), part.size());
+    used_ += part.size();
   }
 
   template <class Value>
   void converted(int c, Value value) {
     code(c);
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out_.append(buffer, end);
-    out_ += '\n';
+    char digits[32];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    *end++ = '\n';
+    put({digits, static_cast<size_t>(end - digits)});
   }
 
   std::ostream& sink_;
-  std::string out_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
 };
 
 // ---------------------------------------------------------------- handles
@@ -174,6 +203,7 @@ BlockHandles blockHandles(Handles& h, std::string name, bool withLayout) {
 
 Handles assignHandles(const Document& d) {
   Handles h;
+  h.entities.reserve(d.entities().size());
   h.root = h.take();
   h.groups = h.take();
   h.layouts = h.take();
@@ -200,12 +230,33 @@ Handles assignHandles(const Document& d) {
   return h;
 }
 
+// A dimension's style and what it shows, worked out once for its block and its entity.
+struct DrawnDimension {
+  const DimensionStyle* style;
+  DimensionDrawing drawing;
+};
+
+std::vector<DrawnDimension> drawnDimensions(const Document& d) {
+  std::vector<DrawnDimension> drawn;
+  for (const auto& e : d.entities()) {
+    if (e->kind() != EntityKind::Dimension) continue;
+    const auto& dim = static_cast<const Dimension&>(*e);
+    const DimensionStyle& style = dimensionStyleOf(dim);
+    drawn.push_back({&style, dimensionDrawing(dim, style)});
+  }
+  return drawn;
+}
+
 // ---------------------------------------------------------------- the writer
 
 class DxfWriter {
  public:
   DxfWriter(const Document& document, std::ostream& out)
-      : d_(document), g_(out), h_(assignHandles(document)), extents_(extentsOf(document)) {}
+      : d_(document),
+        g_(out),
+        h_(assignHandles(document)),
+        extents_(extentsOf(document)),
+        dimensions_(drawnDimensions(document)) {}
 
   void write() {
     header();
@@ -453,12 +504,8 @@ class DxfWriter {
     beginSection("BLOCKS");
     emptyBlock(h_.model);
     emptyBlock(h_.paper);
-    size_t next = 0;
-    for (size_t i = 0; i < d_.entities().size(); ++i) {
-      const Entity& e = *d_.entities()[i];
-      if (e.kind() == EntityKind::Dimension) {
-        dimensionBlock(static_cast<const Dimension&>(e), h_.dimensionBlocks[next++]);
-      }
+    for (size_t i = 0; i < dimensions_.size(); ++i) {
+      dimensionBlock(dimensions_[i], h_.dimensionBlocks[i]);
     }
     endSection();
   }
@@ -491,9 +538,9 @@ class DxfWriter {
     g_.raw(100, subclass);
   }
 
-  void dimensionBlock(const Dimension& dim, const BlockHandles& b) {
-    const DimensionStyle& style = dimensionStyleOf(dim);
-    const DimensionDrawing drawing = dimensionDrawing(dim, style);
+  void dimensionBlock(const DrawnDimension& drawn, const BlockHandles& b) {
+    const DimensionStyle& style = *drawn.style;
+    const DimensionDrawing& drawing = drawn.drawing;
     Handle handle = b.end + 1;
     blockBegin(b, true);
     for (const Line& line : {drawing.dimensionLine, drawing.extension1, drawing.extension2}) {
@@ -540,7 +587,9 @@ class DxfWriter {
           circle(static_cast<const Circle&>(e), handle);
           break;
         case EntityKind::Dimension:
-          dimension(static_cast<const Dimension&>(e), handle, h_.dimensionBlocks[dimensions++]);
+          dimension(static_cast<const Dimension&>(e), handle, h_.dimensionBlocks[dimensions],
+                    dimensions_[dimensions].drawing);
+          ++dimensions;
           break;
         case EntityKind::Box:
           box(static_cast<const Box&>(e), handle);
@@ -593,9 +642,8 @@ class DxfWriter {
     g_.number(40, c.radius());
   }
 
-  void dimension(const Dimension& dim, Handle handle, const BlockHandles& block) {
-    const DimensionStyle& style = dimensionStyleOf(dim);
-    const DimensionDrawing drawing = dimensionDrawing(dim, style);
+  void dimension(const Dimension& dim, Handle handle, const BlockHandles& block,
+                 const DimensionDrawing& drawing) {
     entityStart("DIMENSION", handle, h_.model.record, dim);
     g_.raw(100, "AcDbDimension");
     g_.integer(280, 0);
@@ -738,6 +786,7 @@ class DxfWriter {
   Groups g_;
   Handles h_;
   Extents extents_;
+  std::vector<DrawnDimension> dimensions_;
 };
 
 }  // namespace
