@@ -13,9 +13,11 @@
 #include <memory>
 #include <numbers>
 #include <ostream>
+#include <sstream>
 
 #include "platform/cad/cad.h"
 #include "platform/cad/geometry.h"
+#include "platform/runtime/file_saving.h"
 #include "platform/runtime/numbers.h"
 
 namespace platform::cad {
@@ -796,18 +798,15 @@ void Document::writeDxf(std::ostream& out) const {
 }
 
 void Document::writeDxf(const std::filesystem::path& file) const {
-  // Written beside the file and renamed, so that a failed write never leaves half a drawing.
-  std::filesystem::path partial = file;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    writeDxf(out);
-    out.close();
-    if (!out) throw Failure("The drawing could not be written to " + file.string());
+  std::ostringstream out;
+  writeDxf(out);
+  SaveRules rules;
+  rules.temporaryMark = ".partial";
+  try {
+    saveFile(file, std::move(out).str(), rules);
+  } catch (const Failure& failure) {
+    throw Failure("The drawing could not be written to " + file.string() + ": " + failure.what());
   }
-  std::error_code error;
-  std::filesystem::rename(partial, file, error);
-  if (error) throw Failure("The drawing could not be written to " + file.string());
 }
 
 }  // namespace platform::cad

@@ -3,18 +3,6 @@
 #include <zip.h>
 
 namespace platform::sheet {
-namespace {
-
-std::string errorText(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
-}
-
-}  // namespace
-
 Archive::Archive(std::string bytes, std::string fileName)
     : bytes_(std::move(bytes)), fileName_(std::move(fileName)) {
   zip_error_t error;
@@ -75,18 +63,28 @@ std::string Archive::read(std::string_view part) const {
   return contents;
 }
 
-ArchiveWriter::ArchiveWriter(const std::filesystem::path& file) : file_(file) {
-  int code = 0;
-  zip_ = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (!zip_) throw Failure("Cannot write " + file.string() + ": " + errorText(code));
+ArchiveWriter::ArchiveWriter() {
+  zip_error_t error;
+  zip_error_init(&error);
+  buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+  if (buffer_) zip_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
+  const std::string problem = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  if (!zip_) {
+    if (buffer_) zip_source_free(buffer_);
+    throw Failure("Cannot make an archive: " + problem);
+  }
+  // The buffer outlives the archive, which hands over its bytes on closing.
+  zip_source_keep(buffer_);
 }
 
 ArchiveWriter::~ArchiveWriter() {
   if (zip_) zip_discard(zip_);
+  zip_source_free(buffer_);
 }
 
 void ArchiveWriter::fail(const std::string& what) {
-  throw Failure("Cannot write " + file_.string() + ": " + what + ": " + zip_strerror(zip_));
+  throw Failure("Cannot make the archive: " + what + ": " + zip_strerror(zip_));
 }
 
 void ArchiveWriter::copy(const Archive& source, const std::string& part) {
@@ -112,9 +110,19 @@ void ArchiveWriter::add(const std::string& part, std::string contents) {
   zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
 }
 
-void ArchiveWriter::close() {
-  if (zip_close(zip_) != 0) fail("cannot finish the file");
+std::string ArchiveWriter::close() {
+  if (zip_close(zip_) != 0) fail("cannot finish it");
   zip_ = nullptr;
+  zip_stat_t stat;
+  std::string bytes;
+  if (zip_source_stat(buffer_, &stat) != 0 || zip_source_open(buffer_) != 0) {
+    throw Failure("Cannot read the archive made");
+  }
+  bytes.resize(stat.size);
+  const zip_int64_t read = zip_source_read(buffer_, bytes.data(), bytes.size());
+  zip_source_close(buffer_);
+  if (read != static_cast<zip_int64_t>(bytes.size())) throw Failure("Cannot read the archive made");
+  return bytes;
 }
 
 }  // namespace platform::sheet

@@ -10,6 +10,7 @@
 #include "platform/runtime/failure.h"
 
 struct zip;
+struct zip_source;
 
 namespace platform::sheet {
 
@@ -56,22 +57,22 @@ class Archive {
   std::vector<std::string> parts_;
 };
 
-// Writes a new zip archive: parts copied from another archive or given anew.
+// Makes a new zip archive in memory: parts copied from another archive or given anew.
 class ArchiveWriter {
  public:
-  explicit ArchiveWriter(const std::filesystem::path& file);
+  ArchiveWriter();
   ~ArchiveWriter();
   ArchiveWriter(const ArchiveWriter&) = delete;
   ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
   void copy(const Archive& source, const std::string& part);
   void add(const std::string& part, std::string contents);
-  // Finishes the file; until then nothing is complete on disk.
-  void close();
+  // Finishes the archive: its bytes.
+  std::string close();
 
  private:
   [[noreturn]] void fail(const std::string& what);
-  std::filesystem::path file_;
+  zip_source* buffer_ = nullptr;
   zip* zip_ = nullptr;
   std::deque<std::string> contents_;  // kept alive until the archive is written
 };

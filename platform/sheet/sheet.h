@@ -120,6 +120,8 @@ class Workbook {
  private:
   explicit Workbook(std::unique_ptr<WorkbookFile> file);
   friend struct WorkbookFile;
+  // The saved bytes, read back as a workbook, hold every cell written since the last save.
+  void checkWritten(const std::string& writtenBack) const;
 
   std::unique_ptr<WorkbookFile> file_;
   std::vector<std::unique_ptr<Worksheet>> worksheets_;

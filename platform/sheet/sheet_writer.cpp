@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <map>
 
@@ -10,6 +11,8 @@
 namespace platform::sheet {
 namespace {
 
+using Kind = MarkupScanner::Kind;
+
 // Attributes of a cell that describe its old value, not its formats.
 bool describesValue(std::string_view name) {
   return name == "r" || name == "t" || name == "vm" || name == "cm";
@@ -21,39 +24,199 @@ std::string numberXml(double value) {
   return std::string(buffer, result.ptr);
 }
 
+std::string_view textOf(std::string_view text, Span span) {
+  return text.substr(span.begin, span.end - span.begin);
+}
+
 // A shared formula whose defining cell is overwritten: the cells sharing it get their
 // own copy, moved to where they stand.
 struct SharedFormula {
   long row, column;
   std::string formula;
 };
+using Orphans = std::map<std::string, SharedFormula, std::less<>>;
+
+// What a cell element holds, as far as a rewrite cares: its place, and its formula
+// when the formula is shared.
+struct CellElement {
+  Span tag, whole;
+  bool empty = false;
+  bool hasReference = false;
+  Span formula{0, 0};  // the first <f> element, when it is shared
+  Attributes formulaAttributes;
+  std::string sharedId;
+  bool definesShared = false;  // the formula carries the "ref" of the cells sharing it
+  std::string formulaText;     // of a defining formula
+};
+
+// Reads a cell element from its tag to its end.
+CellElement readCell(MarkupScanner& scanner) {
+  CellElement cell;
+  cell.tag = cell.whole = scanner.span();
+  cell.empty = scanner.kind() == Kind::EmptyTag;
+  cell.hasReference = scanner.attribute("r") != nullptr;
+  if (cell.empty) return cell;
+  const std::size_t depth = scanner.depth();
+  bool formulaSeen = false;
+  while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
+    if (!scanner.opensElement()) continue;
+    const bool formula = !formulaSeen && scanner.local() == "f";
+    const MarkupScanner::Attribute* type = formula ? scanner.attribute("t") : nullptr;
+    if (!type || type->value() != "shared") {
+      if (scanner.kind() == Kind::StartTag) scanner.skipElement();
+      formulaSeen = formulaSeen || formula;
+      continue;
+    }
+    formulaSeen = true;
+    const MarkupScanner::Attribute* id = scanner.attribute("si");
+    cell.sharedId = id ? id->value() : "";
+    cell.definesShared = scanner.attribute("ref") != nullptr;
+    cell.formulaAttributes = scanner.decodedAttributes();
+    cell.formula = scanner.span();
+    if (scanner.kind() == Kind::StartTag) {
+      const std::size_t inside = scanner.depth();
+      while (scanner.next() != Kind::EndTag || scanner.depth() != inside) {
+        if (scanner.depth() == inside) scanner.appendText(cell.formulaText);
+      }
+      cell.formula.end = scanner.span().end;
+    }
+  }
+  cell.whole.end = scanner.span().end;
+  return cell;
+}
+
+long numberAttribute(const MarkupScanner& scanner, std::string_view name, long otherwise) {
+  const MarkupScanner::Attribute* attribute = scanner.attribute(name);
+  if (!attribute) return otherwise;
+  std::string scratch;
+  const std::string_view text = attribute->value(scratch);
+  long number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size() ? number : otherwise;
+}
+
+long columnAttribute(const MarkupScanner& scanner, long otherwise) {
+  const MarkupScanner::Attribute* attribute = scanner.attribute("r");
+  if (!attribute) return otherwise;
+  long row = 0, column = 0;
+  return readCellReference(attribute->value(), row, column) ? column : otherwise;
+}
+
+// Thrown when a sheet does not keep its rows and cells in order, or shares a formula
+// before defining it: the rewrite then surveys the sheet first.
+struct OutOfOrder {};
+
+// What a rewrite must know before it writes a row of a sheet out of order: which touched
+// cells and rows the file already holds, and which shared formulas lose their definition.
+struct Survey {
+  std::vector<char> present;  // by touched cell
+  std::set<long> rows;        // touched rows that the file holds
+  Orphans orphaned;
+};
+
+using Touched = std::vector<std::pair<long, long>>;
+
+// Walks the rows and cells of sheetData in the file's order, numbering the ones without
+// their own number as a reader does.
+template <class Row, class Cell>
+void walkRows(MarkupScanner& scanner, Row&& row, Cell&& cell) {
+  const std::size_t depth = scanner.depth();
+  long rowNumber = 0;
+  while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
+    if (!scanner.opensElement() || scanner.local() != "row") {
+      if (scanner.kind() == Kind::StartTag) scanner.skipElement();
+      continue;
+    }
+    rowNumber = numberAttribute(scanner, "r", rowNumber + 1);
+    if (!row(rowNumber) || scanner.kind() == Kind::EmptyTag) {
+      if (scanner.kind() == Kind::StartTag) scanner.skipElement();
+      continue;
+    }
+    const std::size_t inside = scanner.depth();
+    long column = 0;
+    while (scanner.next() != Kind::EndTag || scanner.depth() != inside) {
+      if (!scanner.opensElement()) continue;
+      if (scanner.local() != "c") {
+        if (scanner.kind() == Kind::StartTag) scanner.skipElement();
+        continue;
+      }
+      column = columnAttribute(scanner, column + 1);
+      cell(rowNumber, column, readCell(scanner));
+    }
+  }
+}
+
+Survey surveyOf(std::string_view text, const Touched& touched, std::string_view part) {
+  Survey survey;
+  survey.present.assign(touched.size(), 0);
+  const auto indexOf = [&](long row, long column) {
+    const auto found = std::lower_bound(touched.begin(), touched.end(), std::pair{row, column});
+    return found != touched.end() && *found == std::pair{row, column} ? found - touched.begin()
+                                                                      : -1;
+  };
+  const auto touchesRow = [&](long row) {
+    const auto found = std::lower_bound(touched.begin(), touched.end(), std::pair{row, 0L});
+    return found != touched.end() && found->first == row;
+  };
+  bool seen = false;
+  outlineOf(text, part, [&](MarkupScanner& scanner) {
+    if (seen || scanner.local() != "sheetData") return scanner.skipElement();
+    seen = true;
+    walkRows(
+        scanner,
+        [&](long row) {
+          if (!touchesRow(row)) return false;
+          survey.rows.insert(row);
+          return true;
+        },
+        [&](long row, long column, const CellElement& cell) {
+          const auto index = indexOf(row, column);
+          if (index < 0) return;
+          survey.present[static_cast<std::size_t>(index)] = 1;
+          if (cell.definesShared) {
+            survey.orphaned[cell.sharedId] = {row, column, cell.formulaText};
+          }
+        });
+  });
+  return survey;
+}
 
 // Writes the rows of a sheet part anew: untouched cells byte for byte, touched cells
-// from the store, in row and column order.
+// from the store, in the file's order. Without a survey the file's rows and cells must
+// stand in order.
 class SheetDataWriter {
  public:
-  SheetDataWriter(const std::string& text, const Worksheet& sheet, std::string_view prefix)
+  SheetDataWriter(std::string_view text, const Worksheet& sheet, const Touched& touched,
+                  const Survey* survey)
       : text_(text),
         sheet_(sheet),
-        prefix_(prefix),
-        next_(cellStore(sheet).touched().begin()),
-        end_(cellStore(sheet).touched().end()) {}
+        touched_(touched),
+        written_(touched.size(), 0),
+        survey_(survey) {
+    out_.reserve(text.size() + touched.size() * 48);
+  }
 
-  std::string write(pugi::xml_node sheetData) {
-    if (sheetData) {
-      findOrphanedSharedFormulas(sheetData);
-      long row = 0;
-      for (pugi::xml_node node = sheetData.first_child(); node; node = node.next_sibling()) {
-        if (node.type() != pugi::node_element) continue;
-        if (localName(node.name()) != "row") {
-          splice(node);
-          continue;
-        }
-        row = rowNumber(node, row + 1);
-        writeNewRowsBefore(row);
-        writeRow(node, row);
+  void setPrefix(std::string_view prefix) { prefix_ = prefix; }
+
+  // Writes sheetData's content, from its start tag to its end tag, where the scanner stops.
+  void writeRows(MarkupScanner& scanner) {
+    const std::size_t depth = scanner.depth();
+    long row = 0;
+    while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
+      if (!scanner.opensElement() || scanner.local() != "row") {
+        splice(scanner);
+        continue;
       }
+      row = numberAttribute(scanner, "r", row + 1);
+      if (!survey_ && row <= lastRow_) throw OutOfOrder{};
+      lastRow_ = row;
+      writeNewRowsBefore(row);
+      writeRow(scanner, row);
     }
+  }
+
+  // The rows left over, after the file's last row.
+  std::string finish() {
     writeNewRowsBefore(kMaxRows + 1);
     return std::move(out_);
   }
@@ -65,48 +228,11 @@ class SheetDataWriter {
   }
 
  private:
-  static long rowNumber(pugi::xml_node row, long otherwise) {
-    const long number = row.attribute("r").as_llong(otherwise);
-    return number;
-  }
-
-  static long columnOf(pugi::xml_node cell, long otherwise) {
-    long row = 0, column = 0;
-    return readCellReference(cell.attribute("r").value(), row, column) ? column : otherwise;
-  }
-
-  bool touched(long row, long column) const {
-    return cellStore(sheet_).touched().count({row, column}) != 0;
-  }
-
-  void findOrphanedSharedFormulas(pugi::xml_node sheetData) {
-    long row = 0;
-    for (pugi::xml_node rowNode : children(sheetData, "row")) {
-      row = rowNumber(rowNode, row + 1);
-      long column = 0;
-      for (pugi::xml_node cell : children(rowNode, "c")) {
-        column = columnOf(cell, column + 1);
-        const pugi::xml_node f = child(cell, "f");
-        if (std::string_view(f.attribute("t").value()) == "shared" && f.attribute("ref") &&
-            touched(row, column)) {
-          orphaned_[f.attribute("si").value()] = {row, column, f.child_value()};
-        }
-      }
-    }
-  }
-
-  const SharedFormula* orphanedFormulaOf(pugi::xml_node cell) const {
-    const pugi::xml_node f = child(cell, "f");
-    if (!f || std::string_view(f.attribute("t").value()) != "shared" || f.attribute("ref")) {
-      return nullptr;
-    }
-    const auto found = orphaned_.find(f.attribute("si").value());
-    return found == orphaned_.end() ? nullptr : &found->second;
-  }
-
-  void splice(pugi::xml_node node) {
-    const Span span = elementSpan(text_, node);
-    out_.append(text_, span.begin, span.end - span.begin);
+  // Copies the current token, or the whole element that it starts.
+  void splice(MarkupScanner& scanner) {
+    const std::size_t begin = scanner.span().begin;
+    if (scanner.kind() == Kind::StartTag) scanner.skipElement();
+    out_.append(text_.substr(begin, scanner.span().end - begin));
   }
 
   void include(long row, long column) {
@@ -116,106 +242,162 @@ class SheetDataWriter {
     right_ = std::max(right_, column);
   }
 
-  bool touchedRow(long row) const { return next_ != end_ && next_->first == row; }
+  std::size_t firstOfRow(long row) const {
+    return static_cast<std::size_t>(
+        std::lower_bound(touched_.begin(), touched_.end(), std::pair{row, 0L}) - touched_.begin());
+  }
+
+  // A touched cell that the file does not hold, so that it is written where it belongs.
+  bool absent(std::size_t index) const { return !survey_ || !survey_->present[index]; }
+
+  void writeAbsentCells(std::size_t first, std::size_t last, long beforeColumn) {
+    for (std::size_t i = first; i < last && touched_[i].second < beforeColumn; ++i) {
+      if (written_[i] || !absent(i)) continue;
+      writeTouchedCell(i, nullptr);
+    }
+  }
+
+  bool pending(std::size_t first, std::size_t last) const {
+    for (std::size_t i = first; i < last; ++i) {
+      if (!written_[i] && absent(i)) return true;
+    }
+    return false;
+  }
 
   void writeNewRowsBefore(long row) {
-    while (next_ != end_ && next_->first < row) {
-      const long current = next_->first;
-      std::string cells;
-      std::swap(cells, out_);
-      while (touchedRow(current)) {
-        writeTouchedCell(current, next_->second, {});
-        ++next_;
+    while (nextRow_ < touched_.size() && touched_[nextRow_].first < row) {
+      const long current = touched_[nextRow_].first;
+      const std::size_t last = firstOfRow(current + 1);
+      const bool held = survey_ && survey_->rows.count(current);
+      if (!held && pending(nextRow_, last)) {
+        std::string cells;
+        std::swap(cells, out_);
+        writeAbsentCells(nextRow_, last, kMaxColumns + 1);
+        std::swap(cells, out_);
+        if (!cells.empty()) {
+          out_ += startTag(prefix_ + "row", {{"r", std::to_string(current)}}) + cells + "</" +
+                  prefix_ + "row>";
+        }
       }
-      std::swap(cells, out_);
-      if (!cells.empty()) {
-        out_ += startTag(prefix_ + "row", {{"r", std::to_string(current)}}) + cells + "</" +
-                prefix_ + "row>";
-      }
+      nextRow_ = last;
     }
   }
 
-  void writeRow(pugi::xml_node row, long number) {
-    const bool keepsTag = row.attribute("r") && !touchedRow(number);
-    if (keepsTag && selfClosing(text_, row)) return splice(row);
-    if (keepsTag) {
-      const Span tag = startTagSpan(text_, row);
-      out_.append(text_, tag.begin, tag.end - tag.begin);
-    } else {
-      Attributes attributes{{"r", std::to_string(number)}};
-      for (const auto& [name, value] : attributesOf(row)) {
-        if (name != "r" && name != "spans") attributes.emplace_back(name, value);
-      }
-      out_ += startTag(row.name(), attributes);
+  void writeRowTag(const MarkupScanner& scanner, long number, bool keep) {
+    if (keep) {
+      out_.append(textOf(text_, scanner.span()));
+      return;
     }
+    Attributes attributes{{"r", std::to_string(number)}};
+    for (auto& [name, value] : scanner.decodedAttributes()) {
+      if (name != "r" && name != "spans") attributes.emplace_back(std::move(name), value);
+    }
+    out_ += startTag(scanner.name(), attributes);
+  }
+
+  void writeRow(MarkupScanner& scanner, long number) {
+    const std::size_t first = firstOfRow(number), last = firstOfRow(number + 1);
+    const bool keepsTag = scanner.attribute("r") && !pending(first, last);
+    if (keepsTag && scanner.kind() == Kind::EmptyTag) return splice(scanner);
+    writeRowTag(scanner, number, keepsTag);
+    const std::string closing = "</" + std::string(scanner.name()) + ">";
+    if (scanner.kind() == Kind::StartTag) writeCells(scanner, number, first, last);
+    writeAbsentCells(first, last, kMaxColumns + 1);
+    out_ += closing;
+  }
+
+  // The cells of a row up to its end tag.
+  void writeCells(MarkupScanner& scanner, long row, std::size_t first, std::size_t last) {
+    const std::size_t depth = scanner.depth();
     long column = 0;
-    for (pugi::xml_node node = row.first_child(); node; node = node.next_sibling()) {
-      if (node.type() != pugi::node_element) continue;
-      if (localName(node.name()) != "c") {
-        splice(node);
+    while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
+      if (!scanner.opensElement() || scanner.local() != "c") {
+        splice(scanner);
         continue;
       }
-      column = columnOf(node, column + 1);
-      while (touchedRow(number) && next_->second < column) {
-        writeTouchedCell(number, next_->second, {});
-        ++next_;
-      }
-      if (touchedRow(number) && next_->second == column) {
-        writeTouchedCell(number, column, node);
-        ++next_;
+      const long previous = column;
+      column = columnAttribute(scanner, column + 1);
+      if (!survey_ && column <= previous) throw OutOfOrder{};
+      const CellElement cell = readCell(scanner);
+      writeAbsentCells(first, last, column);
+      const auto found =
+          std::lower_bound(touched_.begin() + static_cast<long>(first),
+                           touched_.begin() + static_cast<long>(last), std::pair{row, column});
+      if (found != touched_.begin() + static_cast<long>(last) && found->second == column) {
+        const auto index = static_cast<std::size_t>(found - touched_.begin());
+        // A second element for a cell already written would bring its old value back.
+        if (!written_[index]) writeTouchedCell(index, &cell);
       } else {
-        writeUntouchedCell(node, number, column);
+        writeUntouchedCell(cell, row, column);
       }
     }
-    while (touchedRow(number)) {
-      writeTouchedCell(number, next_->second, {});
-      ++next_;
-    }
-    out_ += "</" + std::string(row.name()) + ">";
   }
 
-  void writeUntouchedCell(pugi::xml_node cell, long row, long column) {
+  const SharedFormula* orphanedFormulaOf(const CellElement& cell) {
+    if (cell.formula.end == 0 || cell.definesShared) return nullptr;
+    const Orphans& orphans = survey_ ? survey_->orphaned : orphaned_;
+    const auto found = orphans.find(cell.sharedId);
+    if (found != orphans.end()) return &found->second;
+    if (!survey_) sharedSoFar_.insert(cell.sharedId);
+    return nullptr;
+  }
+
+  void writeUntouchedCell(const CellElement& cell, long row, long column) {
     include(row, column);
     const SharedFormula* orphaned = orphanedFormulaOf(cell);
-    if (cell.attribute("r") && !orphaned) return splice(cell);
+    if (cell.hasReference && !orphaned) {
+      out_.append(textOf(text_, cell.whole));
+      return;
+    }
     Attributes attributes{{"r", cellName(row, column)}};
-    for (const auto& [name, value] : attributesOf(cell)) {
+    const Element tag = elementOfTag(textOf(text_, cell.tag));
+    for (const auto& [name, value] : tag.attributes) {
       if (name != "r") attributes.emplace_back(name, value);
     }
-    std::string inner;
-    for (pugi::xml_node node = cell.first_child(); node; node = node.next_sibling()) {
-      if (node.type() != pugi::node_element) continue;
-      if (orphaned && localName(node.name()) == "f") {
-        inner += ownFormula(node, *orphaned, row, column);
-      } else {
-        const Span span = elementSpan(text_, node);
-        inner.append(text_, span.begin, span.end - span.begin);
-      }
+    const std::string_view tagName = tag.name;
+    if (cell.empty) {
+      out_ += startTag(tagName, attributes, true);
+      return;
     }
-    out_ += inner.empty() ? startTag(cell.name(), attributes, true)
-                          : startTag(cell.name(), attributes) + inner + "</" + cell.name() + ">";
+    out_ += startTag(tagName, attributes);
+    if (orphaned) {
+      out_.append(text_.substr(cell.tag.end, cell.formula.begin - cell.tag.end));
+      out_ += ownFormula(cell, *orphaned, row, column);
+      out_.append(text_.substr(cell.formula.end, cell.whole.end - cell.formula.end));
+    } else {
+      out_.append(text_.substr(cell.tag.end, cell.whole.end - cell.tag.end));
+    }
   }
 
-  static std::string ownFormula(pugi::xml_node f, const SharedFormula& shared, long row,
-                                long column) {
+  std::string ownFormula(const CellElement& cell, const SharedFormula& shared, long row,
+                         long column) const {
     Attributes attributes;
-    for (const auto& [name, value] : attributesOf(f)) {
+    for (const auto& [name, value] : cell.formulaAttributes) {
       if (name != "t" && name != "si" && name != "ref") attributes.emplace_back(name, value);
     }
-    return startTag(f.name(), attributes) +
+    const std::string_view tag = text_.substr(cell.formula.begin + 1);
+    const std::string name(tag.substr(0, tag.find_first_of(" \t\r\n/>")));
+    return startTag(name, attributes) +
            escapeXml(shiftFormula(shared.formula, row - shared.row, column - shared.column)) +
-           "</" + f.name() + ">";
+           "</" + name + ">";
   }
 
   const Cell* held(long row, long column) const { return cellStore(sheet_).find(row, column); }
 
-  void writeTouchedCell(long row, long column, pugi::xml_node original) {
+  // Writes a touched cell in place of its element in the file, or of none.
+  void writeTouchedCell(std::size_t index, const CellElement* element) {
+    written_[index] = 1;
+    const auto [row, column] = touched_[index];
+    if (element && element->definesShared && !survey_) {
+      if (sharedSoFar_.count(element->sharedId)) throw OutOfOrder{};
+      orphaned_[element->sharedId] = {row, column, element->formulaText};
+    }
     const Cell* cell = held(row, column);
     if (!cell) return;
     include(row, column);
     Attributes attributes{{"r", cellName(row, column)}};
-    if (original && cell->fromFile) {
-      for (const auto& [name, value] : attributesOf(original)) {
+    if (element && cell->fromFile) {
+      for (const auto& [name, value] : elementOfTag(textOf(text_, element->tag)).attributes) {
         if (!describesValue(name)) attributes.emplace_back(name, value);
       }
     }
@@ -249,11 +431,16 @@ class SheetDataWriter {
     }
   }
 
-  const std::string& text_;
+  std::string_view text_;
   const Worksheet& sheet_;
+  const Touched& touched_;
+  std::vector<char> written_;
+  const Survey* survey_;
   std::string prefix_;
-  std::set<std::pair<long, long>>::const_iterator next_, end_;
-  std::map<std::string, SharedFormula> orphaned_;
+  std::size_t nextRow_ = 0;
+  long lastRow_ = 0;
+  Orphans orphaned_;
+  std::set<std::string, std::less<>> sharedSoFar_;  // by cells written as sharing
   std::string out_;
   long top_ = kMaxRows + 1, left_ = kMaxColumns + 1, bottom_ = 0, right_ = 0;
 };
@@ -265,39 +452,50 @@ std::string dimensionText(const std::optional<Area>& used) {
   return first == last ? first : first + ":" + last;
 }
 
-}  // namespace
+std::string rewrite(std::string_view text, const Worksheet& sheet, const Touched& touched,
+                    const Survey* survey, std::string_view part) {
+  SheetDataWriter writer(text, sheet, touched, survey);
+  bool seen = false;
+  std::size_t closing = 0;
+  const Outline outline = outlineOf(text, part, [&](MarkupScanner& scanner) {
+    if (seen || scanner.local() != "sheetData") return scanner.skipElement();
+    seen = true;
+    writer.setPrefix(prefixOf(scanner.name()));
+    writer.writeRows(scanner);
+    closing = scanner.span().begin;
+  });
+  const Element* sheetData = outline.first("sheetData");
+  if (!sheetData) writer.setPrefix(prefixOf(outline.root.name));
+  if (sheetData && sheetData->empty) writer.setPrefix(prefixOf(sheetData->name));
+  const std::string rows = writer.finish();
 
-std::string rewriteSheet(const std::string& original, const Worksheet& sheet) {
-  pugi::xml_document document;
-  parseXml(document, original, "worksheet");
-  const pugi::xml_node root = document.document_element();
-  const pugi::xml_node sheetData = child(root, "sheetData");
-  const std::string prefix(prefixOf(sheetData ? sheetData.name() : root.name()));
-
-  SheetDataWriter writer(original, sheet, prefix);
-  const std::string rows = writer.write(sheetData);
   std::vector<Edit> edits;
   if (!sheetData) {
-    const std::size_t at = insertionPoint(
-        original, root, {"sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols"});
-    edits.push_back({{at, at}, "<" + prefix + "sheetData>" + rows + "</" + prefix + "sheetData>"});
-  } else if (selfClosing(original, sheetData)) {
-    edits.push_back(
-        {elementSpan(original, sheetData), startTag(sheetData.name(), attributesOf(sheetData)) +
-                                               rows + "</" + sheetData.name() + ">"});
+    const std::string prefix(prefixOf(outline.root.name));
+    edits.push_back(insertionIntoRoot(
+        text, outline, {"sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols"},
+        "<" + prefix + "sheetData>" + rows + "</" + prefix + "sheetData>"));
+  } else if (sheetData->empty) {
+    edits.push_back({sheetData->tag, openedElement(text, *sheetData, rows)});
   } else {
-    const Span whole = elementSpan(original, sheetData);
-    const Span tag = startTagSpan(original, sheetData);
-    const std::size_t closing = original.rfind("</", whole.end - 1);
-    edits.push_back({{tag.end, closing}, rows});
+    edits.push_back({{sheetData->tag.end, closing}, rows});
   }
-  if (const pugi::xml_node dimension = child(root, "dimension")) {
-    Attributes attributes = attributesOf(dimension);
-    setAttribute(attributes, "ref", dimensionText(writer.used()));
-    edits.push_back({startTagSpan(original, dimension),
-                     startTag(dimension.name(), attributes, selfClosing(original, dimension))});
+  if (const Element* dimension = outline.first("dimension")) {
+    edits.push_back(settingAttribute(*dimension, "ref", dimensionText(writer.used())));
   }
-  return applyEdits(original, std::move(edits));
+  return applyEdits(text, std::move(edits));
+}
+
+}  // namespace
+
+std::string rewriteSheet(std::string_view original, const Worksheet& sheet, std::string_view part) {
+  const Touched touched(cellStore(sheet).touched().begin(), cellStore(sheet).touched().end());
+  try {
+    return rewrite(original, sheet, touched, nullptr, part);
+  } catch (const OutOfOrder&) {
+    const Survey survey = surveyOf(original, touched, part);
+    return rewrite(original, sheet, touched, &survey, part);
+  }
 }
 
 }  // namespace platform::sheet

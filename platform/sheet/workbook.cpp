@@ -3,6 +3,8 @@
 #include <set>
 #include <system_error>
 
+#include "platform/runtime/file_saving.h"
+#include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/workbook_file.h"
 
@@ -25,24 +27,6 @@ std::string readFileBytes(const std::filesystem::path& file) {
 std::set<std::filesystem::path>& backedUp() {
   static std::set<std::filesystem::path> files;
   return files;
-}
-
-void keepBackupOnce(const std::filesystem::path& file) {
-  std::error_code error;
-  const auto canonical = std::filesystem::weakly_canonical(file, error);
-  if (!std::filesystem::exists(file) || backedUp().count(canonical)) return;
-  std::filesystem::path backup = file;
-  backup += ".bak";
-  std::filesystem::copy_file(file, backup, std::filesystem::copy_options::overwrite_existing,
-                             error);
-  if (error) throw Failure("Cannot keep a copy of " + file.string() + ": " + error.message());
-  backedUp().insert(canonical);
-}
-
-std::filesystem::path temporaryBeside(const std::filesystem::path& file) {
-  std::filesystem::path temporary = file;
-  temporary += ".writing";
-  return temporary;
 }
 
 }  // namespace
@@ -78,17 +62,37 @@ bool Workbook::changed() const {
   return false;
 }
 
+void Workbook::checkWritten(const std::string& writtenBack) const {
+  std::unique_ptr<Workbook> again;
+  try {
+    again = WorkbookFile::read(writtenBack, path_.string());
+  } catch (const UnreadableWorkbook& unreadable) {
+    throw Failure("the written file does not read back: it " + unreadable.problem());
+  }
+  for (int position = 1; position <= worksheetCount(); ++position) {
+    const Worksheet& sheet = *worksheets_[static_cast<std::size_t>(position - 1)];
+    for (const auto& [row, column] : cellStore(sheet).touched()) {
+      if (position > again->worksheetCount() ||
+          again->worksheet(position).cell(row, column) != sheet.cell(row, column)) {
+        throw Failure("the written file does not hold what was written in cell " +
+                      cellName(row, column) + " of worksheet " + std::to_string(position));
+      }
+    }
+  }
+}
+
 void Workbook::saveAs(const std::filesystem::path& file) {
-  const std::filesystem::path temporary = temporaryBeside(file);
+  std::error_code ignored;
+  const auto canonical = std::filesystem::weakly_canonical(file, ignored);
   std::string written;
   try {
-    file_->write(*this, temporary, file);
-    written = readFileBytes(temporary);
-    keepBackupOnce(file);
-    std::filesystem::rename(temporary, file);
+    written = file_->write(*this, file);
+    SaveRules rules;
+    rules.temporaryMark = ".writing";
+    rules.keepBackup = !backedUp().count(canonical);
+    rules.check = [this](const std::string& writtenBack) { checkWritten(writtenBack); };
+    if (saveFile(file, written, rules).replaced) backedUp().insert(canonical);
   } catch (const std::exception& error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
     throw Failure("The workbook could not be saved as " + file.string() + ": " + error.what());
   }
   file_->adopt(std::move(written), file.string());

@@ -61,11 +61,4 @@ std::string_view relationshipKind(std::string_view type) {
   return slash == std::string_view::npos ? type : type.substr(slash + 1);
 }
 
-void parseXml(pugi::xml_document& document, const std::string& text, const std::string& part) {
-  const auto result = document.load_buffer(text.data(), text.size(), pugi::parse_default);
-  if (!result || !document.document_element()) {
-    throw Failure("The workbook part " + part + " holds malformed XML: " + result.description());
-  }
-}
-
 }  // namespace platform::sheet

@@ -30,9 +30,8 @@ struct WorkbookFile {
                                         std::size_t cellMemory = kMaxCellMemory);
   static std::unique_ptr<Workbook> makeBlank(int worksheetCount);
 
-  // Writes the package with the workbook's changes to `temporary`, on its way to `file`.
-  void write(Workbook& book, const std::filesystem::path& temporary,
-             const std::filesystem::path& file) const;
+  // The package with the workbook's changes, as the bytes of a file to be saved as `file`.
+  std::string write(Workbook& book, const std::filesystem::path& file) const;
   // After a successful write: the written file is the package from now on.
   void adopt(std::string writtenBytes, const std::string& name);
 
@@ -50,10 +49,7 @@ std::string resolveTarget(const std::string& fromPart, std::string_view target);
 // The last segment of a relationship type ("worksheet", "calcChain", ...).
 std::string_view relationshipKind(std::string_view type);
 
-// Parses a part's text as it stands (offsets stay valid for editing); malformed XML fails.
-void parseXml(pugi::xml_document& document, const std::string& text, const std::string& part);
-
 // The sheet part with the worksheet's touched cells written into it.
-std::string rewriteSheet(const std::string& original, const Worksheet& sheet);
+std::string rewriteSheet(std::string_view original, const Worksheet& sheet, std::string_view part);
 
 }  // namespace platform::sheet

@@ -42,20 +42,18 @@ class PackageEdits {
     return found == file_.parts.end() ? part : *found;
   }
 
-  // Applies edits worked out on the part's parsed text.
+  // Applies edits worked out on the part's outline.
   template <class Work>
   void edit(const std::string& part, Work&& work) {
     std::string& current = text(part);
-    pugi::xml_document document;
-    parseXml(document, current, part);
-    std::vector<Edit> edits = work(current, document.document_element());
-    current = applyEdits(current, std::move(edits));
+    const Outline outline = outlineOf(current, part);
+    current = applyEdits(current, work(current, outline));
   }
 
   void drop(const std::string& part) { dropped_.insert(storedName(part)); }
 
-  void write(const std::filesystem::path& path) const {
-    ArchiveWriter writer(path);
+  std::string write() const {
+    ArchiveWriter writer;
     for (const std::string& part : file_.parts) {
       if (dropped_.count(part)) continue;
       const auto changed = changed_.find(part);
@@ -68,7 +66,7 @@ class PackageEdits {
         writer.copy(*file_.archive, part);
       }
     }
-    writer.close();
+    return writer.close();
   }
 
  private:
@@ -79,19 +77,15 @@ class PackageEdits {
 
 // The workbook asks the spreadsheet to recalculate every formula when it is opened.
 void requestFullRecalculation(PackageEdits& package, const std::string& workbookPart) {
-  package.edit(workbookPart, [](const std::string& text, pugi::xml_node root) {
-    if (const pugi::xml_node calcPr = child(root, "calcPr")) {
-      Attributes attributes = attributesOf(calcPr);
-      setAttribute(attributes, "fullCalcOnLoad", "1");
-      return std::vector<Edit>{{startTagSpan(text, calcPr),
-                                startTag(calcPr.name(), attributes, selfClosing(text, calcPr))}};
+  package.edit(workbookPart, [](std::string_view text, const Outline& outline) {
+    if (const Element* calcPr = outline.first("calcPr")) {
+      return std::vector<Edit>{settingAttribute(*calcPr, "fullCalcOnLoad", "1")};
     }
-    const std::size_t at = insertionPoint(
-        text, root,
+    return std::vector<Edit>{insertionIntoRoot(
+        text, outline,
         {"fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets",
-         "functionGroups", "externalReferences", "definedNames"});
-    return std::vector<Edit>{
-        {{at, at}, "<" + std::string(prefixOf(root.name())) + "calcPr fullCalcOnLoad=\"1\"/>"}};
+         "functionGroups", "externalReferences", "definedNames"},
+        "<" + std::string(prefixOf(outline.root.name)) + "calcPr fullCalcOnLoad=\"1\"/>")};
   });
 }
 
@@ -99,10 +93,10 @@ void requestFullRecalculation(PackageEdits& package, const std::string& workbook
 template <class Matches>
 void removeElements(PackageEdits& package, const std::string& part, const char* name,
                     Matches&& matches) {
-  package.edit(part, [&](const std::string& text, pugi::xml_node root) {
+  package.edit(part, [&](std::string_view, const Outline& outline) {
     std::vector<Edit> edits;
-    for (pugi::xml_node node : children(root, name)) {
-      if (matches(node)) edits.push_back({elementSpan(text, node), ""});
+    for (const Element* element : outline.named(name)) {
+      if (matches(*element)) edits.push_back({element->whole, ""});
     }
     return edits;
   });
@@ -114,16 +108,16 @@ void dropCalculationChain(PackageEdits& package, const std::string& workbookPart
   const std::string rels = relationshipsPartOf(workbookPart);
   if (!package.has(rels)) return;
   std::vector<std::string> chains;
-  removeElements(package, rels, "Relationship", [&](pugi::xml_node node) {
-    if (relationshipKind(node.attribute("Type").value()) != "calcChain") return false;
-    chains.push_back(resolveTarget(workbookPart, node.attribute("Target").value()));
+  removeElements(package, rels, "Relationship", [&](const Element& element) {
+    if (relationshipKind(element.value("Type")) != "calcChain") return false;
+    chains.push_back(resolveTarget(workbookPart, element.value("Target")));
     return true;
   });
   for (const std::string& chain : chains) {
     package.drop(chain);
     if (!package.has(kContentTypes)) continue;
-    removeElements(package, kContentTypes, "Override", [&](pugi::xml_node node) {
-      return sameName(node.attribute("PartName").value(), "/" + chain);
+    removeElements(package, kContentTypes, "Override", [&](const Element& element) {
+      return sameName(element.value("PartName"), "/" + chain);
     });
   }
 }
@@ -140,17 +134,13 @@ void fitContentType(PackageEdits& package, const std::string& workbookPart,
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const auto wanted = kByExtension.find(extension);
   if (wanted == kByExtension.end() || !package.has(kContentTypes)) return;
-  package.edit(kContentTypes, [&](const std::string& text, pugi::xml_node root) {
+  package.edit(kContentTypes, [&](std::string_view, const Outline& outline) {
     std::vector<Edit> edits;
-    for (pugi::xml_node node : children(root, "Override")) {
-      if (!sameName(node.attribute("PartName").value(), "/" + workbookPart) ||
-          wanted->second == node.attribute("ContentType").value()) {
-        continue;
+    for (const Element* element : outline.named("Override")) {
+      if (sameName(element->value("PartName"), "/" + workbookPart) &&
+          wanted->second != element->value("ContentType")) {
+        edits.push_back(settingAttribute(*element, "ContentType", wanted->second));
       }
-      Attributes attributes = attributesOf(node);
-      setAttribute(attributes, "ContentType", wanted->second);
-      edits.push_back(
-          {startTagSpan(text, node), startTag(node.name(), attributes, selfClosing(text, node))});
     }
     return edits;
   });
@@ -158,15 +148,14 @@ void fitContentType(PackageEdits& package, const std::string& workbookPart,
 
 }  // namespace
 
-void WorkbookFile::write(Workbook& book, const std::filesystem::path& temporary,
-                         const std::filesystem::path& file) const {
+std::string WorkbookFile::write(Workbook& book, const std::filesystem::path& file) const {
   PackageEdits package(*this);
   bool rewritten = false;
   for (std::size_t i = 0; i < worksheetParts.size(); ++i) {
     const Worksheet& sheet = book.worksheet(static_cast<int>(i) + 1);
     if (cellStore(sheet).touched().empty()) continue;
     std::string& text = package.text(worksheetParts[i]);
-    text = rewriteSheet(text, sheet);
+    text = rewriteSheet(text, sheet, worksheetParts[i]);
     rewritten = true;
   }
   if (rewritten) {
@@ -174,7 +163,7 @@ void WorkbookFile::write(Workbook& book, const std::filesystem::path& temporary,
     dropCalculationChain(package, workbookPart);
   }
   fitContentType(package, workbookPart, file);
-  package.write(temporary);
+  return package.write();
 }
 
 }  // namespace platform::sheet

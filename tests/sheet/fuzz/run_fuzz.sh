@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the reader's fuzz target for a bounded time from the given seed files:
+# Runs a fuzz target for a bounded time from the given seed files:
 # run_fuzz.sh FUZZER SECONDS SEED...
 set -euo pipefail
 fuzzer=$1

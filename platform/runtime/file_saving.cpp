@@ -1,0 +1,226 @@
+#include "platform/runtime/file_saving.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "platform/runtime/failure.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string reasonOf(int error) {
+  if (error == ENOSPC) return "no space left on the device";
+  std::string text = std::strerror(error);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+[[noreturn]] void fail(const std::string& what, int error) {
+  throw Failure(what.empty() ? reasonOf(error) : what + ": " + reasonOf(error));
+}
+
+// The file that a path names, its symbolic links followed.
+fs::path followLinks(fs::path file) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!fs::is_symlink(file, error)) return file;
+    const fs::path target = fs::read_symlink(file, error);
+    if (error) fail("the link " + file.string() + " cannot be read", error.value());
+    file = target.is_absolute() ? target : file.parent_path() / target;
+  }
+  fail("the link " + file.string() + " cannot be followed", ELOOP);
+}
+
+fs::path folderOf(const fs::path& file) {
+  return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes it, reporting what the close reports (a late write error among them).
+  void close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) fail("", errno);
+  }
+
+ private:
+  int fd_;
+};
+
+std::string readAll(const fs::path& file, const std::string& what) {
+  Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) fail(what, errno);
+  std::string bytes;
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(in.get(), chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(what, errno);
+    if (got == 0) return bytes;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+void syncFolder(const fs::path& folder) {
+  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) fail("the folder " + folder.string() + " cannot be opened", errno);
+  // Some file systems keep no folder data of their own to flush.
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) {
+    fail("the folder " + folder.string() + " cannot be flushed", errno);
+  }
+}
+
+// A temporary file of an earlier save whose process has ended: "<base><mark>" as older
+// saves named it, "<base><mark>.<unique>" as the archive library named its own, or
+// "<base><mark>.<process>.<unique>".
+bool staleTemporary(std::string_view name, std::string_view base, std::string_view mark) {
+  if (!name.starts_with(base) || !name.substr(base.size()).starts_with(mark)) return false;
+  std::string_view rest = name.substr(base.size() + mark.size());
+  if (rest.empty()) return true;
+  if (rest[0] != '.') return false;
+  rest.remove_prefix(1);
+  const std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos) return rest.size() == 6;
+  pid_t process = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + dot, process);
+  if (error != std::errc() || end != rest.data() + dot || process <= 0) return false;
+  return process == ::getpid() || (::kill(process, 0) != 0 && errno == ESRCH);
+}
+
+void removeStaleTemporaries(const fs::path& file, std::string_view mark) {
+  const std::string base = file.filename().string();
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folderOf(file), error)) {
+    const std::string name = entry.path().filename().string();
+    if (staleTemporary(name, base, mark) || staleTemporary(name, base + ".bak", mark)) {
+      fs::remove(entry.path(), error);
+    }
+  }
+}
+
+// A temporary file beside the file it is to replace, removed unless it is put in place.
+class Temporary {
+ public:
+  Temporary(const fs::path& target, std::string_view mark)
+      : target_(target), fd_(open(target, mark)) {}
+  ~Temporary() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+
+  void write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t put = ::write(fd_.get(), bytes.data(), bytes.size());
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) fail("", errno);
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+  }
+
+  // The mode and owner that the file to be replaced has, or a new file's mode.
+  void takeOver(const struct stat* replaced) {
+    if (::fchmod(fd_.get(), replaced ? replaced->st_mode & 07777 : newFileMode()) != 0) {
+      fail("the file's mode cannot be set", errno);
+    }
+    // Only the superuser may give a file away; anyone may keep its group where a member.
+    if (replaced && ::fchown(fd_.get(), replaced->st_uid, replaced->st_gid) != 0) {
+      if (::fchown(fd_.get(), static_cast<uid_t>(-1), replaced->st_gid) != 0 && errno != EPERM) {
+        fail("the file's owner cannot be kept", errno);
+      }
+    }
+  }
+
+  void finish() {
+    if (::fsync(fd_.get()) != 0) fail("", errno);
+    fd_.close();
+  }
+
+  std::string readBack() const { return readAll(path_, "the written file cannot be read back"); }
+
+  void putInPlace() {
+    const fs::path folder = folderOf(target_);
+    syncFolder(folder);
+    if (::rename(path_.c_str(), target_.c_str()) != 0) {
+      fail(target_.string() + " cannot be replaced", errno);
+    }
+    path_.clear();
+    syncFolder(folder);
+  }
+
+ private:
+  int open(const fs::path& target, std::string_view mark) {
+    std::string name =
+        target.string() + std::string(mark) + "." + std::to_string(::getpid()) + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+      fail("no file can be made in the folder " + folderOf(target).string(), errno);
+    }
+    path_ = name;
+    return fd;
+  }
+
+  fs::path target_, path_;
+  Descriptor fd_;
+};
+
+// Writes a complete copy of `file` as its backup, replacing the previous one only once
+// the copy is whole.
+void keepBackup(const fs::path& file, const struct stat& status, std::string_view mark) {
+  const std::string bytes = readAll(file, "the file cannot be read to keep a copy");
+  fs::path backup = file;
+  backup += ".bak";
+  Temporary copy(backup, mark);
+  copy.write(bytes);
+  copy.takeOver(&status);
+  copy.finish();
+  copy.putInPlace();
+}
+
+}  // namespace
+
+SavedFile saveFile(const fs::path& file, std::string_view bytes, const SaveRules& rules) {
+  const fs::path target = followLinks(file);
+  struct stat status {};
+  const bool exists = ::stat(target.c_str(), &status) == 0;
+  if (!exists && errno != ENOENT) fail(target.string() + " cannot be reached", errno);
+  if (exists && !S_ISREG(status.st_mode)) throw Failure(target.string() + " is not a file");
+  if (exists && ((status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+    throw Failure("the file is read-only");
+  }
+  removeStaleTemporaries(target, rules.temporaryMark);
+
+  Temporary temporary(target, rules.temporaryMark);
+  temporary.write(bytes);
+  temporary.takeOver(exists ? &status : nullptr);
+  temporary.finish();
+  if (rules.check) rules.check(temporary.readBack());
+  if (exists && rules.keepBackup) keepBackup(target, status, rules.temporaryMark);
+  temporary.putInPlace();
+  return {target, exists};
+}
+
+}  // namespace platform

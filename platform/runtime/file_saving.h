@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// How a file is saved.
+struct SaveRules {
+  // Marks the temporary files of the saves of a file: "<name><mark>.<process>.<unique>".
+  std::string temporaryMark = ".writing";
+  // Keeps what the file held as "<name>.bak" before replacing it.
+  bool keepBackup = false;
+  // Looks at the bytes read back from the temporary file before it replaces the file; a
+  // failure there leaves the file as it was.
+  std::function<void(const std::string& writtenBack)> check;
+};
+
+struct SavedFile {
+  std::filesystem::path file;  // the file written: a symbolic link's target
+  bool replaced = false;       // it existed before
+};
+
+// Saves `bytes` as `file`, so that the file holds either what it held or all of `bytes`,
+// whatever happens meanwhile (a failure, a kill, a crash): they are written beside it
+// under a name of their own, flushed to the disk, read back, checked and renamed over it.
+// A symbolic link is followed; the file keeps its mode and owner; a read-only file is
+// refused. Temporary files that earlier saves of the file left behind are removed. A
+// failure is a Failure whose message gives the reason in plain words.
+SavedFile saveFile(const std::filesystem::path& file, std::string_view bytes,
+                   const SaveRules& rules);
+
+}  // namespace platform
