@@ -13,7 +13,6 @@
 #include <memory>
 #include <numbers>
 #include <ostream>
-#include <sstream>
 
 #include "platform/cad/cad.h"
 #include "platform/cad/geometry.h"
@@ -798,12 +797,11 @@ void Document::writeDxf(std::ostream& out) const {
 }
 
 void Document::writeDxf(const std::filesystem::path& file) const {
-  std::ostringstream out;
-  writeDxf(out);
   SaveRules rules;
   rules.temporaryMark = ".partial";
   try {
-    saveFile(file, std::move(out).str(), rules);
+    saveFile(
+        file, [this](std::ostream& out) { writeDxf(out); }, rules);
   } catch (const Failure& failure) {
     throw Failure("The drawing could not be written to " + file.string() + ": " + failure.what());
   }

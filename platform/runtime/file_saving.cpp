@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <streambuf>
 
 #include "platform/runtime/failure.h"
 
@@ -121,6 +122,51 @@ void removeStaleTemporaries(const fs::path& file, std::string_view mark) {
   }
 }
 
+// Hands what a stream writes to a file descriptor, keeping the reason a write failed.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return drain() ? 0 : -1; }
+  std::streamsize xsputn(const char* data, std::streamsize size) override {
+    if (size < epptr() - pptr()) return std::streambuf::xsputn(data, size);
+    return drain() && put(data, static_cast<std::size_t>(size)) ? size : 0;
+  }
+
+ private:
+  bool drain() {
+    const bool drained = put(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return drained;
+  }
+  bool put(const char* data, std::size_t size) {
+    while (size > 0 && error_ == 0) {
+      const ssize_t written = ::write(fd_, data, size);
+      if (written < 0) {
+        if (errno != EINTR) error_ = errno;
+        continue;
+      }
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+    return error_ == 0;
+  }
+
+  int fd_;
+  int error_ = 0;
+  char buffer_[1 << 16];
+};
+
 // A temporary file beside the file it is to replace, removed unless it is put in place.
 class Temporary {
  public:
@@ -132,13 +178,13 @@ class Temporary {
   Temporary(const Temporary&) = delete;
   Temporary& operator=(const Temporary&) = delete;
 
-  void write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t put = ::write(fd_.get(), bytes.data(), bytes.size());
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) fail("", errno);
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
+  void write(const std::function<void(std::ostream&)>& contents) {
+    DescriptorBuffer buffer(fd_.get());
+    std::ostream out(&buffer);
+    contents(out);
+    out.flush();
+    if (buffer.error()) fail("", buffer.error());
+    if (!out) throw Failure("what was to be saved could not be written");
   }
 
   // The mode and owner that the file to be replaced has, or a new file's mode.
@@ -194,7 +240,7 @@ void keepBackup(const fs::path& file, const struct stat& status, std::string_vie
   fs::path backup = file;
   backup += ".bak";
   Temporary copy(backup, mark);
-  copy.write(bytes);
+  copy.write([&](std::ostream& out) { out << bytes; });
   copy.takeOver(&status);
   copy.finish();
   copy.putInPlace();
@@ -202,7 +248,8 @@ void keepBackup(const fs::path& file, const struct stat& status, std::string_vie
 
 }  // namespace
 
-SavedFile saveFile(const fs::path& file, std::string_view bytes, const SaveRules& rules) {
+SavedFile saveFile(const fs::path& file, const std::function<void(std::ostream&)>& write,
+                   const SaveRules& rules) {
   const fs::path target = followLinks(file);
   struct stat status {};
   const bool exists = ::stat(target.c_str(), &status) == 0;
@@ -214,7 +261,7 @@ SavedFile saveFile(const fs::path& file, std::string_view bytes, const SaveRules
   removeStaleTemporaries(target, rules.temporaryMark);
 
   Temporary temporary(target, rules.temporaryMark);
-  temporary.write(bytes);
+  temporary.write(write);
   temporary.takeOver(exists ? &status : nullptr);
   temporary.finish();
   if (rules.check) rules.check(temporary.readBack());

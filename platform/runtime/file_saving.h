@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -23,13 +23,13 @@ struct SavedFile {
   bool replaced = false;       // it existed before
 };
 
-// Saves `bytes` as `file`, so that the file holds either what it held or all of `bytes`,
-// whatever happens meanwhile (a failure, a kill, a crash): they are written beside it
-// under a name of their own, flushed to the disk, read back, checked and renamed over it.
+// Saves what `write` writes as `file`, so that the file holds either what it held or all of
+// it, whatever happens meanwhile (a failure, a kill, a crash): it is written beside the
+// file under a name of its own, flushed to the disk, read back, checked and renamed over it.
 // A symbolic link is followed; the file keeps its mode and owner; a read-only file is
 // refused. Temporary files that earlier saves of the file left behind are removed. A
 // failure is a Failure whose message gives the reason in plain words.
-SavedFile saveFile(const std::filesystem::path& file, std::string_view bytes,
-                   const SaveRules& rules);
+SavedFile saveFile(const std::filesystem::path& file,
+                   const std::function<void(std::ostream&)>& write, const SaveRules& rules);
 
 }  // namespace platform

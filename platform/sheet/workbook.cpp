@@ -91,7 +91,8 @@ void Workbook::saveAs(const std::filesystem::path& file) {
     rules.temporaryMark = ".writing";
     rules.keepBackup = !backedUp().count(canonical);
     rules.check = [this](const std::string& writtenBack) { checkWritten(writtenBack); };
-    if (saveFile(file, written, rules).replaced) backedUp().insert(canonical);
+    const auto contents = [&](std::ostream& out) { out << written; };
+    if (saveFile(file, contents, rules).replaced) backedUp().insert(canonical);
   } catch (const std::exception& error) {
     throw Failure("The workbook could not be saved as " + file.string() + ": " + error.what());
   }
