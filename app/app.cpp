@@ -41,14 +41,36 @@ void start() {
   ui::window("Form1").show();
 }
 
+namespace {
+
+// Runs one step of the program's end; a failure is told in a message and the next step
+// still runs. Whether the step went through.
+bool endStep(void (*step)()) {
+  try {
+    step();
+    return true;
+  } catch (...) {
+    ui::messageBox(platform::currentFailure().what());
+    return false;
+  }
+}
+
+}  // namespace
+
+int end() {
+  bool ended = true;
+  for (void (*step)() : {ui::unloadAll, platform::sheet::Application::saveChangedWorkbooks,
+                         platform::cad::Application::saveChangedDrawings})
+    ended = endStep(step) && ended;
+  return ended ? 0 : 1;
+}
+
 int run() {
   registerWindows();
   start();
   const int status = QApplication::exec();
-  ui::unloadAll();
-  platform::sheet::Application::saveChangedWorkbooks();
-  platform::cad::Application::saveChangedDrawings();
-  return status;
+  const int ended = end();
+  return status != 0 ? status : ended;
 }
 
 }  // namespace app

@@ -15,8 +15,12 @@ void reportFailure(const char* what);
 // Shows the main window as it is designed; nothing else happens at start.
 void start();
 
-// Runs the program until it ends, then leaves the workbooks and drawings it changed in
-// their files. Needs a QApplication.
+// The program's end: unloads every window and writes each workbook and drawing that the
+// run changed to its file. A save that fails is told in a message naming the file and
+// why, and the other files are still written. 0 when all went through, else 1.
+int end();
+
+// Runs the program until it ends, then ends it as `end` does. Needs a QApplication.
 int run();
 
 }  // namespace app

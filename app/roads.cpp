@@ -18,8 +18,8 @@ namespace {
 
 // An empty cell or the empty text; an error value cannot be tested and fails, naming the cell.
 bool isBlank(Worksheet& sheet, workbook::SharedCell cell) {
-  return workbook::atCell(
-      cell, [&] { return platform::equalsText(sheet.range(cell.address).value(), ""); });
+  return workbook::fromCell(sheet, cell,
+                            [](const CellValue& value) { return platform::equalsText(value, ""); });
 }
 
 // The column drawing sheet of the active workbook; nullptr, after frmwarning, when the

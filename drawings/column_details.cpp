@@ -379,7 +379,8 @@ void drawColumnDetails() {
   run.prompt(" Tashvorin ,    ");
   const TextHeights heights = readTextHeights(settings);
   const double factor =
-      platform::divide(100, toNumber(at(sheet, workbook::columnDetailScale.address)));
+      workbook::fromCell(sheet, workbook::columnDetailScale,
+                         [](const CellValue& n) { return platform::divide(100, toNumber(n)); });
   DetailRun d(run, sheet, sections, heights, factor);
 
   run.switchOnSkipping();

@@ -21,6 +21,10 @@ using platform::toText;
 using platform::cad::Point;
 using platform::sheet::Worksheet;
 
+// The bounds of the grid rows and of the column rows on the plan worksheet.
+constexpr workbook::SharedCell gridRowCount{workbook::ColumnPlanSheet, "K1"};
+constexpr workbook::SharedCell columnRowCount{workbook::ColumnPlanSheet, "Q1"};
+
 // Columns of the plan worksheet.
 enum Column : long { K = 11, L, M, N, O, P, Q, S = 19, T, W = 23, Y = 25, Z, AA, AB, AC, AD };
 
@@ -215,15 +219,18 @@ void drawColumnPlan() {
   DrawingRun run(links::attachCad());
   run.prompt(" Zendavo! ");
 
-  const int lastGridRow = platform::toCount(plan.cell(1, K));
+  const int lastGridRow = workbook::fromCell(plan, gridRowCount, platform::toCount);
   GridRow grid;
   for (int g = 2; g <= lastGridRow; ++g) {
     run.switchOnSkipping();
     drawGridRow(run, plan, g, grid);
   }
 
-  const std::optional<std::int16_t> lastColumnRow =
-      run.regime().value([&] { return platform::toInt16(toNumber(plan.cell(1, Q)) - 1); });
+  const std::optional<std::int16_t> lastColumnRow = run.regime().value([&] {
+    return workbook::fromCell(plan, columnRowCount, [](const CellValue& n) {
+      return platform::toInt16(toNumber(n) - 1);
+    });
+  });
   ColumnRow column;
   for (int c = 2; lastColumnRow && c <= *lastColumnRow; ++c) {
     run.switchOnSkipping();

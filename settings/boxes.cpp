@@ -39,7 +39,8 @@ void fillBoxes(platform::sheet::Worksheet& sheet, int position, std::span<const 
 double boxNumber(std::string_view box, std::string_view field) {
   const std::string& text = platform::ui::control(box).text();
   const std::optional<double> number = platform::parseNumber(text);
-  if (!number) throw platform::Failure(std::string(field) + " is not a number: \"" + text + "\"");
+  if (!number)
+    throw platform::Failure(std::string(field) + " is not a number: " + platform::quote(text));
   return *number;
 }
 

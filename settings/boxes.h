@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/cell_value.h"
@@ -22,7 +23,7 @@ platform::sheet::Worksheet& settingsSheet(std::string_view fileName, int positio
 template <class Use>
 void withCell(platform::sheet::Worksheet& sheet, int position, std::string_view address,
               Use&& use) {
-  workbook::atCell({position, address}, [&] { use(sheet.range(address).value()); });
+  workbook::fromCell(sheet, {position, address}, std::forward<Use>(use));
 }
 
 // A box ("Form3.Text2") and the cell that keeps its text as typed.

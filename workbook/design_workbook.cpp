@@ -16,4 +16,8 @@ std::string cellName(const SharedCell& cell) {
   return "Worksheet " + std::to_string(cell.sheet) + ", cell " + address;
 }
 
+platform::Failure cellFailure(const SharedCell& cell, const platform::Failure& failure) {
+  return platform::Failure(cellName(cell) + ": " + failure.what());
+}
+
 }  // namespace workbook

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/runtime/failure.h"
+#include "platform/sheet/sheet.h"
 
 // The design workbook as the program addresses it: worksheets by position and the
 // cells that several parts of the program share.
@@ -48,14 +49,37 @@ std::string address(std::string_view columnLetters, long row);
 // "Worksheet 13, cell AP15": where a failing value stands, for the user.
 std::string cellName(const SharedCell& cell);
 
-// Runs `use`, which reads `cell`; a failure of it names the cell before saying what failed.
+// A failure that came from `cell`: it names the cell before saying what failed. Every
+// message about a cell's value is made here.
+platform::Failure cellFailure(const SharedCell& cell, const platform::Failure& failure);
+
+// Runs `use`, which reads `cell`; a failure of it names the cell.
 template <class Use>
 auto atCell(const SharedCell& cell, Use&& use) -> decltype(std::forward<Use>(use)()) {
   try {
     return std::forward<Use>(use)();
   } catch (const platform::Failure& failure) {
-    throw platform::Failure(cellName(cell) + ": " + failure.what());
+    throw cellFailure(cell, failure);
   }
+}
+
+// As above for the cell of worksheet `sheet` in `column` (letters) and `row`; its address
+// is only made when a failure names it.
+template <class Use>
+auto atCell(int sheet, std::string_view column, long row, Use&& use)
+    -> decltype(std::forward<Use>(use)()) {
+  try {
+    return std::forward<Use>(use)();
+  } catch (const platform::Failure& failure) {
+    const std::string cellAddress = address(column, row);
+    throw cellFailure({sheet, cellAddress}, failure);
+  }
+}
+
+// What `use` makes of the value of `cell` in `sheet`; a failure of either names the cell.
+template <class Use>
+auto fromCell(platform::sheet::Worksheet& sheet, const SharedCell& cell, Use&& use) {
+  return atCell(cell, [&] { return std::forward<Use>(use)(sheet.range(cell.address).value()); });
 }
 
 }  // namespace workbook

@@ -22,9 +22,8 @@ bool equalsEmptyValue(const CellValue& value) {
 
 std::int16_t countBound(Worksheet& sheet, const workbook::SharedCell& cell, double offset,
                         double scale) {
-  return workbook::atCell(cell, [&] {
-    return platform::toInt16(platform::toNumber(sheet.range(cell.address).value()) * scale +
-                             offset);
+  return workbook::fromCell(sheet, cell, [&](const CellValue& value) {
+    return platform::toInt16(platform::toNumber(value) * scale + offset);
   });
 }
 

@@ -47,13 +47,18 @@ class StoreyEntries {
   }
 
   bool alike(long row, long other) const {
-    const bool fewStoreys = platform::compareWithNumber(storeys_, kFewStoreys) <= 0;
+    const bool fewStoreys = workbook::atCell(workbook::storeyCount, [&] {
+      return platform::compareWithNumber(storeys_, kFewStoreys) <= 0;
+    });
     const std::size_t compared = fewStoreys ? kFewStoreys : kStoreyColumns.size();
     const Entries& first = of(row).entries;
     const Entries& second = of(other).entries;
     bool alike = true;
     for (std::size_t c = 0; c < compared; ++c) {
-      const bool same = platform::sameValue(first[c], second[c]);
+      // Only an error value fails the comparison; the failure names the cell holding it.
+      const long failing = first[c].isError() ? row : other;
+      const bool same = workbook::atCell(workbook::ColumnDrawingSheet, kStoreyColumns[c], failing,
+                                         [&] { return platform::sameValue(first[c], second[c]); });
       alike = alike && same;
     }
     return alike;
@@ -170,7 +175,10 @@ void takeGroupOf(Worksheet& sheet, long row, long from) {
 
 // A group label equal to an empty value gives the row its own label and position.
 void keepOwnWhenUnlabelled(Worksheet& sheet, long row) {
-  if (equalsEmptyValue(valueAt(sheet, kGroupLabelColumn, row))) takeGroupOf(sheet, row, row);
+  const bool unlabelled =
+      workbook::atCell(workbook::ColumnDrawingSheet, kGroupLabelColumn, row,
+                       [&] { return equalsEmptyValue(valueAt(sheet, kGroupLabelColumn, row)); });
+  if (unlabelled) takeGroupOf(sheet, row, row);
 }
 
 // Row `row` meets the rows from `first` up to `reach` one by one.

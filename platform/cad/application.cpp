@@ -86,18 +86,18 @@ void Application::reset() {
 }
 
 void Application::saveChangedDrawings() {
-  std::optional<Failure> firstFailure;
+  std::string failures;
   for (const auto& instance : instances().running) {
     for (const auto& document : instance->documents_) {
       if (!document->changed()) continue;
       try {
         document->saveToNewFile();
-      } catch (const Failure& failure) {
-        if (!firstFailure) firstFailure = failure;
+      } catch (...) {
+        failures += (failures.empty() ? "" : "\n") + std::string(currentFailure().what());
       }
     }
   }
-  if (firstFailure) throw *firstFailure;
+  if (!failures.empty()) throw Failure(failures);
 }
 
 Document* Application::activeDrawing(const Release& release) {

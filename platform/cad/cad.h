@@ -140,6 +140,9 @@ class Entity {
   Entity& mirror(const Point& a, const Point& b);
   // A factor of 0 or one that is not finite fails.
   void scaleEntity(const Point& base, double factor);
+  // Whether every number the entity holds is finite; a call whose result would not be
+  // fails and leaves the entity as it was.
+  virtual bool finite() const = 0;
 
  protected:
   Entity(Document& document, int number);
@@ -154,6 +157,8 @@ class Entity {
   void call(std::string_view member, Describe&& arguments, Action&& action);
   // Adds `copy` to this entity's drawing under the next number.
   Entity& addCopy(std::unique_ptr<Entity> copy) const;
+  // Applies `t` when the result is finite; otherwise fails, the entity unchanged.
+  void transformFinite(const Transform& t);
 
  private:
   Document* document_;
@@ -185,6 +190,7 @@ class Polyline : public Entity {
 
  private:
   const char* objectName() const override { return "Polyline"; }
+  bool finite() const override;
   void transform(const Transform& t) override;
   std::unique_ptr<Entity> clone() const override;
   Polyline(const Polyline&) = default;
@@ -219,6 +225,7 @@ class Text : public Entity {
 
  private:
   const char* objectName() const override { return "Text"; }
+  bool finite() const override;
   void transform(const Transform& t) override;
   std::unique_ptr<Entity> clone() const override;
   Text(const Text&) = default;
@@ -242,6 +249,7 @@ class Circle : public Entity {
 
  private:
   const char* objectName() const override { return "Circle"; }
+  bool finite() const override;
   void transform(const Transform& t) override;
   std::unique_ptr<Entity> clone() const override;
   Circle(const Circle&) = default;
@@ -267,6 +275,7 @@ class Dimension : public Entity {
 
  private:
   const char* objectName() const override { return "Dimension"; }
+  bool finite() const override;
   void transform(const Transform& t) override;
   std::unique_ptr<Entity> clone() const override;
   Dimension(const Dimension&) = default;
@@ -287,6 +296,7 @@ class Box : public Entity {
 
  private:
   const char* objectName() const override { return "Box"; }
+  bool finite() const override;
   void transform(const Transform& t) override;
   std::unique_ptr<Entity> clone() const override;
   Box(const Box&) = default;
@@ -377,6 +387,7 @@ class Document {
   // Journals a model-space Add call and adopts the entity that `make` builds.
   template <class Describe, class Make>
   Entity& add(std::string_view member, Describe&& arguments, Make&& make);
+  // Takes a made or copied entity in; one holding a number that is not finite is refused.
   Entity& adopt(std::unique_ptr<Entity> entity);
   friend class Application;
   int nextNumber() const { return static_cast<int>(entities_.size()) + 1; }
@@ -419,7 +430,8 @@ class Application {
   // Ends every instance and clears the journal and the drawing numbering.
   static void reset();
   // Program end: writes each drawing changed since last written as DXF to a new file
-  // (Document::saveToNewFile); never over an existing file.
+  // (Document::saveToNewFile); never over an existing file. A drawing that cannot be
+  // written leaves the others to be written and fails at the end, naming each one.
   static void saveChangedDrawings();
   static Journal& journal();
   // Called with every text shown on a command line (the test driver logs prompts this way).

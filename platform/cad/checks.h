@@ -9,14 +9,24 @@
 
 namespace platform::cad {
 
+inline bool isFinite(const Point& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 inline void requireFinite(double value, const char* what) {
   if (!std::isfinite(value)) throw Failure(std::string("The ") + what + " is not a number");
 }
 
 inline void requireFinite(const Point& p, const char* what) {
-  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+  if (!isFinite(p)) {
     throw Failure(std::string("The ") + what + " is not a point");
   }
+}
+
+// An entity made or transformed: a number too large for the drawing is refused as an
+// argument that is not a number would be.
+inline void requireFinite(const Entity& entity) {
+  if (!entity.finite()) throw Failure("The result would hold a number too large to be drawn");
 }
 
 inline void requirePositive(double value, const char* what) {

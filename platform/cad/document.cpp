@@ -233,6 +233,7 @@ void Document::saveToNewFile() {
 }
 
 Entity& Document::adopt(std::unique_ptr<Entity> entity) {
+  requireFinite(*entity);
   entities_.push_back(std::move(entity));
   markChanged();
   return *entities_.back();

@@ -79,8 +79,11 @@ class Groups {
     put('\n');
   }
   // Full precision: the shortest form that reads back as the same double. A whole number
-  // of up to five digits has that form as an integer, which is much quicker to write.
+  // of up to five digits has that form as an integer, which is much quicker to write. A
+  // number that is not finite has no form a reader takes, so the drawing is refused.
   void number(int c, double value) {
+    if (!std::isfinite(value))
+      throw Failure("The drawing holds a number that is not finite and cannot be written");
     if (std::abs(value) < 1e5 && value == static_cast<long>(value) && !std::signbit(value)) {
       converted(c, static_cast<long>(value));
     } else {

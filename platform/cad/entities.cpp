@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -34,12 +35,19 @@ Entity& Entity::addCopy(std::unique_ptr<Entity> copy) const {
   return document_->adopt(std::move(copy));
 }
 
+void Entity::transformFinite(const Transform& t) {
+  std::unique_ptr<Entity> result = clone();
+  result->transform(t);
+  requireFinite(*result);
+  transform(t);
+}
+
 void Entity::setLayer(std::string_view name) {
   call(
       "Layer", [&] { return Arguments{std::string(name)}; },
       [&] {
         const Layer* layer = document_->findLayer(name);
-        if (!layer) throw Failure("The drawing has no layer \"" + std::string(name) + "\"");
+        if (!layer) throw Failure("The drawing has no layer " + quote(name));
         layer_ = layer->name;
         return 0;
       });
@@ -54,7 +62,7 @@ void Entity::rotate(const Point& base, double angle) {
       [&] {
         requireFinite(base, "base point");
         requireFinite(angle, "angle");
-        transform(Transform::rotation(base, angle));
+        transformFinite(Transform::rotation(base, angle));
         return 0;
       });
 }
@@ -88,7 +96,7 @@ void Entity::scaleEntity(const Point& base, double factor) {
         requireFinite(base, "base point");
         requireFinite(factor, "scale factor");
         if (factor == 0) throw Failure("A scale factor of 0 is not allowed");
-        transform(Transform::scaling(base, factor));
+        transformFinite(Transform::scaling(base, factor));
         return 0;
       });
 }
@@ -159,6 +167,13 @@ void Polyline::setClosed(bool closed) {
       });
 }
 
+bool Polyline::finite() const {
+  return std::isfinite(elevation_) && std::ranges::all_of(vertices_, [](const Vertex& v) {
+           return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.bulge) &&
+                  std::isfinite(v.startWidth) && std::isfinite(v.endWidth);
+         });
+}
+
 void Polyline::transform(const Transform& t) {
   const double widthFactor = t.scale();
   const double bulgeSign = t.reflects() ? -1 : 1;
@@ -191,10 +206,14 @@ void Text::setStyleName(std::string_view name) {
       "StyleName", [&] { return Arguments{std::string(name)}; },
       [&] {
         const TextStyle* style = document().findTextStyle(name);
-        if (!style) throw Failure("The drawing has no text style \"" + std::string(name) + "\"");
+        if (!style) throw Failure("The drawing has no text style " + quote(name));
         style_ = style->name;
         return 0;
       });
+}
+
+bool Text::finite() const {
+  return isFinite(insertion_) && std::isfinite(height_) && std::isfinite(rotation_);
 }
 
 void Text::transform(const Transform& t) {
@@ -228,6 +247,10 @@ std::unique_ptr<Entity> Text::clone() const {
 Circle::Circle(Document& document, int number, const Point& centre, double radius)
     : Entity(document, number), centre_(centre), radius_(radius) {}
 
+bool Circle::finite() const {
+  return isFinite(centre_) && std::isfinite(radius_);
+}
+
 void Circle::transform(const Transform& t) {
   centre_ = t.apply(centre_);
   radius_ *= t.scale();
@@ -257,11 +280,16 @@ void Dimension::setStyleName(std::string_view name) {
       [&] {
         const DimensionStyle* style = document().findDimensionStyle(name);
         if (!style) {
-          throw Failure("The drawing has no dimension style \"" + std::string(name) + "\"");
+          throw Failure("The drawing has no dimension style " + quote(name));
         }
         style_ = style->name;
         return 0;
       });
+}
+
+bool Dimension::finite() const {
+  return isFinite(first_) && isFinite(second_) && isFinite(textPosition_) &&
+         std::isfinite(measurement());
 }
 
 void Dimension::transform(const Transform& t) {
@@ -296,6 +324,10 @@ Point Box::centre() const {
     sum.z += p.z / 8;
   }
   return sum;
+}
+
+bool Box::finite() const {
+  return std::ranges::all_of(corners_, isFinite);
 }
 
 void Box::transform(const Transform& t) {

@@ -31,7 +31,7 @@ double toNumber(const CellValue& value) {
       return value.truthValue() ? -1 : 0;
     case CellValue::Kind::Text:
       if (auto number = parseNumber(value.textValue())) return *number;
-      throw Failure("the text \"" + value.textValue() + "\" is not a number");
+      throw Failure("the text " + quote(value.textValue()) + " is not a number");
     case CellValue::Kind::Error:
       break;
   }

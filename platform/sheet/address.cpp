@@ -45,7 +45,7 @@ std::optional<Corner> parseCorner(std::string_view text, bool dollars, bool rowO
 }
 
 Failure badAddress(std::string_view a1) {
-  return Failure("\"" + std::string(a1) + "\" is not a cell or range address of a worksheet");
+  return Failure(quote(a1) + " is not a cell or range address of a worksheet");
 }
 
 }  // namespace

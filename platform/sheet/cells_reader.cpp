@@ -92,7 +92,7 @@ class CellsReader {
     const auto sheet =
         bang == std::string_view::npos ? std::nullopt : countIn(text.substr(0, bang), kMaxSheets);
     if (!sheet) {
-      fail("\"" + std::string(text) + "\" does not start with a sheet number and \"!\"");
+      fail(quote(text) + " does not start with a sheet number and \"!\"");
     }
     Area area{};
     try {
@@ -113,12 +113,11 @@ class CellsReader {
       for (std::string_view code : kErrorValues) {
         if (value == code) return CellValue::error(std::string(code));
       }
-      fail("\"" + std::string(value) + "\" is not an error value");
+      fail(quote(value) + " is not an error value");
     }
     if (value == "TRUE" || value == "FALSE") return CellValue::truth(value == "TRUE");
     if (const auto number = parseNumber(value)) return CellValue::number(*number);
-    fail("\"" + std::string(value) +
-         "\" is neither a number, a quoted text, TRUE, FALSE nor an error value");
+    fail(quote(value) + " is neither a number, a quoted text, TRUE, FALSE nor an error value");
   }
 
   CellValue readText(std::string_view text) {
@@ -135,7 +134,7 @@ class CellsReader {
     if (at == text.size()) fail("the text has no closing quote");
     const std::string_view rest = trimmed(text.substr(at + 1));
     if (!rest.empty() && (rest.front() != '#' || text[at + 1] != ' ')) {
-      fail("unexpected \"" + std::string(rest) + "\" after the text");
+      fail("unexpected " + quote(rest) + " after the text");
     }
     return CellValue::text(std::move(value));
   }

@@ -67,7 +67,7 @@ void Range::autoFilter(int field, std::string_view criteria1) {
     throw Failure("The filter field " + std::to_string(field) + " lies outside the range");
   }
   if (criteria1 != "<>") {
-    throw Failure("The filter criterion \"" + std::string(criteria1) + "\" is not supported");
+    throw Failure("The filter criterion " + quote(criteria1) + " is not supported");
   }
   cellStore(*sheet_).filterNonBlank(area_, area_.left + field - 1);
 }

@@ -112,9 +112,11 @@ void runHandler(const Handler& handler) {
   ++r.depth;
   try {
     handler();
-  } catch (const Failure& failure) {
+  } catch (...) {
+    // Whatever ends a command, running out of memory included, ends it alone.
     --r.depth;
     if (!command) throw;
+    const Failure failure = currentFailure();
     notify({.type = WindowEvent::Type::Failure, .text = failure.what()});
     if (r.failureHandler) r.failureHandler(failure);
     releaseRetired();

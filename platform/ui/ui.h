@@ -169,8 +169,8 @@ void on(std::string_view path, Event event, Handler handler);
 
 // ---------------------------------------------------------------- commands and events
 
-// Runs a handler. The outermost one is a command: a Failure that ends it goes to the
-// failure handler, and windows shown while it runs are painted at once.
+// Runs a handler. The outermost one is a command: whatever it throws ends it and goes to
+// the failure handler as a Failure, and windows shown while it runs are painted at once.
 void runHandler(const Handler& handler);
 bool commandRunning();
 void setFailureHandler(std::function<void(const Failure&)> handler);

@@ -217,4 +217,21 @@ TEST_F(DrawingFilesTest, DrawingThatCannotBeWrittenFails) {
   EXPECT_THROW(Application::saveChangedDrawings(), platform::Failure);
 }
 
+// A drawing whose extents exceed the numbers a file can hold is refused; the next is written.
+TEST_F(DrawingFilesTest, ADrawingThatCannotBeWrittenLeavesTheOthersWritten) {
+  Document& vast = Application::start(kBound).activeDocument();
+  vast.modelSpace().addCircle({-1.5e308, 0, 0}, 1);
+  vast.modelSpace().addCircle({1.5e308, 0, 0}, 1);
+  draw(Application::start(kBound).activeDocument());
+  try {
+    Application::saveChangedDrawings();
+    FAIL() << "a drawing without finite extents was written";
+  } catch (const platform::Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("not finite"), std::string::npos) << failure.what();
+  }
+  EXPECT_TRUE(vast.changed());
+  EXPECT_TRUE(std::filesystem::exists("Drawing1.dxf"));
+  EXPECT_FALSE(std::filesystem::exists("Drawing2.dxf"));
+}
+
 }  // namespace

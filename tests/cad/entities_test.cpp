@@ -71,6 +71,37 @@ TEST_F(CadTest, ScalingByNoFactorOrOneThatIsNotANumberFailsAndChangesNothing) {
   }
 }
 
+// A transform is refused like an argument when its result would not be a finite number;
+// the entity stays as it was and no copy is added.
+TEST_F(CadTest, ATransformWhoseResultWouldNotBeFiniteFailsAndChangesNothing) {
+  Polyline& bar = polyline({1e300, 1, 2e300, 1});
+  Text& label = space().addText("A", {1e300, 0, 0}, 0.1);
+  Circle& ring = space().addCircle({0, 0, 0}, 1e300);
+  Dimension& dim = space().addDimAligned({-1e308, 0, 0}, {0, 0, 0}, {0, 1, 0});
+  Box& box = space().addBox({1e300, 0, 0}, 1, 1, 1);
+  const std::vector<Vertex> bars = bar.vertices();
+  const std::size_t entities = document().entities().size();
+
+  EXPECT_THROW(bar.scaleEntity({}, 1e10), platform::Failure);
+  EXPECT_THROW(label.scaleEntity({}, 1e10), platform::Failure);
+  EXPECT_THROW(ring.scaleEntity({}, 1e10), platform::Failure);
+  EXPECT_THROW(box.scaleEntity({}, 1e10), platform::Failure);
+  EXPECT_THROW(dim.mirror({1e308, 0, 0}, {1e308, 1, 0}), platform::Failure);
+  EXPECT_THROW(bar.rotate({-1.7e308, 0, 0}, kPi), platform::Failure);
+  EXPECT_TRUE(journal().calls().back().failed);
+
+  EXPECT_EQ(bar.vertices(), bars);
+  expectPoint(label.insertion(), 1e300, 0);
+  EXPECT_EQ(label.height(), 0.1);
+  EXPECT_EQ(ring.radius(), 1e300);
+  EXPECT_EQ(box.corners()[0].x, 1e300 - 0.5);
+  EXPECT_EQ(document().entities().size(), entities);
+
+  // A dimension whose length would not be finite is not made either.
+  EXPECT_THROW(space().addDimAligned({-1e308, 0, 0}, {1e308, 0, 0}, {}), platform::Failure);
+  EXPECT_EQ(document().entities().size(), entities);
+}
+
 // ---------------------------------------------------------------- mirroring
 
 TEST_F(CadTest, MirroredPolylineIsACopyWhoseArcsTurnTheOtherWay) {

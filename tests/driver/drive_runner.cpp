@@ -1,5 +1,6 @@
 #include "tests/driver/drive_runner.h"
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr uid_t kNobody = 65534;
 
 std::string readFile(const fs::path& file) {
   std::ifstream in(file);
@@ -46,6 +49,15 @@ fs::path DriveFolder::write(const std::string& name, const std::string& text) co
 }
 
 DriveRun DriveFolder::drive(const std::vector<std::string>& arguments) const {
+  return run(arguments, false);
+}
+
+DriveRun DriveFolder::driveUnprivileged(const std::vector<std::string>& arguments) const {
+  fs::permissions(path_, fs::perms::all);
+  return run(arguments, true);
+}
+
+DriveRun DriveFolder::run(const std::vector<std::string>& arguments, bool unprivileged) const {
   const fs::path logFile = path_ / "log.jsonl";
   const fs::path errorFile = path_ / "errors.txt";
   fs::remove(logFile);
@@ -56,6 +68,9 @@ DriveRun DriveFolder::drive(const std::vector<std::string>& arguments) const {
   if (child == 0) {
     if (chdir(path_.c_str()) != 0) _exit(127);
     if (!freopen(errorFile.c_str(), "w", stderr)) _exit(127);
+    if (unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(127);
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -23,8 +23,13 @@ class DriveFolder {
   std::filesystem::path write(const std::string& name, const std::string& text) const;
   // Runs the driver in the folder with `arguments` after `--log`.
   DriveRun drive(const std::vector<std::string>& arguments) const;
+  // The same as a user without privileges, so that a folder without write permission
+  // cannot be written even when the tests run as root; the folder is opened to that user.
+  DriveRun driveUnprivileged(const std::vector<std::string>& arguments) const;
 
  private:
+  DriveRun run(const std::vector<std::string>& arguments, bool unprivileged) const;
+
   std::filesystem::path path_;
 };
 

@@ -125,7 +125,7 @@ TEST_F(RoadsDrive, AboutBoxIsUnloadedByItsButton) {
 TEST_F(RoadsDrive, ExitEndsTheRunBeforeTheActionsAfterIt) {
   const DriveRun run = driveOn(kProgramWorkbook, {"menu:File/exit", "menu:File/column"});
   EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(windows(run), Log{kShowMain});
+  EXPECT_EQ(windows(run), (Log{kShowMain, unload("Form1")}));
 }
 
 TEST_F(RoadsDrive, AMissingWorkbookFileEndsTheCommandWithOneMessage) {

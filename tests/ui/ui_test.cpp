@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -284,6 +287,37 @@ TEST_F(UiTest, AFailureEndsTheWholeCommandAndGoesToTheFailureHandler) {
   EXPECT_FALSE(ui::commandRunning());
 }
 
+// Whatever a command throws ends it with one report in plain words; the next command runs.
+TEST_F(UiTest, EveryExceptionEndsItsCommandAloneWithOneReport) {
+  struct Case {
+    std::function<void()> raise;
+    std::string reported;
+  };
+  const std::vector<Case> cases = {
+      {[] { throw std::bad_alloc(); }, "There is not enough memory to go on"},
+      {[] { throw std::length_error("vector too long"); }, "vector too long"},
+      {[] { throw 7; }, "An unexpected fault stopped the work"},
+  };
+  std::vector<std::string> reported;
+  ui::setFailureHandler([&](const platform::Failure& f) { reported.push_back(f.what()); });
+  ui::window("Sample").show();
+  for (const Case& c : cases) {
+    reported.clear();
+    ui::on("Sample.Check1", ui::Event::Click, c.raise);
+    ui::on("Sample.Command1", ui::Event::Click, [this] {
+      ui::control("Sample.Check1").setValue(1 - ui::control("Sample.Check1").value());
+      runs.push_back("after the fault");
+    });
+    ui::control("Sample.Command1").click();
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(reported, std::vector<std::string>{c.reported});
+    EXPECT_EQ(events.back(), "failure " + c.reported);
+    EXPECT_FALSE(ui::commandRunning());
+  }
+  ui::on("Sample.Command2", ui::Event::Click, [this] { runs.push_back("next command"); });
+  ui::control("Sample.Command2").click();
+  EXPECT_EQ(runs, std::vector<std::string>{"next command"});
+}
 TEST_F(UiTest, MousePointerIsLogged) {
   ui::Window& window = ui::window("Sample");
   EXPECT_EQ(window.mousePointer(), 0);

@@ -319,12 +319,16 @@ int drive(const Options& options) {
 
   app::registerWindows();
   app::start();
+  int status = 0;
   for (const Action& action : options.actions) {
     perform(action);
-    if (ui::programEnded()) break;
+    if (ui::programEnded()) {
+      status = app::end();
+      break;
+    }
   }
   writeOutputs(options, log);
-  return 0;
+  return status;
 }
 
 }  // namespace

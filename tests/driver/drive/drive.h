@@ -4,7 +4,8 @@
 // the actions of its command line and writes what happened.
 namespace drive {
 
-// Exit status 0 when every action ran, 2 for a usage error.
+// Exit status 0 when every action ran, 2 for a usage error, 1 when the program's end
+// (`menu:File/exit`) could not write a workbook or a drawing.
 int run(int argc, char** argv);
 
 }  // namespace drive
