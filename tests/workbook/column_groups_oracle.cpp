@@ -4,6 +4,7 @@
 
 #include "platform/runtime/failure.h"
 #include "platform/runtime/numbers.h"
+#include "platform/sheet/address.h"
 #include "platform/sheet/sheet.h"
 
 namespace grouptest {
@@ -94,6 +95,17 @@ void installRandomTable(unsigned seed, long rows, int errorEvery) {
   platform::sheet::Application::install(std::move(book));
 }
 
+// A failure names the worksheet and cell it comes from, as the pass's messages do.
+template <class Use>
+auto named(long row, long column, Use use) {
+  try {
+    return use();
+  } catch (const platform::Failure& failure) {
+    throw platform::Failure("Worksheet 13, cell " + platform::sheet::cellName(row, column) + ": " +
+                            failure.what());
+  }
+}
+
 void groupAllPairs() {
   Worksheet& sheet = table();
   sheet.range("s2:s50").clear();
@@ -104,15 +116,19 @@ void groupAllPairs() {
   for (long i = 2; i <= last; ++i) {
     const long later = platform::toInt16(count + 2 - i);
     for (long j = 1; j <= later; ++j) {
-      const long compared = platform::compareWithNumber(storeys, 6) <= 0 ? 6 : kEntries;
+      const long compared =
+          named(1, 17, [&] { return platform::compareWithNumber(storeys, 6) <= 0; }) ? 6 : kEntries;
       bool alike = true;
       for (long c = 0; c < compared; ++c) {
-        const bool same =
-            platform::sameValue(sheet.cell(i, kFirstEntry + c), sheet.cell(i + j, kFirstEntry + c));
+        const CellValue first = sheet.cell(i, kFirstEntry + c);
+        const CellValue second = sheet.cell(i + j, kFirstEntry + c);
+        const bool same = named(first.isError() ? i : i + j, kFirstEntry + c,
+                                [&] { return platform::sameValue(first, second); });
         alike = alike && same;
       }
       if (alike) takeGroupOf(sheet, i, i + j);
-      if (platform::sameValue(sheet.cell(i, kGroup), CellValue())) takeGroupOf(sheet, i, i);
+      if (named(i, kGroup, [&] { return platform::sameValue(sheet.cell(i, kGroup), CellValue()); }))
+        takeGroupOf(sheet, i, i);
     }
   }
 }
