@@ -21,16 +21,18 @@ void bindClicks(std::vector<Binding> bindings) {
 }
 
 void registerWindows() {
+  ui::setDefaultTitle(kProgramTitle);
   registerMainWindow();
   registerNoticeWindows();
   settings::registerWindows();
   walls::registerWindows();
   wallsections::registerWindows();
+  ui::checkHandlers();
 }
 
 void reportFailure(const char* what) {
-  if (ui::isLoaded("Form1") && ui::window("Form1").mousePointer() == 11)
-    ui::window("Form1").setMousePointer(1);
+  if (ui::isLoaded("Form1") && ui::window("Form1").mousePointer() == ui::kHourglassPointer)
+    ui::window("Form1").setMousePointer(ui::kArrowPointer);
   for (std::string_view notice : {"Form9", "Form14"})
     if (ui::isLoaded(notice)) ui::window(notice).hide();
   ui::messageBox(what);

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <string_view>
+
 // The program: its windows, the roads of its commands and its start.
 namespace app {
 
-// Makes every window of the program known and binds the handlers of the main window and
-// the notice windows. The settings and shear-wall windows bind `Form1.colbeam` and
-// `Form1.Command8` when they register.
+// The title of every message box that names none.
+inline constexpr std::string_view kProgramTitle = "Zendavo";
+
+// Makes every window of the program known, binds the handlers of the main window and
+// the notice windows, and gives message boxes the program's title. The settings and shear-wall
+// windows bind `Form1.colbeam` and `Form1.Command8` when they register.
 void registerWindows();
 
 // Reports a failure that ended a command: the hourglass goes back to the arrow, the

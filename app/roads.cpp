@@ -19,7 +19,7 @@ namespace {
 // An empty cell or the empty text; an error value cannot be tested and fails, naming the cell.
 bool isBlank(Worksheet& sheet, workbook::SharedCell cell) {
   return workbook::fromCell(sheet, cell,
-                            [](const CellValue& value) { return platform::equalsText(value, ""); });
+                            [](const CellValue& value) { return platform::isBlank(value); });
 }
 
 // The column drawing sheet of the active workbook; nullptr, after frmwarning, when the
@@ -54,12 +54,12 @@ void columnCommand() {
   Worksheet* sheet = programSheet();
   if (!sheet) return;
   for (int box = 1; box <= 4; ++box) setBox(box, 0);
-  setPointer(11);
+  setPointer(ui::kHourglassPointer);
   ui::window("Form9").show();
 
   setBox(1, 1);
-  plancolumn::groupColumns();
-  plancolumn::lastColumnEntry();
+  workbook::groupColumns();
+  workbook::lastColumnEntry();
   setStatus("column analyse is complete");
   setStatus("column drawing ");
   setBox(2, 1);
@@ -70,14 +70,14 @@ void columnCommand() {
   drawings::drawColumnDetails();
 
   ui::window("Form9").hide();
-  setPointer(1);
+  setPointer(ui::kArrowPointer);
   if (isBlank(*sheet, workbook::completionFlag)) ui::window("Form10").show();
 }
 
 void sectionCommand() {
-  setPointer(11);
+  setPointer(ui::kHourglassPointer);
   const bool drawn = drawings::drawColumnSections();
-  setPointer(1);
+  setPointer(ui::kArrowPointer);
   if (drawn) ui::window("Form10").show();
 }
 

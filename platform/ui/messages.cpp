@@ -11,6 +11,11 @@ MessageSink& sink() {
   return instance;
 }
 
+std::string& defaultTitle() {
+  static std::string instance;
+  return instance;
+}
+
 Answer showBox(const Message& message) {
   const bool question = message.buttons == Buttons::YesNo;
   QMessageBox box(question ? QMessageBox::Question : QMessageBox::NoIcon,
@@ -24,13 +29,17 @@ Answer showBox(const Message& message) {
 }  // namespace
 
 Answer messageBox(std::string_view text, Buttons buttons, std::string_view title) {
-  const Message message{std::string(text), std::string(title.empty() ? kDefaultTitle : title),
+  const Message message{std::string(text), std::string(title.empty() ? defaultTitle() : title),
                         buttons};
   return sink() ? sink()(message) : showBox(message);
 }
 
 void setMessageSink(MessageSink sink_) {
   sink() = std::move(sink_);
+}
+
+void setDefaultTitle(std::string_view title) {
+  defaultTitle() = title;
 }
 
 }  // namespace platform::ui

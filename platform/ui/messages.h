@@ -8,8 +8,6 @@
 // box, tests and the test driver put a sink in its place.
 namespace platform::ui {
 
-inline constexpr std::string_view kDefaultTitle = "Zendavo";
-
 enum class Buttons { Ok, YesNo };
 enum class Answer { Ok, Yes, No };
 
@@ -21,11 +19,14 @@ struct Message {
 
 using MessageSink = std::function<Answer(const Message&)>;
 
-// An empty title gives the program's default title. A Yes/No box shows the question icon.
+// An empty title gives the default title. A Yes/No box shows the question icon.
 Answer messageBox(std::string_view text, Buttons buttons = Buttons::Ok,
                   std::string_view title = {});
 
 // Replaces the real box; an empty sink puts it back.
 void setMessageSink(MessageSink sink);
+
+// The title of a box that is given none: the program's name.
+void setDefaultTitle(std::string_view title);
 
 }  // namespace platform::ui

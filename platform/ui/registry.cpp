@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <map>
+#include <tuple>
 
 #include "platform/ui/internal.h"
 #include "platform/ui/ui.h"
@@ -16,7 +17,8 @@ struct Entry {
 
 struct Registry {
   std::map<std::string, Entry, std::less<>> windows;
-  std::map<std::pair<std::string, Event>, Handler> handlers;
+  // By window, control and event.
+  std::map<std::tuple<std::string, std::string, Event>, Handler, std::less<>> handlers;
   // Unloaded windows wait here until no handler runs, since one may be theirs.
   std::vector<std::unique_ptr<Window>> retired;
   int depth = 0;
@@ -37,8 +39,13 @@ Entry& entry(std::string_view name) {
   return found->second;
 }
 
-std::string handlerKey(std::string_view window, std::string_view control) {
-  return std::string(window) + "." + std::string(control);
+// A handler bound to a control that its window's design lacks would never run.
+void checkControl(const WindowDesign& design, std::string_view control) {
+  for (const ControlDesign& designed : design.controls)
+    if (designed.name == control) return;
+  throw Failure("A handler is bound to " + std::string(design.name) + "." + std::string(control) +
+                ", but the window " + std::string(design.name) + " has no control " +
+                std::string(control));
 }
 
 void releaseRetired() {
@@ -52,6 +59,8 @@ void registerWindow(WindowDesign design) {
   auto [position, added] = registry().windows.try_emplace(name);
   if (!added) throw Failure("The window " + name + " is registered twice");
   position->second.design = std::move(design);
+  for (const auto& [key, handler] : registry().handlers)
+    if (std::get<0>(key) == name) checkControl(position->second.design, std::get<1>(key));
 }
 
 bool isRegistered(std::string_view name) {
@@ -101,8 +110,21 @@ void on(std::string_view path, Event event, Handler handler) {
   const auto dot = path.find('.');
   if (dot == std::string_view::npos)
     throw Failure("A handler is bound to Window.Control, not " + std::string(path));
-  registry().handlers[{handlerKey(path.substr(0, dot), path.substr(dot + 1)), event}] =
-      std::move(handler);
+  const std::string_view window = path.substr(0, dot);
+  const std::string_view control = path.substr(dot + 1);
+  auto& windows = registry().windows;
+  if (auto found = windows.find(window); found != windows.end())
+    checkControl(found->second.design, control);
+  registry().handlers[{std::string(window), std::string(control), event}] = std::move(handler);
+}
+
+void checkHandlers() {
+  for (const auto& [key, handler] : registry().handlers) {
+    const auto& [window, control, event] = key;
+    if (!isRegistered(window))
+      throw Failure("A handler is bound to " + window + "." + control +
+                    ", but there is no window " + window);
+  }
 }
 
 void runHandler(const Handler& handler) {
@@ -157,7 +179,7 @@ namespace detail {
 
 const Handler* findHandler(std::string_view window, std::string_view control, Event event) {
   auto& handlers = registry().handlers;
-  auto found = handlers.find({handlerKey(window, control), event});
+  auto found = handlers.find(std::tuple{window, control, event});
   return found == handlers.end() ? nullptr : &found->second;
 }
 

@@ -21,6 +21,11 @@ namespace platform::ui {
 class Window;
 
 enum class Event { Click, Change };
+
+// Mouse pointers by the numbers that windows and the driver's log give them.
+inline constexpr int kDefaultPointer = 0;
+inline constexpr int kArrowPointer = 1;
+inline constexpr int kHourglassPointer = 11;
 using Handler = std::function<void()>;
 
 class Control {
@@ -104,9 +109,7 @@ class Window {
   bool visible() const;
 
   const std::string& caption() const { return caption_; }
-  void setCaption(std::string_view caption);
 
-  // 0 default, 1 arrow, 11 hourglass.
   int mousePointer() const { return mousePointer_; }
   void setMousePointer(int pointer);
 
@@ -138,7 +141,7 @@ class Window {
 
   const WindowDesign& design_;
   std::string caption_;
-  int mousePointer_ = 0;
+  int mousePointer_ = kDefaultPointer;
   // Connections from the widgets end with it, before the widgets themselves go.
   std::unique_ptr<QObject> guard_;
   QWidget* widget_ = nullptr;
@@ -164,8 +167,13 @@ bool isLoaded(std::string_view name);
 Control& control(std::string_view path);
 void unloadAll();
 
-// The handler of a control's event, named "Window.Control"; it outlives unloading.
+// The handler of a control's event, named "Window.Control"; it outlives unloading. A name
+// that the window's design lacks fails, here when the window is registered already, else
+// when it is.
 void on(std::string_view path, Event event, Handler handler);
+// Fails for a handler bound to a window that was never registered; run once every window
+// of the program is.
+void checkHandlers();
 
 // ---------------------------------------------------------------- commands and events
 

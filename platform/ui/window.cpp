@@ -25,7 +25,7 @@ Qt::WindowFlags windowFlags(const WindowDesign& design) {
 }
 
 Qt::CursorShape cursorShape(int pointer) {
-  return pointer == 11 ? Qt::WaitCursor : Qt::ArrowCursor;
+  return pointer == kHourglassPointer ? Qt::WaitCursor : Qt::ArrowCursor;
 }
 
 }  // namespace
@@ -187,14 +187,9 @@ bool Window::visible() const {
   return widget_->isVisible();
 }
 
-void Window::setCaption(std::string_view caption) {
-  caption_ = caption;
-  widget_->setWindowTitle(QString::fromStdString(caption_));
-}
-
 void Window::setMousePointer(int pointer) {
   mousePointer_ = pointer;
-  if (pointer == 0) {
+  if (pointer == kDefaultPointer) {
     widget_->unsetCursor();
   } else {
     widget_->setCursor(cursorShape(pointer));

@@ -135,6 +135,14 @@ bool designedOutOfView(std::string_view window, std::string_view control) {
   return kOutOfView.contains({window, control});
 }
 
+// The program's own registration: every window, and every handler bound to a control that
+// its window's design holds.
+TEST(ProgramRegistration, RegistersEveryWindowAndBindsEveryHandler) {
+  EXPECT_NO_THROW(app::registerWindows());
+  EXPECT_TRUE(ui::isRegistered("Form1"));
+  resetUi();
+}
+
 class WindowDesignTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override { app::registerWindows(); }

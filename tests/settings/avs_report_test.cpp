@@ -84,7 +84,7 @@ TEST_F(AvsReport, TheQuestionIsAYesNoBoxTitledQuestion) {
   EXPECT_EQ(messages[0].text, "3" + kCodeQuestion);
   EXPECT_EQ(messages[0].title, "Question");
   EXPECT_EQ(messages[0].buttons, ui::Buttons::YesNo);
-  EXPECT_EQ(messages[1].title, ui::kDefaultTitle);
+  EXPECT_EQ(messages[1].title, "");  // none of its own: the program's default
   EXPECT_EQ(messages[1].buttons, ui::Buttons::Ok);
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -318,6 +319,37 @@ TEST_F(UiTest, EveryExceptionEndsItsCommandAloneWithOneReport) {
   ui::control("Sample.Command2").click();
   EXPECT_EQ(runs, std::vector<std::string>{"next command"});
 }
+
+// A misspelt name would never run its handler: the binding fails, naming it, once both
+// the window and the name are known.
+TEST_F(UiTest, AHandlerBoundToAControlTheDesignLacksFailsNamingIt) {
+  const auto failureText = [](auto bind) {
+    try {
+      bind();
+    } catch (const platform::Failure& failure) {
+      return std::string(failure.what());
+    }
+    return std::string("no failure");
+  };
+  EXPECT_THAT(failureText([] { ui::on("Sample.Comand1", ui::Event::Click, [] {}); }),
+              ::testing::HasSubstr("Sample.Comand1"));
+
+  ui::on("Later.Text9", ui::Event::Change, [] {});
+  EXPECT_THAT(
+      failureText([] { ui::registerWindow({.name = "Later", .controls = {{.name = "Text1"}}}); }),
+      ::testing::HasSubstr("Later.Text9"));
+
+  ui::on("Never.Command1", ui::Event::Click, [] {});
+  EXPECT_THAT(failureText([] { ui::checkHandlers(); }), ::testing::HasSubstr("Never.Command1"));
+}
+
+TEST_F(UiTest, HandlersOfDesignedControlsBindBeforeAndAfterTheirWindow) {
+  ui::on("Sample.Command1", ui::Event::Click, [] {});
+  ui::on("Later.Text1", ui::Event::Change, [] {});
+  ui::registerWindow({.name = "Later", .controls = {{.name = "Text1"}}});
+  EXPECT_NO_THROW(ui::checkHandlers());
+}
+
 TEST_F(UiTest, MousePointerIsLogged) {
   ui::Window& window = ui::window("Sample");
   EXPECT_EQ(window.mousePointer(), 0);
@@ -399,6 +431,7 @@ TEST_F(UiTest, TheKeyboardVisitsControlsByTabIndexNotByTableOrder) {
 }
 
 TEST(MessageBox, GoesToTheSinkWithTheDefaultTitle) {
+  ui::setDefaultTitle("Zendavo");
   std::vector<ui::Message> seen;
   ui::setMessageSink([&](const ui::Message& message) {
     seen.push_back(message);
@@ -407,6 +440,7 @@ TEST(MessageBox, GoesToTheSinkWithTheDefaultTitle) {
   EXPECT_EQ(ui::messageBox("lotfan autocad ra baz konid"), ui::Answer::Ok);
   EXPECT_EQ(ui::messageBox("Save?", ui::Buttons::YesNo, "Question"), ui::Answer::No);
   ui::setMessageSink({});
+  ui::setDefaultTitle({});
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].title, "Zendavo");
   EXPECT_EQ(seen[0].buttons, ui::Buttons::Ok);
