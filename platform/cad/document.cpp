@@ -2,6 +2,7 @@
 
 #include "platform/cad/cad.h"
 #include "platform/cad/checks.h"
+#include "platform/runtime/names.h"
 
 namespace platform::cad {
 namespace {
@@ -22,13 +23,6 @@ const std::vector<DimensionStyle> kTemplateDimensionStyles = {
     {"Standard", "Standard", 0.18, 0.18, 0.0625, 0.18, 0.09, 2},
     {"913", "413", 0.2, 0.12, 0.1, 0.1, 0.05, 2},
 };
-
-bool sameName(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 template <class Entry>
 const Entry* findIn(const std::vector<Entry>& table, std::string_view name) {

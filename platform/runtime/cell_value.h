@@ -80,5 +80,10 @@ inline bool equalsText(const CellValue& value, std::string_view text) {
 inline bool sameValue(const CellValue& a, const CellValue& b) {
   return compare(a, b) == 0;
 }
+// Blank as a tested text: an empty cell or the empty text; a number, 0 included, is not.
+// An error value fails.
+inline bool isBlank(const CellValue& value) {
+  return equalsText(value, "");
+}
 
 }  // namespace platform

@@ -143,14 +143,6 @@ std::int16_t toInt16(double value) {
   return static_cast<std::int16_t>(rounded);
 }
 
-std::int32_t toInt32(double value) {
-  const double rounded = roundHalfEven(value);
-  if (rounded < -2147483648.0 || rounded > 2147483647.0) {
-    throw Failure("the number " + numberText(value) + " is too large");
-  }
-  return static_cast<std::int32_t>(rounded);
-}
-
 double checkedResult(double value) {
   if (!std::isfinite(value)) throw Failure("a calculation overflowed");
   return value;

@@ -24,9 +24,6 @@ double roundHalfEven(double value, int decimals = 0);
 // The 16-bit whole number that a fractional number converts to; out of range fails.
 std::int16_t toInt16(double value);
 
-// The 32-bit whole number that a fractional number converts to; out of range fails.
-std::int32_t toInt32(double value);
-
 // Arithmetic that fails instead of carrying on with an infinity or NaN.
 double checkedResult(double value);
 double divide(double numerator, double denominator);

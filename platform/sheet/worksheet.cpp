@@ -8,8 +8,9 @@
 namespace platform::sheet {
 namespace {
 
-bool isBlank(const CellValue& value) {
-  return value.isEmpty() || (value.isText() && value.textValue().empty());
+// The filter's "<>" shows an error value's row: only an empty cell or the empty text is blank.
+bool filteredOut(const CellValue& value) {
+  return !value.isError() && platform::isBlank(value);
 }
 
 bool validUtf8(std::string_view text) {
@@ -211,7 +212,7 @@ void CellStore::filterNonBlank(const Area& area, long column) {
   if (col != columns_.end()) {
     for (auto cell = col->second.lowerBound(area.top + 1);
          cell != col->second.end() && cell->first <= area.bottom; ++cell) {
-      if (!isBlank(cell->second.value)) shown.push_back(cell->first);
+      if (!filteredOut(cell->second.value)) shown.push_back(cell->first);
     }
   }
   filter_ = Filter{area, std::move(shown)};

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <set>
 
+#include "platform/runtime/names.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/workbook_file.h"
 #include "platform/sheet/xml_text.h"
@@ -10,13 +11,6 @@ namespace platform::sheet {
 namespace {
 
 constexpr const char* kContentTypes = "[Content_Types].xml";
-
-bool sameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 // The parts being written differently from the package as it stands.
 class PackageEdits {

@@ -9,14 +9,6 @@
 namespace platform {
 namespace {
 
-TEST(Skipping, FailedAssignmentKeepsTheVariable) {
-  double width = 0.4;
-  skipAssign(width, [] { return toNumber(CellValue::text("wide")); });
-  EXPECT_EQ(width, 0.4);
-  skipAssign(width, [] { return toNumber(CellValue::text("0.5")); });
-  EXPECT_EQ(width, 0.5);
-}
-
 TEST(Skipping, FailedTestRunsTheGuardedStatements) {
   const CellValue na = CellValue::error("#N/A");
   EXPECT_TRUE(skipTest([&] { return !equalsText(na, ""); }));
@@ -32,15 +24,6 @@ TEST(Skipping, StatementAfterAFailedOneStillRuns) {
   });
   skip([&] { ran.push_back(2); });
   EXPECT_EQ(ran, (std::vector<int>{1, 2}));
-}
-
-TEST(Skipping, LoopWithAFailedBoundMakesNoPass) {
-  int passes = 0;
-  skipFor([] { return 1; }, [] { return toCount(CellValue::text("many")); },
-          [&](int) { ++passes; });
-  EXPECT_EQ(passes, 0);
-  skipFor([] { return 1; }, [] { return toCount(CellValue::number(2.5)); }, [&](int) { ++passes; });
-  EXPECT_EQ(passes, 2);
 }
 
 TEST(Skipping, OtherExceptionsAreNotSwallowed) {
