@@ -52,8 +52,11 @@ CellValue at(Worksheet& sheet, std::string_view address) {
 }
 
 TextHeights readTextHeights(Worksheet& settings) {
-  auto height = [&](long row) { return settings.cell(row, 4); };
-  return {height(29), height(30), height(31), height(32), height(33), height(34), height(35)};
+  auto height = [&](const workbook::SharedCell& cell) { return at(settings, cell.address); };
+  return {height(workbook::sectionMarkTextHeight), height(workbook::starterBarTextHeight),
+          height(workbook::specialZoneTextHeight), height(workbook::columnSizeTextHeight),
+          height(workbook::stirrupTextHeight),     height(workbook::barCalloutTextHeight),
+          height(workbook::levelTextHeight)};
 }
 
 // The section table's names, read once, since drawing writes no cell: each storey then
@@ -165,7 +168,7 @@ void readConfinementInputs(DetailRun& d, long r, int j) {
   in.sectionAbove = sheet.cell(r, 18 + j);
   in.confinementOverrideOn = at(sheet, "AQ8");
   in.confinementSpacingOverride = at(sheet, "AQ6");
-  in.roundColumnStirrups = at(sheet, "AT17");
+  in.roundColumnStirrups = at(sheet, workbook::roundColumnStirrups.address);
   in.tieSpacingStep = at(sheet, "AV17");
   in.firstTieAtHalfSpacing = at(sheet, "AS14");
   in.tableMiddleSpacing = sheet.cell(r, 267 + j);
@@ -175,8 +178,8 @@ void readJointInputs(DetailRun& d, long r, int j) {
   TieZoneInputs& in = d.inputs;
   in.tableJointTieCount = d.sheet.cell(r, 219 + j);
   in.tableJointTieSpacing = d.sheet.cell(r, 235 + j);
-  in.jointStirrupsContinue = at(d.sheet, "AZ17");
-  in.jointStirrupsCodeMinimum = at(d.sheet, "BA15");
+  in.jointStirrupsContinue = at(d.sheet, workbook::jointStirrupsContinue.address);
+  in.jointStirrupsCodeMinimum = at(d.sheet, workbook::jointStirrupsCodeMinimum.address);
 }
 
 void readStoreyLevels(DetailRun& d, int j) {
@@ -262,7 +265,7 @@ void drawStorey(DetailRun& d, long r, int j, bool topOfColumn) {
   details::drawLevelMark(s);
   // The column line goes on when the next storey down names a section; a cell that cannot
   // be told apart from the empty text counts as naming one.
-  if (!regime.test([&] { return filled(d.sheet.cell(r, 20 + j)); })) details::drawFoot(s);
+  if (!regime.test([&] { return !isBlank(d.sheet.cell(r, 20 + j)); })) details::drawFoot(s);
 }
 
 void runStorey(DetailRun& d, long r, int j) {
@@ -272,7 +275,7 @@ void runStorey(DetailRun& d, long r, int j) {
   regime.assign(d.cells.starterBarText, [&] { return d.block(starterBarRow, blockColumn + j); });
   lookUpSection(d);
   readStoreyLevels(d, j);
-  const auto marked = [&] { return filled(d.columnMark); };
+  const auto marked = [&] { return !isBlank(d.columnMark); };
   if (regime.test(marked)) placeStoreyTop(d, j);
   if (regime.test(marked)) {
     readConfinementInputs(d, r, j);
@@ -281,12 +284,12 @@ void runStorey(DetailRun& d, long r, int j) {
   readStoreyTexts(d, j);
   details::applyMiddleTieRule(d.inputs, d.zones, regime);
   const bool topOfColumn = regime.test([&] {
-    const bool named = filled(d.cells.sectionName);
-    const bool nothingAbove = j == 1 || !filled(sheet.cell(r, 18 + j));
+    const bool named = !isBlank(d.cells.sectionName);
+    const bool nothingAbove = j == 1 || isBlank(sheet.cell(r, 18 + j));
     return named && nothingAbove;
   });
   if (regime.test([&] {
-        const bool named = filled(d.cells.sectionName);
+        const bool named = !isBlank(d.cells.sectionName);
         return marked() && named;
       })) {
     drawStorey(d, r, j, topOfColumn);
@@ -296,7 +299,7 @@ void runStorey(DetailRun& d, long r, int j) {
 void runRow(DetailRun& d, long r) {
   Regime& regime = d.regime();
   Worksheet& sheet = d.sheet;
-  if (regime.test([&] { return !filled(sheet.cell(r, AK)); })) d.detailSlot += 1;
+  if (regime.test([&] { return isBlank(sheet.cell(r, AK)); })) d.detailSlot += 1;
   regime.assign(d.detailX, [&] {
     const CellValue position = at(
         sheet, workbook::address(workbook::detailPositionColumn, static_cast<long>(d.detailSlot)));

@@ -44,7 +44,7 @@ std::string levelText(const std::string& prefix, double level) {
 }  // namespace
 
 void drawBarLeader(const Storey& s) {
-  const bool twoSizes = s.regime().test([&] { return filled(s.section.cornerBarSize); });
+  const bool twoSizes = s.regime().test([&] { return !isBlank(s.section.cornerBarSize); });
   const double runEnd = 1.53 + (twoSizes ? 0.5 : 0);
   const auto y = [&](double dy) { return Deferred<double>([&s, dy] { return s.midY() + dy; }); };
   s.line({s.keep("barLeader0", 0.83, y(0)), s.keep("barLeader1", 0.9, y(-0.07)),

@@ -1,6 +1,7 @@
 #include "drawings/column_details_internal.h"
 #include "platform/runtime/numbers.h"
 #include "platform/sheet/sheet.h"
+#include "workbook/design_workbook.h"
 
 // Where a column line ends: the footing, the starter bars, the title block, the ties that
 // go on into the foundation, the starter bars' call-out and the level of the foot.
@@ -23,7 +24,8 @@ double cellNumber(const Storey& s, std::string_view address) {
 // The footing's bottom line: the starter bars' leg (cm) and the foundation's cover below the
 // foot. The cover is typed in millimetres, so it is made centimetres before the two are added.
 double footingY(const Storey& s) {
-  return s.bottomY() - (cellNumber(s, "AY8") + cellNumber(s, "BE14") / 10) / 100;
+  return s.bottomY() -
+         (cellNumber(s, "AY8") + cellNumber(s, workbook::foundationCover.address) / 10) / 100;
 }
 
 void drawTitleText(const Storey& s, const Deferred<std::string>& content, double below,
@@ -50,19 +52,24 @@ void countFoundationTies(const Storey& s) {
   Regime& regime = s.regime();
   FootState& f = s.foot;
   const auto spacing = [&] { return toNumber(s.zones.confinementSpacing); };
-  if (!cellIsZero(s, "AU14")) {
-    regime.assign(f.tieSpacing, [&] { return s.sheet.range("AW14").value(); });
-    regime.assign(f.tieCount, [&] { return s.sheet.range("BC14").value(); });
+  if (!cellIsZero(s, workbook::footingStirrupMode.address)) {
+    regime.assign(f.tieSpacing,
+                  [&] { return s.sheet.range(workbook::footingStirrupSpacing.address).value(); });
+    regime.assign(f.tieCount,
+                  [&] { return s.sheet.range(workbook::footingStirrupCount.address).value(); });
     return;
   }
-  const auto reach = [&] { return cellNumber(s, "AY14") - spacing() / 2; };
+  const auto reach = [&] {
+    return cellNumber(s, workbook::footingStirrupLength.address) - spacing() / 2;
+  };
   regime.assign(f.tieCount, [&] {
     const double x = divide(reach(), spacing()) + 1;
     const double r = roundHalfEven(x);
     return CellValue::number(divide(r, x) > 1 ? r : r + 1);
   });
   // A single tie has no spacing of its own: it keeps the confinement spacing.
-  if (cellIsZero(s, "BA14") || regime.test([&] { return toNumber(f.tieCount) == 1; })) {
+  if (cellIsZero(s, workbook::footingRoundMode.address) ||
+      regime.test([&] { return toNumber(f.tieCount) == 1; })) {
     f.tieSpacing = s.zones.confinementSpacing;
   } else {
     regime.assign(f.tieSpacing, [&] {

@@ -57,7 +57,7 @@ void applyConfinementLength(const TieZoneInputs& in, TieZones& z, Regime& regime
 // starter-bar length; elsewhere they end 45 cm above the storey's top.
 void applyBarLength(const TieZoneInputs& in, TieZones& z, Regime& regime) {
   const bool nothingAbove = regime.test([&] {
-    const bool aboveEmpty = !filled(in.sectionAbove);
+    const bool aboveEmpty = isBlank(in.sectionAbove);
     return in.storey == 1 || aboveEmpty;
   });
   if (nothingAbove) {

@@ -1,5 +1,6 @@
 #include "drawings/column_details_internal.h"
 #include "platform/runtime/numbers.h"
+#include "workbook/design_workbook.h"
 
 // One tick per tie in the joint band and the confinement zones, two in the middle zone, and
 // the call-outs that name them.
@@ -63,7 +64,7 @@ void drawJointTies(const Storey& s) {
     s.line({s.keep("jointTick0", tickLeft, y), s.keep("jointTick1", tickRight, y)})
         .scale(s.mirrorBase, s.factor)
         .layer(detailTieLayer);
-    if (cellIsZero(s, "BC15")) return;
+    if (cellIsZero(s, workbook::jointStirrupLabelNumber.address)) return;
     if (t > 1) {
       s.line({s.keep("jointConnector0", axis, [&] { return tieY(t - 1); }),
               s.keep("jointConnector1", axis, y)})
@@ -71,7 +72,7 @@ void drawJointTies(const Storey& s) {
           .scale(s.mirrorBase, s.factor);
     }
     if (t == 1) {
-      const bool withSpacing = cellIsNotZero(s, "BE15");
+      const bool withSpacing = cellIsNotZero(s, workbook::jointStirrupLabelSpacing.address);
       leaderEnd = withSpacing ? 2.2 : 1.85;
       const auto content = [&] {
         const std::string text = toText(z.jointTieCount) + "%%c" + toText(s.tieBarSize);
@@ -114,7 +115,7 @@ void drawConfinementTies(const Storey& s) {
   drawUpperZoneMarks(
       s, y1, [&] { return y1() - c() / 100; }, yc);
 
-  const bool withCount = !cellIsZero(s, "AX17");
+  const bool withCount = !cellIsZero(s, workbook::writeMiddleStirrupCount.address);
   drawTieCallout(
       s,
       [&] {

@@ -111,23 +111,23 @@ void drawGridRow(DrawingRun& run, Worksheet& plan, int g, GridRow& r) {
   readGridRow(regime, plan, g, r);
   placeGridRow(run, r);
   auto radius = [&r] { return toNumber(r.bubbleRadius); };
-  if (regime.test([&] { return filled(plan.cell(g, L)); })) {
+  if (regime.test([&] { return !isBlank(plan.cell(g, L)); })) {
     run.addPolyline({r.verticalBottom, r.verticalTop}).layer(gridLineLayer);
     run.addCircle(r.verticalBubble, radius).layer(gridBubbleLayer);
     run.addText([&] { return toText(r.verticalLabel); }, r.verticalLabelAt, r.labelHeight)
         .style(gridLabelStyle);
   }
-  if (regime.test([&] { return filled(plan.cell(g, M)); })) {
+  if (regime.test([&] { return !isBlank(plan.cell(g, M)); })) {
     run.addPolyline({r.horizontalLeft, r.horizontalRight}).layer(gridLineLayer);
     run.addCircle(r.horizontalBubble, radius).layer(gridBubbleLayer);
     run.addText([&] { return toText(r.horizontalLabel); }, r.horizontalLabelAt, r.labelHeight)
         .style(gridLabelStyle);
   }
-  if (regime.test([&] { return both(filled(plan.cell(g, M)), filled(r.nextY)); })) {
+  if (regime.test([&] { return both(!isBlank(plan.cell(g, M)), !isBlank(r.nextY)); })) {
     run.addDimAligned(r.horizontalSpacingFirst, r.horizontalSpacingSecond, r.horizontalSpacingFirst)
         .style(gridDimensionStyle);
   }
-  if (regime.test([&] { return both(filled(plan.cell(g, L)), filled(r.nextX)); })) {
+  if (regime.test([&] { return both(!isBlank(plan.cell(g, L)), !isBlank(r.nextX)); })) {
     run.addDimAligned(r.verticalSpacingFirst, r.verticalSpacingSecond, r.verticalSpacingFirst)
         .style(gridDimensionStyle);
   }
@@ -181,7 +181,7 @@ void drawColumnRow(DrawingRun& run, Worksheet& plan, Worksheet& settings, int c,
   Regime& regime = run.regime();
   readColumnRow(run, plan, c, r);
   placeColumnRow(run, r);
-  auto marked = [&] { return filled(plan.cell(c, Z)); };
+  auto marked = [&] { return !isBlank(plan.cell(c, Z)); };
   auto raised = [&] {
     return platform::equalsNumber(settings.range(workbook::raisedColumnMark.address).value(), 1);
   };

@@ -23,9 +23,6 @@ using platform::toText;
 namespace {
 
 // Cells of the drawing settings that only this sheet reads.
-constexpr const char* coverByHand = "D19";
-constexpr const char* sectionGap = "D23";
-constexpr const char* separateCornerCalloutCell = "D24";
 constexpr const char* cornerBarSuffix = "D25";
 // Cells of the section sheet above its table.
 constexpr const char* tieDiameter = "U1";
@@ -44,8 +41,9 @@ void readPlacement(SectionRun& r) {
   regime.assign(s.sectionWidth, [&] { return toNumber(r.cell("D")); });
   regime.assign(s.previousWidth, [&] { return r.cell("D", -1); });
   regime.assign(s.sectionDepth, [&] { return toNumber(r.cell("C")); });
-  regime.assign(s.sectionGap, [&] { return toNumber(at(r.settings, sectionGap)); });
-  if (regime.test([&] { return !filled(r.cell("D", -1)); })) {
+  regime.assign(s.sectionGap,
+                [&] { return toNumber(at(r.settings, workbook::sectionGap.address)); });
+  if (regime.test([&] { return isBlank(r.cell("D", -1)); })) {
     s.previousWidth = CellValue::number(2);
   }
   // The first section starts four metres a section left of the origin; every later one
@@ -66,11 +64,13 @@ void readCover(SectionRun& r, platform::sheet::Worksheet& flags) {
   Regime& regime = r.regime();
   Section& s = r.s;
   regime.assign(s.tieDiameter, [&] { return toNumber(at(r.sectionSheet, tieDiameter)); });
-  if (regime.test([&] { return platform::equalsNumber(at(r.settings, coverByHand), 1); })) {
+  if (regime.test([&] {
+        return platform::equalsNumber(at(r.settings, workbook::coverByHand.address), 1);
+      })) {
     regime.assign(s.coverToBars,
                   [&] { return s.tieDiameter + toNumber(at(r.sectionSheet, uniformCover)); });
     regime.assign(s.coverLabel, [&] { return toText(r.cell("AA")); });
-  } else if (regime.test([&] { return filled(at(flags, workbook::coverSourceFlag.address)); })) {
+  } else if (regime.test([&] { return !isBlank(at(flags, workbook::coverSourceFlag.address)); })) {
     auto cover = [&] { return toNumber(r.sectionSheet.cell(r.row, coverColumnK)); };
     regime.assign(s.coverToBars, [&] { return s.tieDiameter + cover(); });
     regime.assign(s.coverLabel, [&] { return numberText(cover() * 100); });
@@ -137,7 +137,7 @@ CellValue SectionRun::cell(const char* column, int rowOffset) const {
 }
 
 bool SectionRun::separateCornerCallout() const {
-  return platform::equalsNumber(at(settings, separateCornerCalloutCell), 1);
+  return platform::equalsNumber(at(settings, workbook::separateCornerCallout.address), 1);
 }
 
 }  // namespace sections

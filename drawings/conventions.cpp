@@ -6,10 +6,6 @@ namespace drawings {
 
 namespace cad = platform::cad;
 
-bool filled(const platform::CellValue& value) {
-  return !platform::equalsText(value, "");
-}
-
 cad::Document& DrawingRun::activeDocument() {
   try {
     return cad_.activeDocument();

@@ -65,9 +65,7 @@ inline constexpr TextStyle detailNoteStyle{"412"};
 inline constexpr TextStyle detailTitleStyle{"413"};
 inline constexpr TextStyle detailSectionStyle{"511"};
 
-// The test of a cell against the empty text: a number (0 included) or a non-empty text
-// passes; an empty cell or the empty text does not. An error value fails.
-bool filled(const platform::CellValue& value);
+using platform::isBlank;
 
 // An argument evaluated as part of the statement that adds the entity, so that a value
 // which cannot be converted makes the creation fail rather than draw something else.

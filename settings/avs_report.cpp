@@ -90,7 +90,7 @@ const Report kCodeSpacings = {
      "konid "},
 };
 
-ui::WindowDesign form8() {
+ui::WindowDesign form8Design() {
   return {
       .name = "Form8",
       .width = 18645,
@@ -193,7 +193,7 @@ void report(const Report& report) {
 }  // namespace
 
 void registerAvsReport() {
-  ui::registerWindow(form8());
+  ui::registerWindow(form8Design());
   ui::on("Form8.Label1", ui::Event::Click, [] { report(kUserSpacings); });
   ui::on("Form8.Label4", ui::Event::Click, [] { report(kCodeSpacings); });
   ui::on("Form8.Command1", ui::Event::Click, [] { ui::window("Form8").unload(); });

@@ -96,7 +96,7 @@ void addHeads(ui::WindowDesign& design, int top) {
         {.place = {kColumnLefts[column] - 300, top, 1300, 255}, .text = kColumnHeads[column]});
 }
 
-ui::WindowDesign form11() {
+ui::WindowDesign form11Design() {
   ui::WindowDesign design{
       .name = "Form11",
       .caption = "beam rebar",
@@ -210,7 +210,7 @@ void save() {
 }  // namespace
 
 void registerBeamReinforcement() {
-  ui::registerWindow(form11());
+  ui::registerWindow(form11Design());
   ui::on("Form2.Command5", ui::Event::Click, open);
   ui::on("Form11.Command1", ui::Event::Click, save);
   ui::on("Form11.Command2", ui::Event::Click, [] { ui::window("Form11").hide(); });

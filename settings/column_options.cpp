@@ -51,7 +51,7 @@ constexpr Option kOptions[] = {
 
 constexpr int kBoxWidth = 615;
 
-ui::WindowDesign form12() {
+ui::WindowDesign form12Design() {
   ui::WindowDesign design{
       .name = "Form12",
       .caption = "column",
@@ -110,29 +110,29 @@ void fillTick(std::string_view box, const CellValue& value) {
 }
 
 void fill(Sheets sheets) {
-  fillTick("Form12.Check1", cellAt(sheets.settings, "d22"));
-  const CellValue corner = cellAt(sheets.settings, "d24");
+  fillTick("Form12.Check1", cellAt(sheets.settings, workbook::raisedColumnMark.address));
+  const CellValue corner = cellAt(sheets.settings, workbook::separateCornerCallout.address);
   if (holds(corner, 0)) tick("Form12.Check4", true);
   if (holds(corner, 1)) tick("Form12.Check4", false);
   if (holds(corner, 0)) tick("Form12.Check5", false);
   if (holds(corner, 1)) tick("Form12.Check5", true);
-  fillBox("Form12.Text1", cellAt(sheets.settings, "d23"));
-  fillTick("Form12.Check6", cellAt(sheets.column, "ba15"));
-  fillTick("Form12.Check7", cellAt(sheets.column, "az17"));
-  const CellValue number = cellAt(sheets.column, "bc15");
-  const CellValue spacing = cellAt(sheets.column, "be15");
+  fillBox("Form12.Text1", cellAt(sheets.settings, workbook::sectionGap.address));
+  fillTick("Form12.Check6", cellAt(sheets.column, workbook::jointStirrupsCodeMinimum.address));
+  fillTick("Form12.Check7", cellAt(sheets.column, workbook::jointStirrupsContinue.address));
+  const CellValue number = cellAt(sheets.column, workbook::jointStirrupLabelNumber.address);
+  const CellValue spacing = cellAt(sheets.column, workbook::jointStirrupLabelSpacing.address);
   if (holds(number, 1) && holds(spacing, 1)) tick("Form12.Check8", true);
   if (holds(number, 0) && holds(spacing, 0)) tick("Form12.Check10", true);
   if (holds(number, 1) && holds(spacing, 0)) tick("Form12.Check9", true);
-  const CellValue mode = cellAt(sheets.column, "au14");
+  const CellValue mode = cellAt(sheets.column, workbook::footingStirrupMode.address);
   if (holds(mode, 0)) ui::control("Form12.Option8").setValue(1);
-  fillBox("Form12.Text2", cellAt(sheets.column, "ay14"));
-  const CellValue rounding = cellAt(sheets.column, "ba14");
+  fillBox("Form12.Text2", cellAt(sheets.column, workbook::footingStirrupLength.address));
+  const CellValue rounding = cellAt(sheets.column, workbook::footingRoundMode.address);
   if (holds(rounding, 0)) tick("Form12.Check2", true);
   if (holds(rounding, 1)) tick("Form12.Check3", true);
   if (holds(mode, 1)) ui::control("Form12.Option9").setValue(1);
-  fillBox("Form12.Text3", cellAt(sheets.column, "aw14"));
-  fillBox("Form12.Text4", cellAt(sheets.column, "bc14"));
+  fillBox("Form12.Text3", cellAt(sheets.column, workbook::footingStirrupSpacing.address));
+  fillBox("Form12.Text4", cellAt(sheets.column, workbook::footingStirrupCount.address));
 }
 
 void open() {
@@ -154,32 +154,35 @@ void writeLabelMode(CellWrites& writes, Worksheet& column) {
   for (const Mode& mode :
        {Mode{"Form12.Check8", 1, 1}, Mode{"Form12.Check10", 0, 0}, Mode{"Form12.Check9", 1, 0}}) {
     if (!ticked(mode.box)) continue;
-    writes.number(column, "bc15", mode.number);
-    writes.number(column, "be15", mode.spacing);
+    writes.number(column, workbook::jointStirrupLabelNumber.address, mode.number);
+    writes.number(column, workbook::jointStirrupLabelSpacing.address, mode.spacing);
   }
 }
 
 void writeFoundation(CellWrites& writes, Worksheet& column) {
   if (selected("Form12.Option8")) {
-    writes.number(column, "au14", 0);
-    writes.text(column, "ay14", "Form12.Text2");
-    if (ticked("Form12.Check2")) writes.number(column, "ba14", 0);
-    if (ticked("Form12.Check3")) writes.number(column, "ba14", 1);
+    writes.number(column, workbook::footingStirrupMode.address, 0);
+    writes.text(column, workbook::footingStirrupLength.address, "Form12.Text2");
+    if (ticked("Form12.Check2")) writes.number(column, workbook::footingRoundMode.address, 0);
+    if (ticked("Form12.Check3")) writes.number(column, workbook::footingRoundMode.address, 1);
   } else if (selected("Form12.Option9")) {
-    writes.number(column, "au14", 1);
-    writes.text(column, "aw14", "Form12.Text3");
-    writes.text(column, "bc14", "Form12.Text4");
+    writes.number(column, workbook::footingStirrupMode.address, 1);
+    writes.text(column, workbook::footingStirrupSpacing.address, "Form12.Text3");
+    writes.text(column, workbook::footingStirrupCount.address, "Form12.Text4");
   }
 }
 
 void save() {
   const Sheets sheets = attach();
   CellWrites writes;
-  writeTick(writes, sheets.settings, "d22", "Form12.Check1");
-  writes.number(sheets.settings, "d24", ticked("Form12.Check4") ? 0 : 1);
-  writes.text(sheets.settings, "d23", "Form12.Text1");
-  writes.number(sheets.column, "ba15", ticked("Form12.Check6") ? 1 : 0);
-  writes.number(sheets.column, "az17", ticked("Form12.Check7") ? 1 : 0);
+  writeTick(writes, sheets.settings, workbook::raisedColumnMark.address, "Form12.Check1");
+  writes.number(sheets.settings, workbook::separateCornerCallout.address,
+                ticked("Form12.Check4") ? 0 : 1);
+  writes.text(sheets.settings, workbook::sectionGap.address, "Form12.Text1");
+  writes.number(sheets.column, workbook::jointStirrupsCodeMinimum.address,
+                ticked("Form12.Check6") ? 1 : 0);
+  writes.number(sheets.column, workbook::jointStirrupsContinue.address,
+                ticked("Form12.Check7") ? 1 : 0);
   writeLabelMode(writes, sheets.column);
   writeFoundation(writes, sheets.column);
   writes.write();
@@ -213,7 +216,7 @@ void warnFootingTooLow() {
 }  // namespace
 
 void registerColumnOptions() {
-  ui::registerWindow(form12());
+  ui::registerWindow(form12Design());
   ui::on("Form2.Command6", ui::Event::Click, open);
   ui::on("Form12.Command1", ui::Event::Click, save);
   ui::on("Form12.Command2", ui::Event::Click, [] { ui::window("Form12").hide(); });

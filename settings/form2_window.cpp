@@ -225,12 +225,13 @@ constexpr BoxCell kSizes[] = {{"Form2.Text3", "D13"},
                               {"Form2.Text10", "D15"},
                               {"Form2.Text4", "N12"},
                               {"Form2.Text5", "N13"}};
-constexpr BoxCell kSectionScale[] = {{"Form2.Text15", "H11"}};
+constexpr BoxCell kSectionScale[] = {{"Form2.Text15", workbook::columnSectionScale.address}};
 constexpr BoxCell kBeamNumbers[] = {{"Form2.Text11", "S21"},
                                     {"Form2.Text12", "N16"},
                                     {"Form2.Text13", "N17"},
                                     {"Form2.Text7", "I18"}};
-constexpr BoxCell kColumnDetail[] = {{"Form2.Text16", "AU15"}, {"Form2.Text2", "BE14"}};
+constexpr BoxCell kColumnDetail[] = {{"Form2.Text16", workbook::columnDetailScale.address},
+                                     {"Form2.Text2", workbook::foundationCover.address}};
 constexpr BoxCell kMiddleSpacing[] = {{"Form2.Text14", "D16"}};
 
 class Form2Filler {
@@ -250,8 +251,10 @@ class Form2Filler {
     fillBoxes(settings_, kSettings, kBeamNumbers);
     choose(kSettings, "S20", setter("Check4", 1), setter("Check3", 1));
     choose(kSettings, "H13", setter("Check5", 1), setter("Check6", 1));
-    choose(kColumns, "AT17", setter("Check7", 1), setter("Check7", 0));
-    choose(kColumns, "AX17", setter("Check8", 1), setter("Check8", 0));
+    choose(kColumns, workbook::roundColumnStirrups.address, setter("Check7", 1),
+           setter("Check7", 0));
+    choose(kColumns, workbook::writeMiddleStirrupCount.address, setter("Check8", 1),
+           setter("Check8", 0));
     fillBoxes(columns_, kColumns, kColumnDetail);
     fillBoxes(settings_, kSettings, kMiddleSpacing);
   }

@@ -21,7 +21,7 @@ using ui::Kind;
 constexpr long kFirstLevelRow = 2;
 constexpr long kLastLevelRow = 40;
 
-ui::WindowDesign form15() {
+ui::WindowDesign form15Design() {
   return {
       .name = "Form15",
       .caption = "reference plan ",
@@ -91,7 +91,7 @@ void addLevel() {
 
 void listFromWorkbook() {
   ui::window("Form14").show();
-  plancolumn::refPlanList();
+  workbook::refPlanList();
   ui::window("Form14").hide();
   ui::window("Form15").hide();
 }
@@ -99,7 +99,7 @@ void listFromWorkbook() {
 }  // namespace
 
 void registerReferencePlan() {
-  ui::registerWindow(form15());
+  ui::registerWindow(form15Design());
   ui::on("Form15.Command2", ui::Event::Click, startByHand);
   ui::on("Form15.Command3", ui::Event::Click, addLevel);
   ui::on("Form15.Command1", ui::Event::Click, listFromWorkbook);

@@ -43,13 +43,13 @@ struct Height {
   int standard;
 };
 constexpr std::array<Height, 12> kHeights = {{
-    {{"Text9", 3720, 4080, "d29", "section cut labels"}, 15},
-    {{"Text10", 3720, 4560, "d30", "starter bars"}, 11},
-    {{"Text11", 3720, 5010, "d31", "special zone"}, 11},
-    {{"Text12", 3720, 5460, "d32", "column size"}, 11},
-    {{"Text13", 3720, 5895, "d33", "ties"}, 11},
-    {{"Text14", 3720, 6300, "d34", "bar call-outs"}, 13},
-    {{"Text15", 3720, 6720, "d35", "level codes"}, 13},
+    {{"Text9", 3720, 4080, workbook::sectionMarkTextHeight.address, "section cut labels"}, 15},
+    {{"Text10", 3720, 4560, workbook::starterBarTextHeight.address, "starter bars"}, 11},
+    {{"Text11", 3720, 5010, workbook::specialZoneTextHeight.address, "special zone"}, 11},
+    {{"Text12", 3720, 5460, workbook::columnSizeTextHeight.address, "column size"}, 11},
+    {{"Text13", 3720, 5895, workbook::stirrupTextHeight.address, "ties"}, 11},
+    {{"Text14", 3720, 6300, workbook::barCalloutTextHeight.address, "bar call-outs"}, 13},
+    {{"Text15", 3720, 6720, workbook::levelTextHeight.address, "level codes"}, 13},
     {{"Text16", 8160, 4080, "n29", "additional bars"}, 25},
     {{"Text17", 8160, 4530, "n30", "beam dimensions"}, 21},
     {{"Text18", 8160, 4980, "n31", "main bars"}, 25},
@@ -89,7 +89,7 @@ ui::ControlDesign button(std::string_view name, int left, int top, std::string_v
           .tabIndex = tabIndex};
 }
 
-ui::WindowDesign form13() {
+ui::WindowDesign form13Design() {
   ui::WindowDesign design{
       .name = "Form13",
       .caption = "more",
@@ -188,7 +188,7 @@ void putStandardHeights() {
 }  // namespace
 
 void registerTextHeights() {
-  ui::registerWindow(form13());
+  ui::registerWindow(form13Design());
   ui::on("Form2.Command7", ui::Event::Click, open);
   ui::on("Form13.Command1", ui::Event::Click, save);
   ui::on("Form13.Command2", ui::Event::Click, [] { ui::window("Form13").hide(); });

@@ -33,12 +33,38 @@ inline constexpr SharedCell workbookVersionMarker{ColumnDrawingSheet, "AP15"};
 inline constexpr SharedCell completionFlag{ColumnDrawingSheet, "Aq15"};
 inline constexpr SharedCell columnRowCount{ColumnDrawingSheet, "S1"};
 inline constexpr SharedCell storeyCount{ColumnDrawingSheet, "Q1"};
-inline constexpr SharedCell columnDetailScale{ColumnDrawingSheet, "AU15"};
-inline constexpr SharedCell columnSectionScale{DrawingSettingsSheet, "H11"};
-inline constexpr SharedCell raisedColumnMark{DrawingSettingsSheet, "D22"};
 inline constexpr SharedCell sectionCount{ColumnSectionSheet, "S1"};
 inline constexpr SharedCell coverSourceFlag{FlagSheet, "KB3"};
 inline constexpr SharedCell wallsNumbered{FlagSheet, "PK1"};
+
+// Written by the settings windows, read by the drawings.
+inline constexpr SharedCell columnSectionScale{DrawingSettingsSheet, "H11"};
+inline constexpr SharedCell coverByHand{DrawingSettingsSheet, "D19"};
+inline constexpr SharedCell raisedColumnMark{DrawingSettingsSheet, "D22"};
+inline constexpr SharedCell sectionGap{DrawingSettingsSheet, "D23"};
+inline constexpr SharedCell separateCornerCallout{DrawingSettingsSheet, "D24"};
+// The detail sheets' text heights, in metres.
+inline constexpr SharedCell sectionMarkTextHeight{DrawingSettingsSheet, "D29"};
+inline constexpr SharedCell starterBarTextHeight{DrawingSettingsSheet, "D30"};
+inline constexpr SharedCell specialZoneTextHeight{DrawingSettingsSheet, "D31"};
+inline constexpr SharedCell columnSizeTextHeight{DrawingSettingsSheet, "D32"};
+inline constexpr SharedCell stirrupTextHeight{DrawingSettingsSheet, "D33"};
+inline constexpr SharedCell barCalloutTextHeight{DrawingSettingsSheet, "D34"};
+inline constexpr SharedCell levelTextHeight{DrawingSettingsSheet, "D35"};
+inline constexpr SharedCell columnDetailScale{ColumnDrawingSheet, "AU15"};
+inline constexpr SharedCell roundColumnStirrups{ColumnDrawingSheet, "AT17"};
+inline constexpr SharedCell writeMiddleStirrupCount{ColumnDrawingSheet, "AX17"};
+inline constexpr SharedCell jointStirrupsContinue{ColumnDrawingSheet, "AZ17"};
+inline constexpr SharedCell jointStirrupsCodeMinimum{ColumnDrawingSheet, "BA15"};
+// The joint ties' label as a pair: (1, 1) number and spacing, (1, 0) number only, (0, 0) none.
+inline constexpr SharedCell jointStirrupLabelNumber{ColumnDrawingSheet, "BC15"};
+inline constexpr SharedCell jointStirrupLabelSpacing{ColumnDrawingSheet, "BE15"};
+inline constexpr SharedCell foundationCover{ColumnDrawingSheet, "BE14"};
+inline constexpr SharedCell footingStirrupMode{ColumnDrawingSheet, "AU14"};
+inline constexpr SharedCell footingStirrupSpacing{ColumnDrawingSheet, "AW14"};
+inline constexpr SharedCell footingStirrupLength{ColumnDrawingSheet, "AY14"};
+inline constexpr SharedCell footingRoundMode{ColumnDrawingSheet, "BA14"};
+inline constexpr SharedCell footingStirrupCount{ColumnDrawingSheet, "BC14"};
 
 // The column of `detailPosition` in `ColumnTable`.
 inline constexpr std::string_view detailPositionColumn = "aj";
