@@ -37,7 +37,7 @@ ui::ControlDesign windowImage(std::string_view name, ui::Rect place, std::string
           .font = {.points = 12, .bold = true}};
 }
 
-ui::WindowDesign form1() {
+ui::WindowDesign form1Design() {
   ui::WindowDesign design{
       .name = "Form1",
       .caption = "Zendavo   |   Zendavo",
@@ -116,7 +116,7 @@ std::vector<Binding> form1Handlers() {
 }  // namespace
 
 void registerMainWindow() {
-  ui::registerWindow(form1());
+  ui::registerWindow(form1Design());
   bindClicks(form1Handlers());
 }
 

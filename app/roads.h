@@ -25,16 +25,16 @@ struct AnalysisPass {
 void analysisCommand(std::span<const AnalysisPass> passes);
 
 inline constexpr AnalysisPass allAnalysis[] = {
-    {plancolumn::groupColumns, "firest analyse is complete"},
-    {plancolumn::lastColumnEntry, "2th analyse is complete"},
-    {plancolumn::beamFilter, "3th analyse is complete"},
-    {plancolumn::beamTranspose, {}},
-    {plancolumn::beamMatch, "4th analyse is complete"},
+    {workbook::groupColumns, "firest analyse is complete"},
+    {workbook::lastColumnEntry, "2th analyse is complete"},
+    {workbook::beamFilter, "3th analyse is complete"},
+    {workbook::beamTranspose, {}},
+    {workbook::beamMatch, "4th analyse is complete"},
 };
-inline constexpr AnalysisPass columnAnalysis[] = {{plancolumn::groupColumns, {}}};
-inline constexpr AnalysisPass columnNextAnalysis[] = {{plancolumn::lastColumnEntry, {}}};
-inline constexpr AnalysisPass beamAnalysis[] = {{plancolumn::beamFilter, {}}};
-inline constexpr AnalysisPass beamNextAnalysis[] = {{plancolumn::beamTranspose, {}},
-                                                    {plancolumn::beamMatch, {}}};
+inline constexpr AnalysisPass columnAnalysis[] = {{workbook::groupColumns, {}}};
+inline constexpr AnalysisPass columnNextAnalysis[] = {{workbook::lastColumnEntry, {}}};
+inline constexpr AnalysisPass beamAnalysis[] = {{workbook::beamFilter, {}}};
+inline constexpr AnalysisPass beamNextAnalysis[] = {{workbook::beamTranspose, {}},
+                                                    {workbook::beamMatch, {}}};
 
 }  // namespace app::roads

@@ -131,12 +131,12 @@ void runPasses(benchmark::State& state, const std::function<void()>& passes) {
 }
 
 void allPasses() {
-  plancolumn::groupColumns();
-  plancolumn::lastColumnEntry();
-  plancolumn::beamFilter();
-  plancolumn::beamTranspose();
-  plancolumn::beamMatch();
-  plancolumn::refPlanList();
+  workbook::groupColumns();
+  workbook::lastColumnEntry();
+  workbook::beamFilter();
+  workbook::beamTranspose();
+  workbook::beamMatch();
+  workbook::refPlanList();
 }
 
 // Three runs of three turns each; the median leaves out the first run's warming up.
@@ -146,12 +146,12 @@ void configure(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK_CAPTURE(runPasses, allPasses, allPasses)->Apply(configure);
-BENCHMARK_CAPTURE(runPasses, groupColumns, plancolumn::groupColumns)->Apply(configure);
-BENCHMARK_CAPTURE(runPasses, lastColumnEntry, plancolumn::lastColumnEntry)->Apply(configure);
-BENCHMARK_CAPTURE(runPasses, beamFilter, plancolumn::beamFilter)->Apply(configure);
-BENCHMARK_CAPTURE(runPasses, beamTranspose, plancolumn::beamTranspose)->Apply(configure);
-BENCHMARK_CAPTURE(runPasses, beamMatch, plancolumn::beamMatch)->Apply(configure);
-BENCHMARK_CAPTURE(runPasses, refPlanList, plancolumn::refPlanList)->Apply(configure);
+BENCHMARK_CAPTURE(runPasses, groupColumns, workbook::groupColumns)->Apply(configure);
+BENCHMARK_CAPTURE(runPasses, lastColumnEntry, workbook::lastColumnEntry)->Apply(configure);
+BENCHMARK_CAPTURE(runPasses, beamFilter, workbook::beamFilter)->Apply(configure);
+BENCHMARK_CAPTURE(runPasses, beamTranspose, workbook::beamTranspose)->Apply(configure);
+BENCHMARK_CAPTURE(runPasses, beamMatch, workbook::beamMatch)->Apply(configure);
+BENCHMARK_CAPTURE(runPasses, refPlanList, workbook::refPlanList)->Apply(configure);
 
 }  // namespace
 

@@ -33,7 +33,7 @@ std::vector<ui::PictureLine> wallElevation() {
   return lines;
 }
 
-ui::WindowDesign frmWallDrawing() {
+ui::WindowDesign frmWallDrawingDesign() {
   return {
       .name = "frmWallDrawing",
       .caption = "wall Drowing",
@@ -99,8 +99,8 @@ platform::sheet::Worksheet& attachWallSheet() {
 }
 
 void registerWindows() {
-  ui::registerWindow(frmWallDrawing());
-  ui::registerWindow(frmwall());
+  ui::registerWindow(frmWallDrawingDesign());
+  ui::registerWindow(frmwallDesign());
   ui::on("Form1.Command8", ui::Event::Click, [] { ui::window("frmWallDrawing").show(); });
   ui::on("frmWallDrawing.Command2", ui::Event::Click, wallDetails);
   ui::on("frmWallDrawing.Command4", ui::Event::Click, [] { ui::window("frmWallDrawing").hide(); });

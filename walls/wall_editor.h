@@ -23,7 +23,7 @@ enum class BoxColumn { CI, CJ, CL, CM };
 // "frmwall.Text30": the box of `column` in grid row k (1 to 10).
 std::string boxPath(BoxColumn column, int k);
 
-platform::ui::WindowDesign frmwall();
+platform::ui::WindowDesign frmwallDesign();
 // Binds the Click handlers of the editor's buttons and check boxes.
 void bindWallEditor();
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The workbook passes that reshape the column and beam tables. Each attaches by itself.
-namespace plancolumn {
+namespace workbook {
 
 void groupColumns();
 void lastColumnEntry();
@@ -10,4 +10,4 @@ void beamTranspose();
 void beamMatch();
 void refPlanList();
 
-}  // namespace plancolumn
+}  // namespace workbook

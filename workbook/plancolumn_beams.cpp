@@ -5,7 +5,7 @@
 #include "workbook/plancolumn.h"
 #include "workbook/plancolumn_cells.h"
 
-namespace plancolumn {
+namespace workbook {
 namespace {
 
 // Read afresh at each test; an empty mode cell counts as 0.
@@ -69,4 +69,4 @@ void beamTranspose() {
   pasteValues(drawing, "I28:Adg40", drawing, "H55", true);
 }
 
-}  // namespace plancolumn
+}  // namespace workbook

@@ -2,7 +2,7 @@
 
 #include "platform/runtime/numbers.h"
 
-namespace plancolumn {
+namespace workbook {
 
 CellValue valueAt(Worksheet& sheet, std::string_view column, long row) {
   return sheet.range(workbook::address(column, row)).value();
@@ -10,10 +10,6 @@ CellValue valueAt(Worksheet& sheet, std::string_view column, long row) {
 
 void setValueAt(Worksheet& sheet, std::string_view column, long row, const CellValue& value) {
   sheet.range(workbook::address(column, row)).setValue(value);
-}
-
-bool isBlank(const CellValue& value) {
-  return platform::equalsText(value, "");
 }
 
 bool equalsEmptyValue(const CellValue& value) {
@@ -33,4 +29,4 @@ void pasteValues(Worksheet& from, std::string_view source, Worksheet& to, std::s
   to.range(target).pasteSpecialValues(transpose);
 }
 
-}  // namespace plancolumn
+}  // namespace workbook

@@ -9,7 +9,7 @@
 
 // What the workbook passes share: cells addressed by column letters and row, the two
 // ways a cell counts as empty, and loop bounds taken from cells.
-namespace plancolumn {
+namespace workbook {
 
 using platform::CellValue;
 using platform::sheet::Worksheet;
@@ -18,8 +18,7 @@ using platform::sheet::Worksheet;
 CellValue valueAt(Worksheet& sheet, std::string_view column, long row);
 void setValueAt(Worksheet& sheet, std::string_view column, long row, const CellValue& value);
 
-// Blank as a tested text: an empty cell or the empty text.
-bool isBlank(const CellValue& value);
+using platform::isBlank;
 // Equal to an empty value: also 0 and the empty text.
 bool equalsEmptyValue(const CellValue& value);
 
@@ -32,4 +31,4 @@ std::int16_t countBound(Worksheet& sheet, const workbook::SharedCell& cell, doub
 void pasteValues(Worksheet& from, std::string_view source, Worksheet& to, std::string_view target,
                  bool transpose = false);
 
-}  // namespace plancolumn
+}  // namespace workbook

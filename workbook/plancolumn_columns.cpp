@@ -13,7 +13,7 @@
 #include "workbook/plancolumn.h"
 #include "workbook/plancolumn_cells.h"
 
-namespace plancolumn {
+namespace workbook {
 namespace {
 
 // The per-storey entries of `ColumnTable`: B to G for up to six storeys, B to K beyond.
@@ -246,4 +246,4 @@ void lastColumnEntry() {
   for (long i = 2; i <= n; ++i) copyWhenFilled(sheet, i);
 }
 
-}  // namespace plancolumn
+}  // namespace workbook

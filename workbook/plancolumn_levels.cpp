@@ -3,7 +3,7 @@
 #include "workbook/plancolumn.h"
 #include "workbook/plancolumn_cells.h"
 
-namespace plancolumn {
+namespace workbook {
 namespace {
 
 // A level row marked with this value is left out of the list.
@@ -27,4 +27,4 @@ void refPlanList() {
   }
 }
 
-}  // namespace plancolumn
+}  // namespace workbook

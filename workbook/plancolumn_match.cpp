@@ -10,7 +10,7 @@
 #include "workbook/plancolumn.h"
 #include "workbook/plancolumn_cells.h"
 
-namespace plancolumn {
+namespace workbook {
 namespace {
 
 // One lookup of a beam row: while `guard` is not blank, the key pair is looked up in
@@ -184,4 +184,4 @@ void beamMatch() {
   }
 }
 
-}  // namespace plancolumn
+}  // namespace workbook

@@ -60,7 +60,7 @@ TEST_F(BeamFilter, TheModeCellChoosesWhereTheFilteredRowsLandAndWhatFollows) {
     put(sheet, "BE4000", text("stale"));
     put(sheet, "FR4000", text("stale"));
     put(sheet, "BK4000", text("stale"));
-    plancolumn::beamFilter();
+    workbook::beamFilter();
     expectFilteredBlockAt(sheet, c.zero ? "AW" : "FJ");
     EXPECT_EQ(at(sheet, c.zero ? "BE4000" : "FR4000"), CellValue());
     EXPECT_EQ(at(sheet, c.zero ? "FR4000" : "BE4000"), text("stale"));
@@ -76,7 +76,7 @@ TEST_F(BeamFilter, ASavedFilterIsSwitchedOffAndNoFilterIsLeft) {
   put(sheet, "BJ5", text("j5"));
   // As if saved with the workbook: a filter that hides rows 3 and 6, whose BJ is blank.
   sheet.range("BJ1:BJ3000").autoFilter(1, "<>");
-  plancolumn::beamFilter();
+  workbook::beamFilter();
   expectFilteredBlockAt(sheet, "AW");
   EXPECT_EQ(at(sheet, "BK3"), CellValue()) << "column BJ copied with its blank row";
   EXPECT_EQ(at(sheet, "BK4"), text("j4"));
@@ -92,7 +92,7 @@ TEST_F(BeamFilter, NoBeamRowStillPastesTheHeader) {
     AH1 = "beam"
     AI2 = "no beam"
   )");
-  plancolumn::beamFilter();
+  workbook::beamFilter();
   EXPECT_EQ(at(sheet, "FJ1"), text("beam"));
   EXPECT_EQ(at(sheet, "FK2"), CellValue());
 }
@@ -108,7 +108,7 @@ TEST_F(BeamFilter, RowsMarkedFiftyExchangeTheirTriplesUpToTheRowCount) {
     put(sheet, "BI3", num(50));
     put(sheet, "BI4", text("50"));
     put(sheet, "BI5", num(50));
-    plancolumn::beamFilter();
+    workbook::beamFilter();
     // Source rows 2, 4, 5, 6 land in rows 2 to 5 of the block; BI marks the block's rows.
     for (const auto& [row, source, exchanged] :
          {std::tuple{2L, 2L, false}, {3L, 4L, true}, {4L, 5L, true}, {5L, 6L, false}}) {
@@ -133,7 +133,7 @@ TEST_F(BeamFilter, AboveFiveTheBlockIsReplacedInsteadOfExchanged) {
     put(sheet, "FD3", text("fd3"));
     put(sheet, "FG5510", text("fg5510"));
     put(sheet, "FG5511", text("not copied"));
-    plancolumn::beamFilter();
+    workbook::beamFilter();
     EXPECT_EQ(at(sheet, "AY2"), text("fa2"));
     EXPECT_EQ(at(sheet, "AY3"), CellValue());
     EXPECT_EQ(at(sheet, "BB3"), text("fd3"));
@@ -151,7 +151,7 @@ TEST_F(BeamFilter, FailuresEndThePass) {
                   {"row count beyond 16 bits", "AV1 = 32767"},
                   {"a mark that is no number", "AV1 = 1\nBI2 = \"fifty\""},
                   {"a mark holding an error value", "AV1 = 1\nBI2 = #VALUE!"}},
-                 plancolumn::beamFilter);
+                 workbook::beamFilter);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(BeamMatch, BeamCountBoundsTheVisitedRowsWithHalvesToEven) {
     SCOPED_TRACE(::testing::PrintToString(c.beams));
     Worksheet& sheet = drawing(c.beams, num(1));
     for (long row = 56; row <= 73; ++row) beam(sheet, row);
-    plancolumn::beamMatch();
+    workbook::beamMatch();
     for (long row = 56; row <= 73; ++row) {
       const bool visited = row % 2 == 0 && row <= c.lastRow;
       EXPECT_EQ(at(sheet, cell("AE", row)), visited ? text("found") : CellValue()) << row;
@@ -90,7 +90,7 @@ TEST_F(BeamMatch, LookupRowCountBoundsTheTableWithHalvesToEven) {
       BE49 = "row 49"
     )");
     put(sheet, "BC44", c.lookupRows);
-    plancolumn::beamMatch();
+    workbook::beamMatch();
     EXPECT_EQ(at(sheet, "AE56"), c.reachesRow49 ? text("row 49") : CellValue());
   }
 }
@@ -101,7 +101,7 @@ TEST_F(BeamMatch, AnEmptyGuardStopsTheLaterBlocks) {
     Worksheet& sheet = drawing(num(1), num(1));
     beam(sheet, 56);
     put(sheet, cell(kBlocks[blank].guard, 56), CellValue());
-    plancolumn::beamMatch();
+    workbook::beamMatch();
     for (std::size_t b = 0; b < kBlocks.size(); ++b) {
       EXPECT_EQ(at(sheet, cell(kBlocks[b].result, 56)), b < blank ? text("found") : CellValue())
           << kBlocks[b].result;
@@ -118,7 +118,7 @@ TEST_F(BeamMatch, TheLastOfTwoLookupRowsWithOneKeyPairWins) {
   put(sheet, "BD48", text("k2"));
   put(sheet, "BE48", text("later"));
   beam(sheet, 56);
-  plancolumn::beamMatch();
+  workbook::beamMatch();
   for (const Block& block : kBlocks) EXPECT_EQ(at(sheet, cell(block.result, 56)), text("later"));
 }
 
@@ -155,7 +155,7 @@ TEST_F(BeamMatch, KeysCompareAsCellValuesWhicheverWayTheRowIsLookedUp) {
       put(sheet, "X56", c.key);
       put(sheet, "BC46", c.lookup);
       if (pairByPair) put(sheet, "ER56", error("#N/A"));
-      plancolumn::beamMatch();
+      workbook::beamMatch();
       EXPECT_EQ(at(sheet, "AE56"), c.match ? text("found") : CellValue());
     }
   }
@@ -171,7 +171,7 @@ TEST_F(BeamMatch, OnlyRowsWithAFilledGateAreLookedUp) {
     Worksheet& sheet = drawing(num(1), num(1));
     beam(sheet, 56);
     put(sheet, "V56", c.gate);
-    plancolumn::beamMatch();
+    workbook::beamMatch();
     EXPECT_EQ(at(sheet, "AE56"), c.looked ? text("found") : CellValue());
   }
 }
@@ -186,7 +186,7 @@ TEST_F(BeamMatch, ResultColumnsAreClearedFromRow56To1100Only) {
   put(sheet, "AE55", text("kept"));
   put(sheet, "AF56", text("kept"));
   put(sheet, "V56", text("b"));  // no key pair found: the result stays cleared
-  plancolumn::beamMatch();
+  workbook::beamMatch();
   for (const Block& block : kBlocks) {
     EXPECT_EQ(at(sheet, cell(block.result, 56)), CellValue()) << block.result;
     EXPECT_EQ(at(sheet, cell(block.result, 1100)), CellValue()) << block.result;
@@ -204,7 +204,7 @@ TEST_F(BeamMatch, BeyondTheClearedRowsAnUnmatchedResultKeepsItsValue) {
   put(sheet, "X1102", text("nowhere"));
   put(sheet, "AE1102", text("old"));
   put(sheet, "AW1102", text("old"));
-  plancolumn::beamMatch();
+  workbook::beamMatch();
   EXPECT_EQ(at(sheet, "AE1102"), text("old"));
   EXPECT_EQ(at(sheet, "AW1102"), text("found"));
 }
@@ -228,7 +228,7 @@ TEST_F(BeamMatch, AFailureKeepsTheMatchesMadeBeforeIt) {
     beam(sheet, 56);
     beam(sheet, 58);
     put(sheet, c.cell, error("#N/A"));
-    EXPECT_THROW(plancolumn::beamMatch(), platform::Failure);
+    EXPECT_THROW(workbook::beamMatch(), platform::Failure);
     std::vector<CellValue> results;
     for (const char* column : {"AE", "AW", "DH", "FS"})
       results.push_back(at(sheet, cell(column, 56)));
@@ -247,7 +247,7 @@ TEST_F(BeamMatch, FailuresEndThePass) {
        {"an error value after a differing key",
         "H1 = 1\nBC44 = 1\nV56 = \"b\"\nX56 = \"other\"\nY56 = #N/A"},
        {"a guard holding an error value", "H1 = 1\nBC44 = 1\nV56 = \"b\"\nCG56 = #REF!"}},
-      plancolumn::beamMatch);
+      workbook::beamMatch);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST_F(BeamTranspose, BothBlocksLandTurnedReachingColumnSwAndRow833) {
     H1786 = "kept"
     U55 = "kept"
   )"));
-  plancolumn::beamTranspose();
+  workbook::beamTranspose();
   Worksheet& drawing = sheet(16);
   const struct {
     const char* cell;
@@ -44,7 +44,7 @@ TEST_F(BeamTranspose, BothBlocksLandTurnedReachingColumnSwAndRow833) {
 }
 
 TEST_F(BeamTranspose, AMissingWorksheetEndsThePass) {
-  expectFailures(16, {}, plancolumn::beamTranspose);
+  expectFailures(16, {}, workbook::beamTranspose);
 }
 
 }  // namespace

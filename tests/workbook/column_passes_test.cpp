@@ -53,7 +53,7 @@ TEST_F(GroupColumns, RowsAlikeTakeTheLastOfThemAndADifferentRowKeepsItsOwn) {
                             {text("C2"), num(12), kEntries},
                             {text("C3"), num(13), kEntries},
                             {text("C4"), num(14), kOtherEntries}});
-  plancolumn::groupColumns();
+  workbook::groupColumns();
   for (long row = 2; row <= 4; ++row) expectGroup(sheet, row, text("C3"), num(13));
   expectGroup(sheet, 5, text("C4"), num(14));
   expectGroup(sheet, 6, CellValue(), CellValue());
@@ -64,7 +64,7 @@ TEST_F(GroupColumns, TheRowJustPastTheTableIsComparedButNotMarked) {
                            {{text("C1"), num(11), kEntries},
                             {text("C2"), num(12), kOtherEntries},
                             {text("past"), num(99), kOtherEntries}});
-  plancolumn::groupColumns();
+  workbook::groupColumns();
   expectGroup(sheet, 2, text("C1"), num(11));
   expectGroup(sheet, 3, text("past"), num(99));
   expectGroup(sheet, 4, CellValue(), CellValue());
@@ -84,7 +84,7 @@ TEST_F(GroupColumns, StoreyCountChoosesTheComparedColumns) {
     SCOPED_TRACE(::testing::PrintToString(c.storeys));
     Worksheet& sheet = table(num(2), c.storeys,
                              {{text("C1"), num(11), kEntries}, {text("C2"), num(12), differInH}});
-    plancolumn::groupColumns();
+    workbook::groupColumns();
     EXPECT_EQ(at(sheet, "R2"), c.group);
   }
 }
@@ -94,10 +94,10 @@ TEST_F(GroupColumns, UpToSixStoreysTheEntriesBeyondGAreNeitherComparedNorTested)
       table(num(2), num(6), {{text("C1"), num(11), kEntries}, {text("C2"), num(12), kEntries}});
   put(sheet, "H3", error("#N/A"));
   put(sheet, "K2", error("#REF!"));
-  plancolumn::groupColumns();
+  workbook::groupColumns();
   expectGroup(sheet, 2, text("C2"), num(12));
   put(sheet, "Q1", num(7));
-  EXPECT_THROW(plancolumn::groupColumns(), platform::Failure);
+  EXPECT_THROW(workbook::groupColumns(), platform::Failure);
 }
 
 TEST_F(GroupColumns, AMatchWithAnEmptyLabelLeavesTheRowItsOwnUnlessAStillLaterRowMatches) {
@@ -118,7 +118,7 @@ TEST_F(GroupColumns, AMatchWithAnEmptyLabelLeavesTheRowItsOwnUnlessAStillLaterRo
                              {{text("C1"), num(11), kEntries},
                               {c.label3, num(12), kEntries},
                               {c.label4, num(13), c.entries4}});
-    plancolumn::groupColumns();
+    workbook::groupColumns();
     expectGroup(sheet, 2, c.group, c.position);
   }
 }
@@ -149,7 +149,7 @@ TEST_F(GroupColumns, RowCountBoundsEachRowsReachWithHalvesToEven) {
     put(sheet, "R100", text("stale"));
     put(sheet, "S50", text("stale"));
     put(sheet, "S51", text("kept"));
-    plancolumn::groupColumns();
+    workbook::groupColumns();
     for (long row = 2; row <= 5; ++row) {
       EXPECT_EQ(at(sheet, "R" + std::to_string(row)), c.groups[row - 2]) << "row " << row;
     }
@@ -167,7 +167,7 @@ TEST_F(GroupColumns, AnEmptyMarkerShowsTheWarningAndTouchesNothing) {
       S2 = 7
     )");
     shownWindows.clear();
-    plancolumn::groupColumns();
+    workbook::groupColumns();
     EXPECT_EQ(shownWindows, std::vector<std::string>{"frmwarning"});
     EXPECT_EQ(at(sheet, "R2"), text("old"));
     EXPECT_EQ(at(sheet, "S2"), num(7));
@@ -181,7 +181,7 @@ TEST_F(GroupColumns, FailuresEndThePass) {
                   {"storey count not a number", "AP15 = \"v9\"\nS1 = 1\nQ1 = \"ten\""},
                   {"an error value after a difference",
                    "AP15 = \"v9\"\nS1 = 1\nQ1 = 10\nB2 = 1\nB3 = 2\nK3 = #N/A"}},
-                 plancolumn::groupColumns);
+                 workbook::groupColumns);
 }
 
 // Random tables, with and without error values among the entries and labels: the pass
@@ -234,7 +234,7 @@ TEST_F(LastColumnEntry, TakesTheLastFilledEntryUpToTheRoundedCount) {
     )");
     put(sheet, "R1", c.count);
     put(sheet, "X3", c.x3);
-    plancolumn::lastColumnEntry();
+    workbook::lastColumnEntry();
     EXPECT_EQ(at(sheet, "X1"), c.x1);
   }
 }
@@ -242,7 +242,7 @@ TEST_F(LastColumnEntry, TakesTheLastFilledEntryUpToTheRoundedCount) {
 TEST_F(LastColumnEntry, ACountThatIsNoSixteenBitNumberEndsThePass) {
   expectFailures(kColumnPlanSheet,
                  {{"not a number", "R1 = \"many\""}, {"beyond 16 bits", "R1 = 32767.5"}},
-                 plancolumn::lastColumnEntry);
+                 workbook::lastColumnEntry);
 }
 
 }  // namespace

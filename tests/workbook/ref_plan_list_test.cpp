@@ -68,7 +68,7 @@ TEST_F(RefPlanList, WritesEachRunOfLevelsOnceLeavingOut888) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Worksheet& sheet = levels(c.count, c.levels);
-    plancolumn::refPlanList();
+    workbook::refPlanList();
     EXPECT_EQ(list(sheet), c.list);
     EXPECT_EQ(at(sheet, "GO9"), CellValue());
   }
@@ -80,7 +80,7 @@ TEST_F(RefPlanList, FailuresEndThePass) {
                   {"count beyond 16 bits", "GP3 = 32767\nGN2 = 1"},
                   {"a level that is no number", "GP3 = 1\nGN2 = \"first floor\""},
                   {"a level holding an error value", "GP3 = 1\nGN2 = #N/A"}},
-                 plancolumn::refPlanList);
+                 workbook::refPlanList);
 }
 
 }  // namespace
