@@ -60,8 +60,13 @@ struct RowGroup {
 constexpr RowGroup kRowGroups[] = {
     {1, "left boundary element"}, {5, "web"}, {7, "right boundary element"}};
 
-std::string boxName(int number) {
-  return "Text" + std::to_string(number);
+const std::string& boxName(int number) {
+  static const auto names = [] {
+    std::array<std::string, kBoxCount> all;
+    for (int n = 1; n <= kBoxCount; ++n) all[n - 1] = "Text" + std::to_string(n);
+    return all;
+  }();
+  return names[number - 1];
 }
 
 std::string path(std::string_view control) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,8 +49,7 @@ inline constexpr Font kMsSansSerif{.family = "MS Sans Serif", .points = 8.25};
 inline constexpr Font kTahoma{.family = "Tahoma", .points = 8.25};
 
 struct ControlDesign {
-  // Owned: names built in a loop need not outlive the design.
-  std::string name = {};
+  std::string_view name = {};
   Kind kind = Kind::Label;
   Rect place = {};
   // Caption, or the designed text of a text box or combo box.

@@ -433,7 +433,8 @@ class SectionsWithoutSpreadsheetTest : public SectionsTest {
 
 TEST_F(SectionsWithoutSpreadsheetTest, AMissingFileIsReportedAndNothingIsDrawn) {
   drawings::drawColumnSections();
-  EXPECT_THAT(messages_, ElementsAre("File Not Exist | Zendavo"));
+  // No title of its own: the program's default, which this test leaves unset.
+  EXPECT_THAT(messages_, ElementsAre("File Not Exist | "));
   EXPECT_THAT(entityCalls(), IsEmpty());
   EXPECT_EQ(platform::sheet::Application::running(), nullptr);
 }

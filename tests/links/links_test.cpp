@@ -123,8 +123,9 @@ TEST_F(LinksTest, WarnIfNoCadSpeaksOnlyWhenNoInstanceOfTheBoundReleaseRuns) {
   EXPECT_EQ(cad::Application::running(links::cadRelease()), nullptr);
   cad::Application::install(links::cadRelease(), Document::fromTemplate());
   links::warnIfNoCad();
-  EXPECT_EQ(messages, (std::vector<std::string>{"Zendavo: lotfan autocad ra baz konid",
-                                                "Zendavo: lotfan autocad ra baz konid"}));
+  // No title of its own: the program's default, which this test leaves unset.
+  EXPECT_EQ(messages, (std::vector<std::string>{": lotfan autocad ra baz konid",
+                                                ": lotfan autocad ra baz konid"}));
 }
 
 }  // namespace

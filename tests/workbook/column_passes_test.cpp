@@ -195,7 +195,7 @@ TEST_F(GroupColumns, LeavesWhatComparingEveryPairLeavesOnRandomTables) {
     grouptest::installRandomTable(seed, kRows, errorEvery);
     const grouptest::Outcome expected = grouptest::outcomeOf(grouptest::groupAllPairs, kRows);
     grouptest::installRandomTable(seed, kRows, errorEvery);
-    EXPECT_EQ(grouptest::outcomeOf(plancolumn::groupColumns, kRows), expected);
+    EXPECT_EQ(grouptest::outcomeOf(workbook::groupColumns, kRows), expected);
     failures += expected.failure.has_value();
   }
   // Both kinds of table were met: some ended with a failure, most did not.
