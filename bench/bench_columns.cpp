@@ -43,8 +43,8 @@ void installBuilding(const std::string& cells) {
 }
 
 void columnCommand() {
-  plancolumn::groupColumns();
-  plancolumn::lastColumnEntry();
+  workbook::groupColumns();
+  workbook::lastColumnEntry();
   drawings::drawColumnPlan();
   drawings::drawColumnSections();
   drawings::drawColumnDetails();
@@ -78,7 +78,7 @@ void BM_GroupColumns(benchmark::State& state) {
     state.PauseTiming();
     grouptest::installRandomTable(7, kGroupRows, 0);
     state.ResumeTiming();
-    plancolumn::groupColumns();
+    workbook::groupColumns();
   }
 }
 BENCHMARK(BM_GroupColumns)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -93,7 +93,7 @@ int differingTables() {
     grouptest::installRandomTable(seed, kRows, errorEvery);
     const auto expected = grouptest::outcomeOf(grouptest::groupAllPairs, kRows);
     grouptest::installRandomTable(seed, kRows, errorEvery);
-    differing += grouptest::outcomeOf(plancolumn::groupColumns, kRows) != expected;
+    differing += grouptest::outcomeOf(workbook::groupColumns, kRows) != expected;
   }
   return differing;
 }
