@@ -175,7 +175,6 @@ TEST_F(ColumnDetailsTest, StoreyCountDecidesHowManyStoreysAreDrawn) {
     SCOPED_TRACE(c.storeyCount);
     draw({base, twoStoreys, {{"13!Q1", c.storeyCount}}});
     EXPECT_EQ(entitiesOn<cad::Text>("715").size(), 2 * c.sections);  // label and size text
-    TearDown();
   }
 }
 
@@ -240,7 +239,6 @@ TEST_F(ColumnDetailsTest, SectionLookupTakesTheLastMatchAndCallsOutCornerBarsApa
     draw({base, c.cells});
     EXPECT_THAT(textsOn("711").front(), c.callout);
     EXPECT_THAT(textsOn("715")[1], c.size);
-    TearDown();
   }
 }
 
@@ -275,7 +273,6 @@ TEST_F(ColumnDetailsTest, TheBarLeaderRunsFurtherWithTwoBarSizes) {
     ASSERT_NE(leader, marks.end());
     EXPECT_THAT((*leader)->vertices()[3].x, DoubleNear(runEnd, 1e-9));
     EXPECT_EQ((*leader)->vertices()[0].endWidth, 0.05);
-    TearDown();
   }
 }
 
@@ -325,7 +322,6 @@ TEST_F(ColumnDetailsTest, JointTieLabelFollowsItsTwoOptionCells) {
       ASSERT_NE(leader, band.end());
       EXPECT_THAT((*leader)->vertices()[2].x, DoubleNear(c.leaderEnd, 1e-9));
     }
-    TearDown();
   }
 }
 
@@ -333,7 +329,6 @@ TEST_F(ColumnDetailsTest, FractionalOrMissingJointTieCounts) {
   draw({base, {{"13!HL2", "3.5"}, {"13!BC15", "1"}, {"13!BE15", "1"}}});
   EXPECT_EQ(ticks().size(), 3u + 4 + 2 + 4 + 1);
   EXPECT_NE(text("3.5%%c10@10"), nullptr);
-  TearDown();
   draw({base, {{"13!HL2", ""}, {"13!BC15", "1"}}});
   EXPECT_EQ(ticks().size(), 4u + 2 + 4 + 1);
 }
@@ -367,7 +362,6 @@ TEST_F(ColumnDetailsTest, MiddleCalloutWritesTheCountWhenAsked) {
       if ((y > -7.0 && y < -6.7) || y == 0) middle.push_back(y);
     }
     EXPECT_THAT(middle, Pointwise(DoubleNear(1e-9), c.middleTicks));
-    TearDown();
   }
 }
 
@@ -424,7 +418,6 @@ TEST_F(ColumnDetailsTest, FoundationTiesByLengthOrByTable) {
     }
     EXPECT_EQ(foundation, c.belowFoot);
     EXPECT_NE(text(c.callout), nullptr);
-    TearDown();
   }
 }
 
@@ -442,7 +435,6 @@ TEST_F(ColumnDetailsTest, FoundationTieCalloutOnlyWhenAsked) {
               marks);
     const std::vector<std::string> callouts = textsOn("713");
     EXPECT_EQ(std::count(callouts.begin(), callouts.end(), "2%%C10@15"), marks > 0 ? 1 : 0);
-    TearDown();
   }
 }
 
@@ -464,7 +456,6 @@ TEST_F(ColumnDetailsTest, TheFootIsDrawnWhereTheColumnLineEnds) {
     SCOPED_TRACE(c.name);
     draw({base, twoStoreys, {{"13!Q1", ""}, {"13!U2", ""}}, c.cells});
     EXPECT_EQ(entitiesOn<cad::Text>("717").size(), 3 * c.titles);
-    TearDown();
   }
 }
 
@@ -536,12 +527,10 @@ TEST_F(ColumnDetailsTest, AnUnusableCellSkipsOnlyWhatNeedsIt) {
   EXPECT_THAT(textsOn("713"), IsEmpty());
   EXPECT_EQ(ticks().size(), 2u + 4 + 2 + 4 + 1);
   EXPECT_NE(text("secC3-C3"), nullptr);
-  TearDown();
 
   // A joint tie count beyond the tie counter draws no joint tie.
   draw({base, {{"13!HL2", "1e9"}}});
   EXPECT_EQ(ticks().size(), 4u + 2 + 4 + 1);
-  TearDown();
 
   // An error value as column mark: its test fails, so the row is drawn, but the title
   // that would show it is not.
@@ -570,7 +559,6 @@ TEST_F(ColumnDetailsTest, ACoordinateThatCannotBeWorkedOutKeepsThatPointsEarlier
   ASSERT_NE(foot, bars.end());
   EXPECT_EQ((*foot)->vertices()[2].y, 0);
   EXPECT_THAT((*foot)->vertices()[0].y, DoubleNear(-11.2 - 0.4, 1e-9));
-  TearDown();
 
   // The bar call-out height places the section-cut label and mark: none of them moves from
   // where no storey has put it, while the label, with a height of its own, is still drawn.
@@ -579,7 +567,6 @@ TEST_F(ColumnDetailsTest, ACoordinateThatCannotBeWorkedOutKeepsThatPointsEarlier
   const auto cut = entitiesOn<cad::Polyline>("715");
   ASSERT_EQ(cut.size(), 1u);
   for (const cad::Vertex& v : cut.front()->vertices()) EXPECT_EQ(v.x, 0);
-  TearDown();
 
   // A footing depth that is no number: the footing line and the title block keep their
   // earlier height, 0 before the first foot.
@@ -588,7 +575,6 @@ TEST_F(ColumnDetailsTest, ACoordinateThatCannotBeWorkedOutKeepsThatPointsEarlier
     EXPECT_EQ(v.y, 0);
   }
   for (const cad::Text* title : entitiesOn<cad::Text>("717")) EXPECT_EQ(title->insertion().y, 0);
-  TearDown();
 
   // A joint tie spacing that is no number: the label shows it, and the band's ticks stay
   // where no storey has put them.
@@ -596,7 +582,6 @@ TEST_F(ColumnDetailsTest, ACoordinateThatCannotBeWorkedOutKeepsThatPointsEarlier
   EXPECT_EQ(text("2%%c10@abc")->insertion().y, 0);
   const std::vector<double> band = ticks();
   EXPECT_EQ(std::count(band.begin(), band.end(), 0.0), 2);
-  TearDown();
 
   // A foundation tie spacing that is no number: no tie of the foundation can be placed, so
   // every tick stays where no foot has put one; the call-out still shows the cell.
@@ -624,7 +609,6 @@ TEST_F(ColumnDetailsTest, ConfinementCalloutsShowTheSpacingAsHeldAndNothingBefor
   EXPECT_EQ(std::count(lengths.begin(), lengths.end(), ""), 2);
   // The foundation's ties take the spacing as held; their count cannot be worked out.
   EXPECT_NE(text("%%C10@abc"), nullptr);
-  TearDown();
 
   // A tie size that is no number: the code spacing is never worked out, so no spacing is
   // written, not 0.
@@ -650,7 +634,6 @@ TEST_F(ColumnDetailsTest, AFractionalStoreyCountIsMadeWholeAsCountsAre) {
     SCOPED_TRACE(c.storeyCount);
     draw({base, twoStoreys, {{"13!Q1", c.storeyCount}}});
     EXPECT_EQ(entitiesOn<cad::Text>("715").size(), 2 * c.sections);  // label and size text
-    TearDown();
   }
 }
 
@@ -672,7 +655,6 @@ TEST_F(ColumnDetailsTest, TheStoreyBelowLosesTheClearHeightAndTheJointDepthOneBy
     SCOPED_TRACE(c.name);
     draw({base, twoStoreys, c.cells});
     EXPECT_THAT(text("+0")->insertion().y, DoubleNear(c.top + 0.27, 1e-9));
-    TearDown();
   }
 }
 
@@ -697,7 +679,6 @@ TEST_F(ColumnDetailsTest, TheLevelBelowTheFootIsTakenAsTextAndAnErrorValueKeepsT
                                    [&](const std::string& t) { return t == c.footLevel; });
     ASSERT_NE(foot, levels.end());
     EXPECT_THAT(text(c.footLevel)->insertion().y, DoubleNear(-11.2 + 0.27, 1e-9));
-    TearDown();
   }
 }
 
@@ -747,7 +728,6 @@ TEST_F(ColumnDetailsTest, AClearHeightOrJointDepthThatIsNoNumberLeavesThePointsI
                  [](const std::string& t) { return t.ends_with("@20"); });
     EXPECT_THAT(middle, ElementsAre("8%%c10@20", c.middleCallout));
     EXPECT_THAT(textsOn("717"), ElementsAre("%%UC-7", "scale 1:100", "NO = 4"));
-    TearDown();
   }
 }
 

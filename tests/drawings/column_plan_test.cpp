@@ -169,7 +169,6 @@ TEST_F(ColumnPlanTest, WorkbookWithoutTheSettingsSheetStopsTheCommandBeforeTheBa
 TEST_F(ColumnPlanTest, GridBoundThatIsNotACountStopsTheCommandAfterTheBanner) {
   for (const char* lastRow : {"2!K1 = \"many\"", "2!K1 = 32768", "2!K1 = #REF!"}) {
     SCOPED_TRACE(lastRow);
-    SetUp();
     install(cells({gridSettings, lastRow, "2!L2 = 0", turnedColumn({{"Z2", "1"}})}));
     EXPECT_THROW(drawings::drawColumnPlan(), platform::Failure);
     EXPECT_THAT(entityCalls(), ElementsAre("Utility.Prompt(\" Zendavo! \")"));
@@ -244,7 +243,6 @@ TEST_F(ColumnPlanTest, LastGridRowIsRoundedHalfToEven) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lastRow);
-    SetUp();
     drawn(cells({gridSettings, rows, c.lastRow}));
     EXPECT_EQ(verticalLinesX(), c.xs);
   }
@@ -264,7 +262,6 @@ TEST_F(ColumnPlanTest, ColumnRowsEndOneBeforeQ1) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.q1);
-    SetUp();
     drawn(cells({rows, std::string("2!Q1 = ") + c.q1}));
     std::vector<std::string> widthTexts;
     for (const auto& entity : drawing().entities()) {
@@ -318,7 +315,6 @@ TEST_F(ColumnPlanTest, MarkedRaisedAndPlainColumns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
     EXPECT_EQ(columnCalls(c.cells), c.calls);
   }
 }
@@ -424,7 +420,6 @@ TEST_F(ColumnPlanTest, ColumnBoundThatIsNotANumber) {
   // Under the skipping regime (after a grid row) the column loop makes no pass and the
   // title block follows; before it, the command stops.
   EXPECT_THAT(columnCalls(cells({gridSettings, "2!K1 = 2", "2!Q1 = \"many\""})), IsEmpty());
-  SetUp();
   install(cells({"2!Q1 = \"many\""}));
   EXPECT_THROW(drawings::drawColumnPlan(), platform::Failure);
 }

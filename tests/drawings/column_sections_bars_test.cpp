@@ -26,11 +26,6 @@ class SectionBarsTest : public SectionsTest {
     const auto& v = ring.vertices();
     return {v[0].x / 2, (v[0].y + v[1].y) / 4};
   }
-  void redraw(const std::map<std::string, std::string>& changes) {
-    TearDown();
-    SetUp();
-    draw(changes);
-  }
   static size_t countWhere(const Bulges& bulges, bool faceTies) {
     return static_cast<size_t>(std::count_if(
         bulges.begin(), bulges.end(), [&](const auto& b) { return (b.first < 0) == faceTies; }));
@@ -81,7 +76,7 @@ TEST_F(SectionBarsTest, BarsAndTiesFollowTheCountsAndThePitchOfEachFace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    redraw(c.changes);
+    draw(c.changes);
     EXPECT_EQ(polylines("712", 4).size(), c.bottomRings);
     EXPECT_EQ(polylines("712", 3).size(), c.otherRings);
     const Bulges ties = tieBulges();
@@ -117,10 +112,7 @@ TEST_F(SectionBarsTest, TieHookStyleComesFromTheSettingsWindow) {
       {nullptr, alternating}, {"Form2.Option5", alternating}, {"Form2.Option6", hooked135}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option ? c.option : "neither option");
-    TearDown();
-    SetUp();
-    if (c.option) selectHookOption(c.option);
-    draw(twoRows);
+    draw(twoRows, c.option);
     Bulges expected = c.row;
     expected.insert(expected.end(), c.row.begin(), c.row.end());
     EXPECT_THAT(tieBulges(), ElementsAreArray(expected));
@@ -166,10 +158,7 @@ TEST_F(SectionBarsTest, TiesWrapTheirBarsWithHooksAndEndCaps) {
                   "SetWidth(2, 0.04, 0.04)", "SetBulge(2, 1)", "ScaleEntity((0, 0, 0), 2)"));
 
   // Style 2: hooks of 135 degrees at both bars.
-  TearDown();
-  SetUp();
-  selectHookOption("Form2.Option6");
-  draw(section);
+  draw(section, "Form2.Option6");
   EXPECT_THAT(unnumberedFrom("AddLightWeightPolyline([0.22, 0.42", 12),
               ElementsAre("AddLightWeightPolyline([0.22, 0.42, 0.242929, 0.457071, 0.26, 0.45, "
                           "0.26, 0.05, 0.242929, 0.042929, 0.22, 0.08])",
@@ -225,7 +214,7 @@ TEST_F(SectionBarsTest, BarLabelAndCornerCalloutFollowTheDiametersAndTheSetting)
     std::map<std::string, std::string> changes = {
         {"6!D2", "0.5"}, {"6!C2", "0.5"}, {"6!L2", "3"}, {"6!M2", "3"}, {"6!X2", "8"}};
     for (const auto& [cell, value] : c.changes) changes[cell] = value;
-    redraw(changes);
+    draw(changes);
     // The corner call-out comes with the bottom bars, before the bar label.
     const auto labels = texts("711");
     ASSERT_EQ(labels.size(), 1 + c.callout.size());
@@ -260,7 +249,7 @@ TEST_F(SectionBarsTest, CornerRingsMoveIntoTheHoopCornersWhenTheirSizeDiffers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.corner);
-    redraw({{"6!Q2", c.corner}});
+    draw({{"6!Q2", c.corner}});
     const auto rings = polylines("712", 3);
     ASSERT_EQ(rings.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
@@ -313,7 +302,7 @@ TEST_F(SectionBarsTest, ARowWithoutSideBarsKeepsThePreviousBarCountInItsLabel) {
     SCOPED_TRACE(c.what);
     std::map<std::string, std::string> changes = second;
     for (const auto& [cell, value] : c.changes) changes[cell] = value;
-    redraw(changes);
+    draw(changes);
     std::vector<std::string> labels;
     for (const auto* text : texts("711")) {
       if (!text->text().starts_with("4%%c25")) labels.push_back(text->text());
@@ -343,7 +332,7 @@ TEST_F(SectionBarsTest, BarCountsAreWholeNumbersAndOneThatCannotBeReadKeepsThePr
     std::map<std::string, std::string> changes = second;
     changes["6!L3"] = c.l;
     changes["6!M3"] = c.m;
-    redraw(changes);
+    draw(changes);
     // The first section's own: three bars between the corners of each face, ten side bars.
     const auto bottom = polylines("712", 4);
     EXPECT_EQ(bottom.size(), 3 + c.bottomRings);

@@ -61,13 +61,11 @@ std::string SectionsTest::sectionCells(const std::map<std::string, std::string>&
   return out;
 }
 
-void SectionsTest::draw(const std::map<std::string, std::string>& changes) {
+void SectionsTest::draw(const std::map<std::string, std::string>& changes, const char* hookOption) {
   install(sectionCells(changes));
+  ui::unloadAll();
+  if (hookOption) ui::control(hookOption).setValue(1);
   drawings::drawColumnSections();
-}
-
-void SectionsTest::selectHookOption(const char* option) {
-  ui::control(option).setValue(1);
 }
 
 std::vector<std::string> SectionsTest::entitySteps() const {

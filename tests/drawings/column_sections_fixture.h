@@ -20,10 +20,11 @@ class SectionsTest : public DrawingTest {
 
   // The plain section's cells with `changes` ("6!L2" -> "5"); a value "-" leaves the cell out.
   static std::string sectionCells(const std::map<std::string, std::string>& changes = {});
-  // Draws the sheet of the plain section changed by `changes`, into a drawing from the template.
-  void draw(const std::map<std::string, std::string>& changes = {});
-  // Selects one tie hook option of the settings window.
-  static void selectHookOption(const char* option);
+  // Draws the sheet of the plain section changed by `changes`, into a drawing from the
+  // template, with the settings window as designed but for `hookOption` ("Form2.Option6")
+  // selected when given.
+  void draw(const std::map<std::string, std::string>& changes = {},
+            const char* hookOption = nullptr);
 
   // Every entity made by an Add call, with its set-up calls: "Polyline: Layer 712, SetWidth,
   // SetBulge, ScaleEntity" (layers and styles with their names).

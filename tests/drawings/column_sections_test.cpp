@@ -141,8 +141,6 @@ TEST_F(ColumnSectionsTest, SectionsFollowOneAnotherByThePreviousWidthAndTheGap) 
     const std::vector<double> starts = outlineStarts(polylines("711", 4));
     ASSERT_EQ(starts.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(starts[i], c.starts[i], 1e-9) << i;
-    TearDown();
-    SetUp();
   }
 }
 
@@ -190,8 +188,6 @@ TEST_F(ColumnSectionsTest, CoverComesFromTheHandCellTheKColumnOrTheVColumn) {
     ASSERT_EQ(labels.size(), 6u);
     EXPECT_EQ(labels[1]->text(), c.label);
     EXPECT_EQ(labels[5]->text(), c.label);
-    TearDown();
-    SetUp();
   }
 }
 
@@ -205,8 +201,6 @@ TEST_F(ColumnSectionsTest, NoSectionCountDrawsNothingAndAnUnreadableOneEndsTheCo
   // alone, 2.5 gives rows 2 to 4.
   for (const auto& [count, sections] : {std::pair{"1.5", 1u}, std::pair{"2.5", 3u}}) {
     SCOPED_TRACE(count);
-    TearDown();
-    SetUp();
     draw({{"6!S1", count}});
     EXPECT_EQ(outlineStarts(polylines("711", 4)).size(), sections);
   }
@@ -274,8 +268,6 @@ TEST_F(ColumnSectionsTest, AScaleThatGivesNoFactorLeavesTheSectionAtItsTrueSize)
     const auto notes = texts("719");
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]->text(), c.note);
-    TearDown();
-    SetUp();
   }
 }
 
@@ -295,8 +287,6 @@ TEST_F(ColumnSectionsTest, EveryEntityIsScaledOnceAboutTheOriginByAHundredOverTh
         std::count_if(calls.begin(), calls.end(),
                       [](const std::string& call) { return call.starts_with("ScaleEntity"); }),
         29);
-    TearDown();
-    SetUp();
   }
 }
 
@@ -322,8 +312,6 @@ TEST_F(ColumnSectionsTest, HoopCornersFollowTheLargerBarAndTheHookLegTheFaceBar)
     EXPECT_TRUE(outer[0]->closed());
     EXPECT_TRUE(inner[0]->closed());
     EXPECT_FALSE(leg[0]->closed());
-    TearDown();
-    SetUp();
   }
 }
 

@@ -8,10 +8,19 @@
 namespace cad = platform::cad;
 namespace sheet = platform::sheet;
 
-void DrawingTest::SetUp() {
+namespace {
+
+// No application running, and a journal that keeps calls from now on.
+void startAfresh() {
   sheet::Application::reset();
   cad::Application::reset();
   cad::Application::journal().setKeeping(true);
+}
+
+}  // namespace
+
+void DrawingTest::SetUp() {
+  startAfresh();
 }
 
 void DrawingTest::TearDown() {
@@ -21,6 +30,7 @@ void DrawingTest::TearDown() {
 }
 
 void DrawingTest::install(std::string_view cells, std::unique_ptr<cad::Document> drawing) {
+  startAfresh();
   sheet::Application::install(sheet::Workbook::fromCells(cells));
   cad::Application::install(links::cadRelease(), std::move(drawing));
   cad::Application::journal().clear();

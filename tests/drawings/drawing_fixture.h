@@ -17,7 +17,8 @@ class DrawingTest : public ::testing::Test {
   void TearDown() override;
 
   // Installs the workbook described by `cells` and a CAD application of the bound release
-  // with `drawing` open (none when null), with an empty journal.
+  // with `drawing` open (none when null) as the only running ones, with an empty journal:
+  // each call starts a case of its own.
   void install(std::string_view cells, std::unique_ptr<platform::cad::Document> drawing =
                                            platform::cad::Document::fromTemplate());
   platform::cad::Document& drawing();
