@@ -42,7 +42,7 @@ constexpr NumberBox kNumberBoxes[] = {
     {"Text10", "The bar length after the bend in the footing"},
     {"Text12", "The anchorage length factor"},
     {"Text13", "The magnification of the joist-direction drawing"},
-    {"Text4", "The diameter of the additional bars", {workbook::DrawingSettingsSheet, "N12"}},
+    {"Text4", "The diameter of the additional bars", form2_cells::additionalBarDiameter},
     {"Text5", "The bar diameter of the beam stirrups"},
     {"Text6", "The cover of the beam bars"},
     {"Text7", "The tie spacing of the special zone"},
@@ -139,8 +139,7 @@ bool passesRangeTests(const Numbers& numbers) {
 using CellSource = std::function<std::optional<CellValue>(const Numbers&)>;
 
 struct Write {
-  int sheet;
-  std::string_view address;
+  workbook::SharedCell cell;
   CellSource value;
 };
 
@@ -182,34 +181,35 @@ CellSource stateOf(std::string_view box) {
 
 constexpr int kSettings = workbook::DrawingSettingsSheet;
 constexpr int kColumns = workbook::ColumnDrawingSheet;
-constexpr std::string_view kDirection = "S9";
+constexpr workbook::SharedCell kDirection{kSettings, "S9"};
 
 const std::vector<Write>& writes() {
+  namespace cells = form2_cells;
   static const std::vector<Write> table = {
-      {kSettings, "D18", number("Text1", 10)},
-      {kSettings, "D13", number("Text3")},
-      {kSettings, "D14", number("Text9")},
-      {kSettings, "D15", number("Text10")},
-      {kSettings, "N12", number("Text4")},
-      {kSettings, "N13", number("Text5")},
-      {kSettings, "N14", number("Text6", 10)},
-      {kSettings, "I18", number("Text7")},
-      {kSettings, "D16", number("Text14")},
-      {kSettings, "N15", number("Text8", 100)},
-      {kSettings, workbook::columnSectionScale.address, text("Text15")},
-      {kSettings, kDirection, whole([] { return form2("Combo1").text() == "Direction X"; })},
-      {kSettings, "S12", whole([] { return !isSet("Option2"); })},
-      {kSettings, workbook::coverByHand.address, whole([] { return isSet("Option4"); })},
-      {kSettings, "S22", tickedOf("Check1", "Check2")},
-      {kSettings, "S21", text("Text11")},
-      {kSettings, "N16", number("Text12")},
-      {kSettings, "N17", number("Text13")},
-      {kSettings, "S20", tickedOf("Check4", "Check3")},
-      {kSettings, "H13", tickedOf("Check5", "Check6")},
-      {kColumns, workbook::roundColumnStirrups.address, stateOf("Check7")},
-      {kColumns, workbook::writeMiddleStirrupCount.address, stateOf("Check8")},
-      {kColumns, workbook::columnDetailScale.address, text("Text16")},
-      {kColumns, workbook::foundationCover.address, number("Text2")},
+      {{kSettings, "D18"}, number("Text1", 10)},
+      {cells::columnTieDiameter, number("Text3")},
+      {cells::footingHeight, number("Text9")},
+      {cells::barLengthPastBend, number("Text10")},
+      {cells::additionalBarDiameter, number("Text4")},
+      {cells::beamStirrupDiameter, number("Text5")},
+      {cells::beamCover, number("Text6", 10)},
+      {cells::specialZoneTieSpacing, number("Text7")},
+      {cells::middleZoneTieSpacing, number("Text14")},
+      {cells::cutOffExtension, number("Text8", 100)},
+      {workbook::columnSectionScale, text("Text15")},
+      {kDirection, whole([] { return form2("Combo1").text() == "Direction X"; })},
+      {{kSettings, "S12"}, whole([] { return !isSet("Option2"); })},
+      {workbook::coverByHand, whole([] { return isSet("Option4"); })},
+      {cells::beamDataBelow, tickedOf("Check1", "Check2")},
+      {cells::sectionSpacingIncrease, text("Text11")},
+      {cells::anchorageLengthFactor, number("Text12")},
+      {cells::joistDrawingMagnification, number("Text13")},
+      {cells::mezzanineStoreyAboveNamed, tickedOf("Check4", "Check3")},
+      {cells::tieSpacingsByHand, tickedOf("Check5", "Check6")},
+      {workbook::roundColumnStirrups, stateOf("Check7")},
+      {workbook::writeMiddleStirrupCount, stateOf("Check8")},
+      {workbook::columnDetailScale, text("Text16")},
+      {workbook::foundationCover, number("Text2")},
   };
   return table;
 }
@@ -226,9 +226,9 @@ void saveForm2() {
   for (const Write& write : writes()) {
     const std::optional<CellValue> value = write.value(numbers);
     if (!value) continue;
-    sheets[write.sheet]->range(write.address).setValue(*value);
+    sheets[write.cell.sheet]->range(write.cell.address).setValue(*value);
     // The X-direction beam plan comes up as soon as that direction is chosen.
-    if (write.address == kDirection && platform::equalsNumber(*value, 1)) showXDirectionDialog();
+    if (write.cell == kDirection && platform::equalsNumber(*value, 1)) showXDirectionDialog();
   }
   ui::window("Form2").hide();
 }

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "links/links.h"
@@ -220,19 +221,21 @@ auto setter(std::string_view box, int value) {
 constexpr int kSettings = workbook::DrawingSettingsSheet;
 constexpr int kColumns = workbook::ColumnDrawingSheet;
 
-constexpr BoxCell kSizes[] = {{"Form2.Text3", "D13"},
-                              {"Form2.Text9", "D14"},
-                              {"Form2.Text10", "D15"},
-                              {"Form2.Text4", "N12"},
-                              {"Form2.Text5", "N13"}};
+namespace cells = form2_cells;
+
+constexpr BoxCell kSizes[] = {{"Form2.Text3", cells::columnTieDiameter.address},
+                              {"Form2.Text9", cells::footingHeight.address},
+                              {"Form2.Text10", cells::barLengthPastBend.address},
+                              {"Form2.Text4", cells::additionalBarDiameter.address},
+                              {"Form2.Text5", cells::beamStirrupDiameter.address}};
 constexpr BoxCell kSectionScale[] = {{"Form2.Text15", workbook::columnSectionScale.address}};
-constexpr BoxCell kBeamNumbers[] = {{"Form2.Text11", "S21"},
-                                    {"Form2.Text12", "N16"},
-                                    {"Form2.Text13", "N17"},
-                                    {"Form2.Text7", "I18"}};
+constexpr BoxCell kBeamNumbers[] = {{"Form2.Text11", cells::sectionSpacingIncrease.address},
+                                    {"Form2.Text12", cells::anchorageLengthFactor.address},
+                                    {"Form2.Text13", cells::joistDrawingMagnification.address},
+                                    {"Form2.Text7", cells::specialZoneTieSpacing.address}};
 constexpr BoxCell kColumnDetail[] = {{"Form2.Text16", workbook::columnDetailScale.address},
                                      {"Form2.Text2", workbook::foundationCover.address}};
-constexpr BoxCell kMiddleSpacing[] = {{"Form2.Text14", "D16"}};
+constexpr BoxCell kMiddleSpacing[] = {{"Form2.Text14", cells::middleZoneTieSpacing.address}};
 
 class Form2Filler {
  public:
@@ -242,19 +245,16 @@ class Form2Filler {
   void fill() {
     fillBoxes(settings_, kSettings, kSizes);
     // Stored fractions shown in the units that the user types.
-    withCell(settings_, kSettings, "N14",
-             [](const CellValue& value) { fillScaled("Form2.Text6", value, 10); });
-    withCell(settings_, kSettings, "N15",
-             [](const CellValue& value) { fillScaled("Form2.Text8", value, 100); });
+    read(cells::beamCover, [](const CellValue& value) { fillScaled("Form2.Text6", value, 10); });
+    read(cells::cutOffExtension,
+         [](const CellValue& value) { fillScaled("Form2.Text8", value, 100); });
     fillBoxes(settings_, kSettings, kSectionScale);
-    choose(kSettings, "S22", setter("Check1", 1), setter("Check2", 1));
+    choose(cells::beamDataBelow, setter("Check1", 1), setter("Check2", 1));
     fillBoxes(settings_, kSettings, kBeamNumbers);
-    choose(kSettings, "S20", setter("Check4", 1), setter("Check3", 1));
-    choose(kSettings, "H13", setter("Check5", 1), setter("Check6", 1));
-    choose(kColumns, workbook::roundColumnStirrups.address, setter("Check7", 1),
-           setter("Check7", 0));
-    choose(kColumns, workbook::writeMiddleStirrupCount.address, setter("Check8", 1),
-           setter("Check8", 0));
+    choose(cells::mezzanineStoreyAboveNamed, setter("Check4", 1), setter("Check3", 1));
+    choose(cells::tieSpacingsByHand, setter("Check5", 1), setter("Check6", 1));
+    choose(workbook::roundColumnStirrups, setter("Check7", 1), setter("Check7", 0));
+    choose(workbook::writeMiddleStirrupCount, setter("Check8", 1), setter("Check8", 0));
     fillBoxes(columns_, kColumns, kColumnDetail);
     fillBoxes(settings_, kSettings, kMiddleSpacing);
   }
@@ -262,10 +262,14 @@ class Form2Filler {
  private:
   Worksheet& sheet(int position) { return position == kSettings ? settings_ : columns_; }
 
+  template <class Use>
+  void read(const workbook::SharedCell& cell, Use&& use) {
+    workbook::fromCell(sheet(cell.sheet), cell, std::forward<Use>(use));
+  }
+
   template <class One, class Zero>
-  void choose(int position, std::string_view address, One whenOne, Zero whenZero) {
-    withCell(sheet(position), position, address,
-             [&](const CellValue& value) { onOneOrZero(value, whenOne, whenZero); });
+  void choose(const workbook::SharedCell& cell, One whenOne, Zero whenZero) {
+    read(cell, [&](const CellValue& value) { onOneOrZero(value, whenOne, whenZero); });
   }
 
   Worksheet& settings_;

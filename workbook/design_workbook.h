@@ -27,6 +27,8 @@ inline constexpr int WallSheet = 22;
 struct SharedCell {
   int sheet;
   std::string_view address;
+
+  bool operator==(const SharedCell&) const = default;
 };
 
 inline constexpr SharedCell workbookVersionMarker{ColumnDrawingSheet, "AP15"};
