@@ -18,6 +18,14 @@ inline std::filesystem::path scratchPath(const std::string& name) {
          ("zendavo-cad-" + std::to_string(getpid()) + "-" + name);
 }
 
+// `drawing` written as DXF into a scratch file named after `name`.
+inline std::filesystem::path written(const platform::cad::Document& drawing,
+                                     const std::string& name) {
+  const std::filesystem::path file = scratchPath(name + ".dxf");
+  drawing.writeDxf(file);
+  return file;
+}
+
 // A running CAD application with one drawing open and an empty journal that keeps calls.
 class CadTest : public ::testing::Test {
  protected:

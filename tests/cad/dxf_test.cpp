@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "tests/cad/cad_fixture.h"
-#include "tests/cad/dxf_report.h"
-#include "tests/driver/drive_runner.h"
+#include "tests/support/dxf_read_back.h"
 
 namespace {
 
@@ -59,12 +58,7 @@ TEST_F(DxfTest, DimensionFiguresStandAtTheirHomePosition) {
 }
 
 TEST(DxfDriveTest, PlanSpacingFiguresStandInTheMiddleOfTheirSpans) {
-  DriveFolder folder;
-  const DriveRun run =
-      folder.drive({"--workbook", ZENDAVO_SOURCE_DIR "/examples/sample-building.cells",
-                    "--save-drawing", "plan.dxf", "menu:File/column"});
-  ASSERT_EQ(run.status, 0) << run.errors;
-  const auto figures = linesStarting(dxfReport({folder.path() / "plan.dxf"}), "dimtext ");
+  const auto figures = linesStarting(drawSampleBuilding("menu:File/column").facts, "dimtext ");
   ASSERT_FALSE(figures.empty());
   EXPECT_THAT(figures, Each(EndsWith(" home 0.000000 0.150000")));
 }

@@ -4,16 +4,13 @@
 #include <fstream>
 #include <string>
 
-#include "tests/cad/dxf_report.h"
 #include "tests/cad/pictures.h"
-#include "tests/driver/drive_runner.h"
+#include "tests/support/dxf_read_back.h"
 
 namespace {
 
 using ::testing::Contains;
 using ::testing::IsEmpty;
-
-const char* const kSampleBuilding = ZENDAVO_SOURCE_DIR "/examples/sample-building.cells";
 
 // The window of the drawing that holds each of the sample building's drawings.
 const char* const kPlanWindow = "zoom:-3,-1,18,15";
@@ -23,10 +20,10 @@ const char* const kDetailsWindow = "zoom:-4,-26,15,-8.5";
 TEST(WindowDriveTest, TheSampleBuildingsDrawingsAreDrawnAsTheReferencesShowThem) {
   DriveFolder folder;
   const DriveRun run =
-      folder.drive({"--workbook", kSampleBuilding, "--cad-window", "menu:File/column", kPlanWindow,
-                    "cad:File/Export as PNG...=plan.png", kSectionsWindow,
-                    "cad:File/Export as PNG...=sections.png", kDetailsWindow,
-                    "cad:File/Export as PNG...=details.png"});
+      folder.driveOn(kSampleBuilding, {"--cad-window", "menu:File/column", kPlanWindow,
+                                       "cad:File/Export as PNG...=plan.png", kSectionsWindow,
+                                       "cad:File/Export as PNG...=sections.png", kDetailsWindow,
+                                       "cad:File/Export as PNG...=details.png"});
   ASSERT_EQ(run.status, 0) << run.errors;
   for (const char* picture : {"plan.png", "sections.png", "details.png"})
     EXPECT_LT(differenceFromReference(folder.path() / picture, picture), 0.02) << picture;
@@ -45,8 +42,9 @@ int entitiesMade(const std::filesystem::path& journal) {
 
 TEST(WindowDriveTest, FileSaveWritesTheColumnDrawingsWithEveryEntityOfTheJournal) {
   DriveFolder folder;
-  const DriveRun run = folder.drive({"--workbook", kSampleBuilding, "--cad-window", "--journal",
-                                     "journal.jsonl", "menu:File/column", "cad:File/Save"});
+  const DriveRun run = folder.driveOn(
+      kSampleBuilding,
+      {"--cad-window", "--journal", "journal.jsonl", "menu:File/column", "cad:File/Save"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_THAT(linesWith(run.log, "\"failure\""), IsEmpty());
 

@@ -1,34 +1,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QJsonObject>
-
-#include "tests/drawings/dxf_read_back.h"
-#include "tests/driver/drive_runner.h"
+#include "tests/support/dxf_read_back.h"
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using ::testing::IsSupersetOf;
 
 namespace {
 
 TEST(ColumnDetailsDriveTest, SampleBuildingDetailSheetsAreWrittenOnTheirLayers) {
-  DriveFolder folder;
-  const DriveRun run =
-      folder.drive({"--workbook", ZENDAVO_SOURCE_DIR "/examples/sample-building.cells",
-                    "--save-drawing", "details.dxf", "menu:File/column"});
-  ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_THAT(linesWith(run.log, "\"failure\""), IsEmpty());
+  const auto [run, drawing] = drawSampleBuilding("menu:File/column");
+  ASSERT_FALSE(drawing.empty()) << "ezdxf could not read the drawing";
   EXPECT_THAT(linesWith(run.log, "Tashvorin"),
               ElementsAre(R"({"event":"prompt","text":" Tashvorin ,    "})"));
 
-  const QJsonObject drawing = readBack(folder.path() / "details.dxf");
-  ASSERT_FALSE(drawing.isEmpty()) << "ezdxf could not read the drawing";
-  EXPECT_EQ(drawing["errors"].toInt(-1), 0);
-  const QJsonObject entities = drawing["entities"].toObject();
-  for (const char* layer : {"LWPOLYLINE@711", "LWPOLYLINE@712", "LWPOLYLINE@713", "LWPOLYLINE@714",
-                            "LWPOLYLINE@715", "LWPOLYLINE@716"}) {
-    EXPECT_GT(entities[layer].toInt(), 0) << layer;
+  for (const char* layer : {"711", "712", "713", "714", "715", "716"}) {
+    EXPECT_GT(entityCount(drawing, "LWPOLYLINE", layer), 0) << layer;
   }
   // C3 over two storeys with its foot below the second; C5 over one storey.
   EXPECT_THAT(textsOn(drawing, "717"),

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/driver/drive_runner.h"
+#include "tests/support/drive_runner.h"
 
 // The column detail sheets drawn by the column command, read back from the CAD journal.
 namespace {
@@ -98,10 +98,9 @@ class DetailSheetsDrive : public ::testing::Test {
     for (const auto& [cell, value] : cells) {
       if (!value.empty()) workbook += cell + " = " + value + "\n";
     }
-    const auto file = folder.write("workbook.cells", workbook);
     const auto journal = folder.path() / "journal.jsonl";
-    const DriveRun run = folder.drive(
-        {"--workbook", file.string(), "--journal", journal.string(), "menu:File/column"});
+    const DriveRun run =
+        folder.driveOn(CellsText{workbook}, {"--journal", journal.string(), "menu:File/column"});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(linesWith(run.log, R"("event":"failure")").empty());
     return readJournal(journal);

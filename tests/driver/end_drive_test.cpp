@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "tests/driver/drive_runner.h"
+#include "tests/support/drive_runner.h"
 
 // The program's end as zendavo-drive runs it: `menu:File/exit` ends the run as the engineer's
 // program ends, writing each changed workbook and drawing to its file.
@@ -12,25 +9,15 @@ namespace {
 namespace fs = std::filesystem;
 using Log = std::vector<std::string>;
 
-std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 class EndDrive : public ::testing::Test {
  protected:
   // The program's workbook with one column, as the file at the drive root: the column
   // command writes the column's group into it.
   void SetUp() override {
-    const auto cells =
-        folder.write("workbook.cells",
-                     "13!AP15 = \"v9\"\n13!AU15 = 50\n14!H11 = 50\n13!S1 = 1\n13!A2 = \"C1\"\n");
+    const CellsText cells{
+        "13!AP15 = \"v9\"\n13!AU15 = 50\n14!H11 = 50\n13!S1 = 1\n13!A2 = \"C1\"\n"};
     fs::create_directories(root);
-    ASSERT_EQ(
-        folder.drive({"--workbook", cells.string(), "--save-workbook", workbook.string()}).status,
-        0);
+    ASSERT_EQ(folder.driveOn(cells, {"--save-workbook", workbook.string()}).status, 0);
   }
   void TearDown() override { fs::permissions(root, fs::perms::owner_all); }
 
@@ -46,18 +33,18 @@ class EndDrive : public ::testing::Test {
 };
 
 TEST_F(EndDrive, ExitWritesTheChangedWorkbookAndTheNewDrawing) {
-  const std::string before = bytesOf(workbook);
+  const std::string before = fileContents(workbook);
   const DriveRun run = folder.drive(columnThenExit());
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(linesWith(run.log, R"("event":"message","title":"Zendavo")").empty());
   EXPECT_EQ(linesWith(run.log, R"({"event":"unload","window":"Form1"})").size(), 1u);
-  EXPECT_TRUE(bytesOf(fs::path(workbook) += ".bak") == before);
-  EXPECT_FALSE(bytesOf(workbook) == before);
+  EXPECT_TRUE(fileContents(fs::path(workbook) += ".bak") == before);
+  EXPECT_FALSE(fileContents(workbook) == before);
   EXPECT_TRUE(fs::exists(folder.path() / "Drawing1.dxf"));
 }
 
 TEST_F(EndDrive, AWorkbookFolderThatCannotBeWrittenIsReportedAndTheDrawingStillWritten) {
-  const std::string before = bytesOf(workbook);
+  const std::string before = fileContents(workbook);
   fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                             fs::perms::group_exec | fs::perms::others_read |
                             fs::perms::others_exec);
@@ -67,7 +54,7 @@ TEST_F(EndDrive, AWorkbookFolderThatCannotBeWrittenIsReportedAndTheDrawingStillW
   const Log messages = linesWith(run.log, R"("event":"message","title":"Zendavo")");
   ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(run.log);
   EXPECT_NE(messages[0].find(workbook.string() + ": "), std::string::npos) << messages[0];
-  EXPECT_TRUE(bytesOf(workbook) == before);
+  EXPECT_TRUE(fileContents(workbook) == before);
   EXPECT_TRUE(fs::exists(folder.path() / "Drawing1.dxf"));
 }
 

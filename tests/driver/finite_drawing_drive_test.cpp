@@ -6,18 +6,11 @@
 #include <regex>
 #include <sstream>
 
-#include "tests/driver/drive_runner.h"
+#include "tests/support/drive_runner.h"
 
 // A drawing never holds an infinity or NaN: a scaling whose result would is refused like a
 // bad argument, the drawing skips it, and what is written holds only finite numbers.
 namespace {
-
-std::string contents(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The lines of a DXF file that read whole as numbers that are not finite.
 std::vector<std::string> nonFiniteNumbers(const std::string& dxf) {
@@ -33,14 +26,12 @@ std::vector<std::string> nonFiniteNumbers(const std::string& dxf) {
 
 TEST(FiniteDrawingDrive, ATinyDetailScaleLeavesNoInfinityInTheWrittenDrawing) {
   DriveFolder folder;
-  std::string cells =
-      contents(std::filesystem::path(ZENDAVO_SOURCE_DIR) / "examples" / "sample-building.cells");
-  cells = std::regex_replace(cells, std::regex("\n13!AU15 = [^\n]*"), "\n13!AU15 = 1e-300");
-  const auto workbook = folder.write("building.cells", cells);
+  const CellsText cells{std::regex_replace(fileContents(kSampleBuilding),
+                                           std::regex("\n13!AU15 = [^\n]*"), "\n13!AU15 = 1e-300")};
   const auto drawing = folder.path() / "drawing.dxf";
   const auto journal = folder.path() / "journal.jsonl";
-  const DriveRun run = folder.drive({"--workbook", workbook.string(), "--journal", journal.string(),
-                                     "--save-drawing", drawing.string(), "menu:File/column"});
+  const DriveRun run = folder.driveOn(cells, {"--journal", journal.string(), "--save-drawing",
+                                              drawing.string(), "menu:File/column"});
   EXPECT_EQ(run.status, 0) << run.errors;
 
   int scalings = 0, refused = 0;
@@ -52,7 +43,7 @@ TEST(FiniteDrawingDrive, ATinyDetailScaleLeavesNoInfinityInTheWrittenDrawing) {
   }
   EXPECT_GT(refused, 0);
   EXPECT_LT(refused, scalings);  // what stays finite is scaled
-  const std::string dxf = contents(drawing);
+  const std::string dxf = fileContents(drawing);
   EXPECT_NE(dxf.find("LWPOLYLINE"), std::string::npos);
   EXPECT_EQ(nonFiniteNumbers(dxf), std::vector<std::string>{});
 }

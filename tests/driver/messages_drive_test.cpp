@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "tests/driver/drive_runner.h"
+#include "tests/support/drive_runner.h"
 
 // What the engineer reads when a cell of the workbook stops the column command: every
 // failure names its worksheet and cell, quotes a value in at most 80 characters, and the
@@ -31,8 +31,8 @@ class MessagesDrive : public ::testing::TestWithParam<Case> {
 };
 
 TEST_P(MessagesDrive, TheMessageNamesTheCell) {
-  const auto workbook = folder.write("workbook.cells", kWorkbook + GetParam().cells);
-  const DriveRun run = folder.drive({"--workbook", workbook.string(), "menu:File/column"});
+  const DriveRun run =
+      folder.driveOn(CellsText{kWorkbook + GetParam().cells}, {"menu:File/column"});
   EXPECT_EQ(run.status, 0) << run.errors;
   const Log messages = linesWith(run.log, R"("event":"message")");
   ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(run.log);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/driver/drive_runner.h"
+#include "tests/support/drive_runner.h"
 
 // Which notices the main window's commands show, driven from outside.
 namespace {
@@ -34,8 +34,7 @@ TEST(NoticesDrive, SectionCommandThatFindsNoWorkbookFileAnnouncesNoDrawing) {
 
 TEST(NoticesDrive, SectionCommandThatFailsAnnouncesNoDrawing) {
   DriveFolder folder;
-  const auto workbook = folder.write("workbook.cells", "6!S1 = \"many\"\n");
-  const DriveRun run = folder.drive({"--workbook", workbook.string(), "menu:File/section"});
+  const DriveRun run = folder.driveOn(CellsText{"6!S1 = \"many\"\n"}, {"menu:File/section"});
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(linesWith(run.log, "\"failure\"").size(), 1u);
   EXPECT_TRUE(linesWith(run.log, show("Form10")).empty());

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "tests/driver/drive_runner.h"
+#include "tests/support/drive_runner.h"
 
 // The main window's commands driven from outside, as zendavo-drive logs them.
 namespace {
@@ -34,10 +34,8 @@ const std::string kProgramWorkbook =
 
 class RoadsDrive : public ::testing::Test {
  protected:
-  DriveRun driveOn(const std::string& cells, std::vector<std::string> arguments) {
-    const auto workbook = folder.write("workbook.cells", cells);
-    arguments.insert(arguments.begin(), {"--workbook", workbook.string()});
-    return folder.drive(arguments);
+  DriveRun driveOn(const std::string& cells, const std::vector<std::string>& arguments) {
+    return folder.driveOn(CellsText{cells}, arguments);
   }
   // What the windows did: the log without the drawing's command line and the dumps.
   static Log windows(const DriveRun& run) { return without(run.log, {"prompt", "control"}); }
@@ -141,13 +139,9 @@ TEST_F(RoadsDrive, AMissingWorkbookFileEndsTheCommandWithOneMessage) {
 }
 
 TEST_F(RoadsDrive, TheWorkbookAtTheDriveRootIsOpenedWhenNoSpreadsheetRuns) {
-  const auto cells = folder.write("workbook.cells", kProgramWorkbook);
   const auto root = folder.path() / "root";
   std::filesystem::create_directories(root);
-  ASSERT_EQ(folder
-                .drive({"--workbook", cells.string(), "--save-workbook",
-                        (root / "zendavo.xlsm").string()})
-                .status,
+  ASSERT_EQ(driveOn(kProgramWorkbook, {"--save-workbook", (root / "zendavo.xlsm").string()}).status,
             0);
   const DriveRun run =
       folder.drive({"--no-spreadsheet", "--drive-root", root.string(), "menu:File/column"});

@@ -16,7 +16,7 @@
 
 #include "examples/generated_building.h"
 #include "platform/sheet/archive.h"
-#include "tests/driver/drive_runner.h"
+#include "tests/support/drive_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -24,13 +24,6 @@ namespace {
 
 const fs::path kReferences = fs::path(ZENDAVO_SOURCE_DIR) / "tests/golden/references.txt";
 constexpr int kGeneratedColumns = 200;
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::string sha256(const std::string& bytes) {
   return QCryptographicHash::hash(
@@ -41,7 +34,7 @@ std::string sha256(const std::string& bytes) {
 }
 
 std::string workbookContents(const fs::path& file) {
-  const platform::sheet::Archive archive(readFile(file), file.string());
+  const platform::sheet::Archive archive(fileContents(file), file.string());
   std::string contents;
   for (const std::string& part : archive.parts()) {
     const std::string bytes = archive.read(part);
@@ -72,20 +65,20 @@ void writeReferences(const std::map<std::string, std::string>& hashes) {
 // Runs the column command on `cells` and gives the hashes of the drawing and the workbook.
 std::map<std::string, std::string> outputsOf(const std::string& name, const fs::path& cells,
                                              const DriveFolder& folder) {
-  const DriveRun run = folder.drive({"--workbook", cells.string(), "--save-drawing", name + ".dxf",
-                                     "--save-workbook", name + ".xlsm", "menu:File/column"});
+  const DriveRun run = folder.driveOn(cells, {"--save-drawing", name + ".dxf", "--save-workbook",
+                                              name + ".xlsm", "menu:File/column"});
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(linesWith(run.log, "\"failure\"").empty()) << name;
-  return {{name + ".dxf", sha256(readFile(folder.path() / (name + ".dxf")))},
+  return {{name + ".dxf", sha256(fileContents(folder.path() / (name + ".dxf")))},
           {name + ".xlsm", sha256(workbookContents(folder.path() / (name + ".xlsm")))}};
 }
 
 TEST(GoldenOutputsTest, ColumnCommandWritesTheReferenceDrawingsAndWorkbooks) {
   DriveFolder folder;
-  const fs::path sample = fs::path(ZENDAVO_SOURCE_DIR) / "examples/sample-building.cells";
-  const fs::path generated = folder.write("generated-building.cells",
-                                          generatedBuilding(readFile(sample), kGeneratedColumns));
-  std::map<std::string, std::string> hashes = outputsOf("sample-building", sample, folder);
+  const fs::path generated =
+      folder.write("generated-building.cells",
+                   generatedBuilding(fileContents(kSampleBuilding), kGeneratedColumns));
+  std::map<std::string, std::string> hashes = outputsOf("sample-building", kSampleBuilding, folder);
   hashes.merge(outputsOf("generated-building", generated, folder));
 
   if (std::getenv("ZENDAVO_GOLDEN_UPDATE")) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/sheet/sheet.h"
-#include "tests/driver/drive_runner.h"
 #include "tests/settings/dialog_fixture.h"
+#include "tests/support/drive_runner.h"
 
 // The column drawing options end to end: opened from the settings window, changed as a
 // user would, saved, and read back from the workbook that the run leaves.
@@ -32,13 +32,12 @@ constexpr const char* kWorkbook = R"(
 
 TEST(ColumnOptionsDrive, OpenedFromTheSettingsWindowChangedAndSaved) {
   DriveFolder folder;
-  const auto workbook = folder.write("options.cells", kWorkbook);
-  const DriveRun run =
-      folder.drive({"--workbook", workbook.string(), "--save-workbook", "out.xlsx", "--controls",
-                    "Form12", "menu:tools/column and beam", "click:Form2.Command6",
-                    "click:Form12.Check1", "type:Form12.Text1=0.45", "click:Form12.Check5",
-                    "click:Form12.Check9", "click:Form12.Option9", "type:Form12.Text3=20",
-                    "type:Form12.Text4=3", "click:Form12.Command1"});
+  const DriveRun run = folder.driveOn(
+      CellsText{kWorkbook},
+      {"--save-workbook", "out.xlsx", "--controls", "Form12", "menu:tools/column and beam",
+       "click:Form2.Command6", "click:Form12.Check1", "type:Form12.Text1=0.45",
+       "click:Form12.Check5", "click:Form12.Check9", "click:Form12.Option9", "type:Form12.Text3=20",
+       "type:Form12.Text4=3", "click:Form12.Command1"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(linesWith(run.log, "\"failure\""), Strings{});
   // 20 cm x 3 ties do not fit the footing of 50 cm that the settings window shows.
@@ -51,7 +50,7 @@ TEST(ColumnOptionsDrive, OpenedFromTheSettingsWindowChangedAndSaved) {
   EXPECT_NE(linesWith(run.log, R"("name":"Check9")").front().find(R"("value":1)"),
             std::string::npos);
 
-  auto book = Workbook::load(folder.path() / "out.xlsx");
+  auto book = folder.savedWorkbook("out.xlsx");
   struct Expected {
     int sheet;
     const char* a1;
@@ -71,15 +70,14 @@ TEST(ColumnOptionsDrive, OpenedFromTheSettingsWindowChangedAndSaved) {
 // The other two picture buttons of the settings window open their dialogs as well.
 TEST(ColumnOptionsDrive, TheBeamDialogsOpenFromTheSettingsWindowToo) {
   DriveFolder folder;
-  const auto workbook = folder.write("beams.cells", "13!AP15 = \"v9\"\n14!Y3 = 0.1\n");
-  const DriveRun run =
-      folder.drive({"--workbook", workbook.string(), "--save-workbook", "out.xlsx",
-                    "menu:tools/column and beam", "click:Form2.Command7", "click:Form13.Command3",
-                    "click:Form13.Command1", "click:Form2.Command5", "type:Form11.Text1=16",
-                    "type:Form11.Text69=30", "click:Form11.Command1"});
+  const DriveRun run = folder.driveOn(
+      CellsText{"13!AP15 = \"v9\"\n14!Y3 = 0.1\n"},
+      {"--save-workbook", "out.xlsx", "menu:tools/column and beam", "click:Form2.Command7",
+       "click:Form13.Command3", "click:Form13.Command1", "click:Form2.Command5",
+       "type:Form11.Text1=16", "type:Form11.Text69=30", "click:Form11.Command1"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(linesWith(run.log, "\"failure\""), Strings{});
-  auto book = Workbook::load(folder.path() / "out.xlsx");
+  auto book = folder.savedWorkbook("out.xlsx");
   Worksheet& settings = book->worksheet(14);
   EXPECT_EQ(settings.range("D29").value(), num(0.15));
   EXPECT_EQ(settings.range("N32").value(), num(0.35));

@@ -1,12 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/sheet/sheet.h"
-#include "tests/driver/drive_runner.h"
 #include "tests/settings/form2_workbook.h"
+#include "tests/support/drive_runner.h"
 
 using platform::CellValue;
 using ::testing::ElementsAre;
@@ -18,19 +15,18 @@ const std::string kSettingsWorkbook = kDesignedCells + "14!S22 = 0\n";
 
 TEST(Form2DriveTest, TypedSettingsAreCheckedAndWrittenToTheSavedWorkbook) {
   DriveFolder folder;
-  const auto workbook = folder.write("settings.cells", kSettingsWorkbook);
-  const DriveRun run =
-      folder.drive({"--workbook", workbook.string(), "--save-workbook", "saved.xlsx", "--controls",
-                    "Form2", "menu:tools/column and beam", "type:Form2.Text3=12",
-                    "type:Form2.Text8=30", "click:Form2.Option4", "type:Form2.Text1=40",
-                    "click:Form2.Check1", "type:Form2.Text15=25", "click:Form2.Command3"});
+  const DriveRun run = folder.driveOn(
+      CellsText{kSettingsWorkbook},
+      {"--save-workbook", "saved.xlsx", "--controls", "Form2", "menu:tools/column and beam",
+       "type:Form2.Text3=12", "type:Form2.Text8=30", "click:Form2.Option4", "type:Form2.Text1=40",
+       "click:Form2.Check1", "type:Form2.Text15=25", "click:Form2.Command3"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_THAT(linesWith(run.log, "\"message\""), IsEmpty());
   EXPECT_THAT(
       linesWith(run.log, "\"window\":\"Form2\"}"),
       ElementsAre(R"({"event":"show","window":"Form2"})", R"({"event":"hide","window":"Form2"})"));
 
-  auto saved = platform::sheet::Workbook::load(folder.path() / "saved.xlsx");
+  auto saved = folder.savedWorkbook("saved.xlsx");
   auto& settings = saved->worksheet(14);
   EXPECT_EQ(settings.range("D13").value(), CellValue::number(12));
   EXPECT_EQ(settings.range("N15").value(), CellValue::number(0.3));
@@ -45,10 +41,9 @@ TEST(Form2DriveTest, TypedSettingsAreCheckedAndWrittenToTheSavedWorkbook) {
 
 TEST(Form2DriveTest, AFailedRangeTestKeepsTheWindowOpenAndTheWorkbookAsItWas) {
   DriveFolder folder;
-  const auto workbook = folder.write("settings.cells", kSettingsWorkbook);
-  const DriveRun run =
-      folder.drive({"--workbook", workbook.string(), "--save-workbook", "saved.xlsx",
-                    "menu:tools/column and beam", "type:Form2.Text14=30", "click:Form2.Command3"});
+  const DriveRun run = folder.driveOn(
+      CellsText{kSettingsWorkbook}, {"--save-workbook", "saved.xlsx", "menu:tools/column and beam",
+                                     "type:Form2.Text14=30", "click:Form2.Command3"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_THAT(
       linesWith(run.log, "\"message\""),
@@ -57,7 +52,7 @@ TEST(Form2DriveTest, AFailedRangeTestKeepsTheWindowOpenAndTheWorkbookAsItWas) {
           R"({"event":"message","title":"Zendavo","text":" fasele ye khamoot haye miyani dar qab khameshi motevaset va vije nemitavanad as 25 cm bishtar bashad","buttons":"OK","answer":"OK"})"));
   EXPECT_THAT(linesWith(run.log, "\"hide\""), IsEmpty());
 
-  auto saved = platform::sheet::Workbook::load(folder.path() / "saved.xlsx");
+  auto saved = folder.savedWorkbook("saved.xlsx");
   EXPECT_EQ(saved->worksheet(14).range("D16").value(), CellValue::number(10));
   EXPECT_EQ(saved->worksheet(14).range("D18").value(), CellValue());
 }
@@ -65,18 +60,13 @@ TEST(Form2DriveTest, AFailedRangeTestKeepsTheWindowOpenAndTheWorkbookAsItWas) {
 // The CAD calls of the cross-section sheet drawn after `choice` on the sample building.
 std::string sectionsAfter(const std::vector<std::string>& choice) {
   DriveFolder folder;
-  std::vector<std::string> arguments = {"--workbook",
-                                        ZENDAVO_SOURCE_DIR "/examples/sample-building.cells",
-                                        "--journal", "journal.jsonl"};
+  std::vector<std::string> arguments = {"--journal", "journal.jsonl"};
   arguments.insert(arguments.end(), choice.begin(), choice.end());
   arguments.push_back("menu:File/section");
-  const DriveRun run = folder.drive(arguments);
+  const DriveRun run = folder.driveOn(kSampleBuilding, arguments);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_THAT(linesWith(run.log, "\"failure\""), IsEmpty());
-  std::ifstream journal(folder.path() / "journal.jsonl");
-  std::stringstream calls;
-  calls << journal.rdbuf();
-  return calls.str();
+  return fileContents(folder.path() / "journal.jsonl");
 }
 
 TEST(Form2DriveTest, TheHookStyleChosenInTheWindowReachesTheCrossSections) {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/sheet/sheet.h"
-#include "tests/driver/drive_runner.h"
 #include "tests/settings/form2_workbook.h"
+#include "tests/support/drive_runner.h"
 
 // Settings saves that must never leave the engineer's settings half-written, driven from
 // outside: a window is either filled and saved whole, or the workbook stays as it was.
@@ -22,12 +22,10 @@ struct Saved {
 
 Saved driveOn(const std::string& cells, std::vector<std::string> actions) {
   DriveFolder folder;
-  const auto workbook = folder.write("settings.cells", cells);
-  actions.insert(actions.begin(),
-                 {"--workbook", workbook.string(), "--save-workbook", "saved.xlsx"});
-  Saved saved{folder.drive(actions), nullptr};
+  actions.insert(actions.begin(), {"--save-workbook", "saved.xlsx"});
+  Saved saved{folder.driveOn(CellsText{cells}, actions), nullptr};
   EXPECT_EQ(saved.run.status, 0) << saved.run.errors;
-  saved.workbook = platform::sheet::Workbook::load(folder.path() / "saved.xlsx");
+  saved.workbook = folder.savedWorkbook("saved.xlsx");
   return saved;
 }
 
@@ -99,35 +97,34 @@ TEST(SettingsSavesDrive, ADialogBoxThatHoldsNoNumberStopsTheSaveBeforeAnyCellIsW
 
 TEST(SettingsSavesDrive, EveryWindowSavesTheSampleBuildingAsShippedWithoutAMessage) {
   DriveFolder folder;
-  const DriveRun run = folder.drive({
-      "--workbook",
-      ZENDAVO_SOURCE_DIR "/examples/sample-building.cells",
-      "--save-workbook",
-      "saved.xlsx",
-      "menu:tools/column and beam",
-      "click:Form2.Command1",
-      "click:Form3.Command1",  // starter-bar heights
-      "click:Form2.Command2",
-      "click:Form4.Command1",  // slab thicknesses
-      "click:Form2.Option2",
-      "click:Form5.Command1",  // beam stirrup spacings by hand
-      "click:Form2.Option1",
-      "click:Form2.Command8",
-      "click:Form6.Command1",  // X-direction beam plan
-      "click:Form2.Command5",
-      "click:Form11.Command1",  // beam bars
-      "click:Form2.Command6",
-      "click:Form12.Command1",  // column drawing options
-      "click:Form2.Command7",
-      "click:Form13.Command1",  // more settings, text heights
-      "click:Form2.Command3",
-      "click:Form1.Command8",
-      "click:frmWallDrawing.Command2",
-      "click:frmwall.Command3",
-      "click:frmwall.Command4",
-      "click:frmWallDrawing.Command1",
-      "click:frmSecWall.Command1",
-  });
+  const DriveRun run =
+      folder.driveOn(kSampleBuilding, {
+                                          "--save-workbook",
+                                          "saved.xlsx",
+                                          "menu:tools/column and beam",
+                                          "click:Form2.Command1",
+                                          "click:Form3.Command1",  // starter-bar heights
+                                          "click:Form2.Command2",
+                                          "click:Form4.Command1",  // slab thicknesses
+                                          "click:Form2.Option2",
+                                          "click:Form5.Command1",  // beam stirrup spacings by hand
+                                          "click:Form2.Option1",
+                                          "click:Form2.Command8",
+                                          "click:Form6.Command1",  // X-direction beam plan
+                                          "click:Form2.Command5",
+                                          "click:Form11.Command1",  // beam bars
+                                          "click:Form2.Command6",
+                                          "click:Form12.Command1",  // column drawing options
+                                          "click:Form2.Command7",
+                                          "click:Form13.Command1",  // more settings, text heights
+                                          "click:Form2.Command3",
+                                          "click:Form1.Command8",
+                                          "click:frmWallDrawing.Command2",
+                                          "click:frmwall.Command3",
+                                          "click:frmwall.Command4",
+                                          "click:frmWallDrawing.Command1",
+                                          "click:frmSecWall.Command1",
+                                      });
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_THAT(messages(run), IsEmpty());
   EXPECT_THAT(linesWith(run.log, R"("event":"failure")"), IsEmpty());
@@ -138,7 +135,7 @@ TEST(SettingsSavesDrive, EveryWindowSavesTheSampleBuildingAsShippedWithoutAMessa
         << window;
 
   // What the sample holds comes back as it was: numbers as numbers, typed texts as texts.
-  const auto saved = platform::sheet::Workbook::load(folder.path() / "saved.xlsx");
+  const auto saved = folder.savedWorkbook("saved.xlsx");
   auto& settings = saved->worksheet(14);
   EXPECT_EQ(settings.range("D13").value(), CellValue::number(10));
   EXPECT_EQ(settings.range("N14").value(), CellValue::number(4));

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sheet/sheet.h"
-#include "tests/driver/drive_runner.h"
+#include "tests/support/drive_runner.h"
 
 // The shear-wall road on the sample building, driven from outside with zendavo-drive.
 namespace {
@@ -12,8 +12,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using Log = std::vector<std::string>;
-
-const char* const kSample = ZENDAVO_SOURCE_DIR "/examples/sample-building.cells";
 
 std::string event(const std::string& kind, const std::string& window) {
   return R"({"event":")" + kind + R"(","window":")" + window + "\"}";
@@ -28,11 +26,11 @@ std::string controlText(const Log& log, const std::string& name) {
 
 TEST(WallsDriveTest, WallDetailsNumbersTheWallsAndApplyWritesTheSecondWall) {
   DriveFolder folder;
-  const DriveRun run =
-      folder.drive({"--workbook", kSample, "--save-workbook", "walls.xlsx", "--controls", "frmwall",
-                    "click:Form1.Command8", "click:frmWallDrawing.Command2",
-                    "click:frmwall.Command1", "type:frmwall.Text1=18", "click:frmwall.Check1",
-                    "click:frmwall.Option1", "click:frmwall.Command3"});
+  const DriveRun run = folder.driveOn(
+      kSampleBuilding,
+      {"--save-workbook", "walls.xlsx", "--controls", "frmwall", "click:Form1.Command8",
+       "click:frmWallDrawing.Command2", "click:frmwall.Command1", "type:frmwall.Text1=18",
+       "click:frmwall.Check1", "click:frmwall.Option1", "click:frmwall.Command3"});
   ASSERT_EQ(run.status, 0) << run.errors;
   const Log wait = {event("show", "Form14"), event("hide", "Form14")};
   Log expected = {event("show", "Form1"), event("show", "frmWallDrawing"), event("show", "Form14"),
@@ -43,7 +41,7 @@ TEST(WallsDriveTest, WallDetailsNumbersTheWallsAndApplyWritesTheSecondWall) {
   EXPECT_THAT(controlText(run.log, "Label21"), HasSubstr(R"("text":"W2")"));
   EXPECT_THAT(controlText(run.log, "Label22"), HasSubstr(R"("text":"20")"));
 
-  auto book = platform::sheet::Workbook::load(folder.path() / "walls.xlsx");
+  auto book = folder.savedWorkbook("walls.xlsx");
   platform::sheet::Worksheet& walls = book->worksheet(22);
   for (long row = 8; row <= 19; ++row) {
     EXPECT_EQ(walls.range("AQ" + std::to_string(row)).value(),
@@ -62,10 +60,10 @@ TEST(WallsDriveTest, WallDetailsNumbersTheWallsAndApplyWritesTheSecondWall) {
 
 TEST(WallsDriveTest, WithoutTheCadApplicationEachWallCommandAsksForItAndGoesOn) {
   DriveFolder folder;
-  const DriveRun run = folder.drive({"--workbook", kSample, "--cad", "none", "click:Form1.Command8",
-                                     "click:frmWallDrawing.Command2", "click:frmwall.Command1",
-                                     "click:frmwall.Command2", "click:frmwall.Command3",
-                                     "click:frmWallDrawing.Command6"});
+  const DriveRun run = folder.driveOn(
+      kSampleBuilding, {"--cad", "none", "click:Form1.Command8", "click:frmWallDrawing.Command2",
+                        "click:frmwall.Command1", "click:frmwall.Command2",
+                        "click:frmwall.Command3", "click:frmWallDrawing.Command6"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_THAT(linesWith(run.log, "failure"), IsEmpty());
   // Wall Details, Next Wall, Back Wall and reset ask; Apply does not look for it.

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sheet/sheet.h"
-#include "tests/driver/drive_runner.h"
+#include "tests/support/drive_runner.h"
 
 namespace {
 
@@ -14,22 +14,20 @@ using ::testing::IsEmpty;
 // forward by "Next >>", typed on page 2 and written by "OK"; the saved workbook holds it all.
 TEST(DesignerDriveTest, TypedValuesReachTheSavedWorkbookThroughNextAndOk) {
   DriveFolder folder;
-  const DriveRun run = folder.drive({
-      "--workbook",
-      ZENDAVO_SOURCE_DIR "/examples/sample-building.cells",
-      "--save-workbook",
-      "out.xlsx",
-      "--controls",
-      "frmSecWall",
-      "click:Form1.Command8",
-      "click:frmWallDrawing.Command1",
-      "type:frmSecWall.Text1=6",
-      "type:frmSecWall.Text73= 10 ",
-      "click:frmSecWall.Command3",
-      "type:frmSecWall.Text14=25",
-      "type:frmSecWall.Text47=under no name",
-      "click:frmSecWall.Command1",
-  });
+  const DriveRun run = folder.driveOn(kSampleBuilding, {
+                                                           "--save-workbook",
+                                                           "out.xlsx",
+                                                           "--controls",
+                                                           "frmSecWall",
+                                                           "click:Form1.Command8",
+                                                           "click:frmWallDrawing.Command1",
+                                                           "type:frmSecWall.Text1=6",
+                                                           "type:frmSecWall.Text73= 10 ",
+                                                           "click:frmSecWall.Command3",
+                                                           "type:frmSecWall.Text14=25",
+                                                           "type:frmSecWall.Text47=under no name",
+                                                           "click:frmSecWall.Command1",
+                                                       });
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_THAT(linesWith(run.log, "\"failure\""), IsEmpty());
   EXPECT_THAT(linesWith(run.log, "frmSecWall\"}"),
@@ -40,7 +38,7 @@ TEST(DesignerDriveTest, TypedValuesReachTheSavedWorkbookThroughNextAndOk) {
   EXPECT_THAT(linesWith(run.log, R"("name":"Label2")"),
               ElementsAre(testing::HasSubstr(R"("text":"WS10")")));
 
-  auto book = platform::sheet::Workbook::load(folder.path() / "out.xlsx");
+  auto book = folder.savedWorkbook("out.xlsx");
   platform::sheet::Worksheet& walls = book->worksheet(22);
   EXPECT_EQ(walls.range("GD7").value(), CellValue::number(2));
   EXPECT_EQ(walls.range("GF7").value(), CellValue::text("6"));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/sheet/sheet.h"
-#include "tests/driver/drive_runner.h"
+#include "tests/support/drive_runner.h"
 #include "tests/workbook/pass_fixture.h"
 
 // The analysis commands of the main window run the passes through their road.
@@ -20,13 +20,13 @@ const std::string kComplete =
 class AnalysisDrive : public ::testing::Test {
  protected:
   // Runs `actions` on `workbook` and reads back the workbook as the run left it.
-  std::unique_ptr<Workbook> drive(const std::string& workbook,
+  std::unique_ptr<Workbook> drive(const std::filesystem::path& workbook,
                                   const std::vector<std::string>& actions) {
-    std::vector<std::string> arguments = {"--workbook", workbook, "--save-workbook", "out.xlsx"};
+    std::vector<std::string> arguments = {"--save-workbook", "out.xlsx"};
     arguments.insert(arguments.end(), actions.begin(), actions.end());
-    run = folder.drive(arguments);
+    run = folder.driveOn(workbook, arguments);
     EXPECT_EQ(run.status, 0) << run.errors;
-    return Workbook::load(folder.path() / "out.xlsx");
+    return folder.savedWorkbook("out.xlsx");
   }
 
   DriveFolder folder;
@@ -40,8 +40,7 @@ struct Expected {
 };
 
 TEST_F(AnalysisDrive, AllAnalyzeReshapesTheSampleBuilding) {
-  auto book =
-      drive(ZENDAVO_SOURCE_DIR "/examples/sample-building.cells", {"menu:analyze/all analyze"});
+  auto book = drive(kSampleBuilding, {"menu:analyze/all analyze"});
   EXPECT_EQ(linesWith(run.log, "\"failure\""), std::vector<std::string>{});
   EXPECT_EQ(linesWith(run.log, "Complete"), std::vector<std::string>{kComplete});
   const Expected expected[] = {
@@ -90,7 +89,7 @@ TEST_F(AnalysisDrive, AFailingPassEndsTheAnalysisWithoutComplete) {
 16!I28 = "kept"
 16!BC44 = "many"
 )");
-  auto book = drive(workbook.string(), {"menu:analyze/all analyze"});
+  auto book = drive(workbook, {"menu:analyze/all analyze"});
   const std::vector<std::string> failures = linesWith(run.log, "\"failure\"");
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find(R"(Worksheet 16, cell BC44: the text \"many\" is not a number)"),
@@ -104,15 +103,14 @@ TEST_F(AnalysisDrive, AFailingPassEndsTheAnalysisWithoutComplete) {
 
 TEST_F(AnalysisDrive, AMarkerThatCannotBeTestedEndsTheColumnAnalysisNamingItsCell) {
   const auto workbook = folder.write("workbook.cells", "13!AP15 = #N/A\n");
-  drive(workbook.string(), {"menu:analyze/column analyze"});
+  drive(workbook, {"menu:analyze/column analyze"});
   const std::vector<std::string> failures = linesWith(run.log, "\"failure\"");
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("Worksheet 13, cell AP15: "), std::string::npos) << failures[0];
 }
 
 TEST_F(AnalysisDrive, BeamNextAnalyzeTurnsThenLooksUp) {
-  auto book = drive(ZENDAVO_SOURCE_DIR "/examples/sample-building.cells",
-                    {"menu:analyze/beam next analyze"});
+  auto book = drive(kSampleBuilding, {"menu:analyze/beam next analyze"});
   EXPECT_EQ(linesWith(run.log, "Complete"), std::vector<std::string>{kComplete});
   EXPECT_EQ(book->worksheet(16).range("H55").value(), text("A1"));
   EXPECT_EQ(book->worksheet(16).range("AE56").value(), text("3T18"));

@@ -1,4 +1,5 @@
-"""Reads DXF files with ezdxf and reports what a reader finds in them, one fact a line.
+"""Reads DXF files with ezdxf, a reader independent of the program, and reports what it finds
+in them, one fact a line.
 
 file <name>                       before the facts of each file
 audit <errors> <fixes>            and one line per message after it

@@ -1,4 +1,4 @@
-#include "tests/driver/drive_runner.h"
+#include "tests/support/drive_runner.h"
 
 #include <grp.h>
 #include <sys/wait.h>
@@ -15,13 +15,6 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> readLines(const fs::path& file) {
   std::ifstream in(file);
   std::vector<std::string> lines;
@@ -30,6 +23,15 @@ std::vector<std::string> readLines(const fs::path& file) {
 }
 
 }  // namespace
+
+const char* const kSampleBuilding = ZENDAVO_SOURCE_DIR "/examples/sample-building.cells";
+
+std::string fileContents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 DriveFolder::DriveFolder() {
   std::random_device random;
@@ -50,6 +52,23 @@ fs::path DriveFolder::write(const std::string& name, const std::string& text) co
 
 DriveRun DriveFolder::drive(const std::vector<std::string>& arguments) const {
   return run(arguments, false);
+}
+
+DriveRun DriveFolder::driveOn(const fs::path& workbook,
+                              const std::vector<std::string>& arguments) const {
+  std::vector<std::string> words = {"--workbook", workbook.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return run(words, false);
+}
+
+DriveRun DriveFolder::driveOn(const CellsText& workbook,
+                              const std::vector<std::string>& arguments) const {
+  return driveOn(write("workbook.cells", workbook.text), arguments);
+}
+
+std::unique_ptr<platform::sheet::Workbook> DriveFolder::savedWorkbook(
+    const std::string& name) const {
+  return platform::sheet::Workbook::load(path_ / name);
 }
 
 DriveRun DriveFolder::driveUnprivileged(const std::vector<std::string>& arguments) const {
@@ -79,7 +98,8 @@ DriveRun DriveFolder::run(const std::vector<std::string>& arguments, bool unpriv
   }
   int status = 0;
   waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readLines(logFile), readFile(errorFile)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readLines(logFile),
+          fileContents(errorFile)};
 }
 
 std::vector<std::string> without(const std::vector<std::string>& log,

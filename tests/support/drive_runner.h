@@ -1,8 +1,19 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/sheet/sheet.h"
+
+// The sample building, the workbook that most runs start from.
+extern const char* const kSampleBuilding;
+
+// A workbook for a run, as `.cells` text that the run's folder writes into a file.
+struct CellsText {
+  std::string text;
+};
 
 // Runs zendavo-drive as anyone would from outside, with its log in a file of its own.
 struct DriveRun {
@@ -23,6 +34,12 @@ class DriveFolder {
   std::filesystem::path write(const std::string& name, const std::string& text) const;
   // Runs the driver in the folder with `arguments` after `--log`.
   DriveRun drive(const std::vector<std::string>& arguments) const;
+  // The same with `workbook` as the active workbook of a running spreadsheet application.
+  DriveRun driveOn(const std::filesystem::path& workbook,
+                   const std::vector<std::string>& arguments) const;
+  DriveRun driveOn(const CellsText& workbook, const std::vector<std::string>& arguments) const;
+  // The workbook that a run saved into the folder as `name` (`--save-workbook name`).
+  std::unique_ptr<platform::sheet::Workbook> savedWorkbook(const std::string& name) const;
   // The same as a user without privileges, so that a folder without write permission
   // cannot be written even when the tests run as root; the folder is opened to that user.
   DriveRun driveUnprivileged(const std::vector<std::string>& arguments) const;
@@ -32,6 +49,9 @@ class DriveFolder {
 
   std::filesystem::path path_;
 };
+
+// The bytes of a file; empty when it cannot be read.
+std::string fileContents(const std::filesystem::path& file);
 
 // The log without the events whose kind is one of `kinds` ("prompt", ...).
 std::vector<std::string> without(const std::vector<std::string>& log,
