@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "drawings/drawings.h"
 #include "links/links.h"
 #include "platform/cad/cad.h"
 #include "platform/sheet/sheet.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   links::bindRelease(ZENDAVO_RELEASE);
+  platform::cad::Application::setDrawingTemplate(drawings::drawingTemplate());
   try {
     platform::sheet::startUp();
     platform::cad::startUp(links::cadRelease());

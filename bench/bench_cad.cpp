@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/timings.h"
+#include "drawings/drawings.h"
 #include "platform/cad/cad.h"
 
 namespace {
@@ -51,7 +52,9 @@ void addEntity(ModelSpace& space, int i) {
 
 Document& buildDrawing() {
   Application::reset();
-  Document& drawing = Application::install(kRelease, Document::fromTemplate()).activeDocument();
+  Document& drawing =
+      Application::install(kRelease, Document::fromTemplate(drawings::drawingTemplate()))
+          .activeDocument();
   ModelSpace& space = drawing.modelSpace();
   for (int i = 0; i < kEntities; ++i) addEntity(space, i);
   return drawing;

@@ -39,7 +39,8 @@ void installBuilding(const std::string& cells) {
   platform::sheet::Application::reset();
   platform::sheet::Application::install(platform::sheet::Workbook::fromCells(cells));
   platform::cad::Application::reset();
-  platform::cad::Application::install(links::cadRelease(), platform::cad::Document::fromTemplate());
+  platform::cad::Application::install(
+      links::cadRelease(), platform::cad::Document::fromTemplate(drawings::drawingTemplate()));
 }
 
 void columnCommand() {

@@ -1,5 +1,6 @@
 #include "drawings/conventions.h"
 
+#include "drawings/drawings.h"
 #include "platform/runtime/failure.h"
 
 namespace drawings {
@@ -56,6 +57,31 @@ Added<cad::Box> DrawingRun::addBox(const cad::Point& origin, double length, doub
   return add([&](cad::ModelSpace & space) -> auto& {
     return space.addBox(origin, length, width, height);
   });
+}
+
+// Each layer and style by one of the names the drawings give it.
+cad::DrawingTemplate drawingTemplate() {
+  const auto layer = [](Layer layer, int colour) {
+    return cad::Layer{std::string(layer.name), colour};
+  };
+  const auto textStyle = [](TextStyle style, std::string_view font) {
+    return cad::TextStyle{std::string(style.name), std::string(font)};
+  };
+  return {
+      .layers = {layer(detailOutlineLayer, 7), layer(detailBarLayer, 1), layer(detailMarkLayer, 3),
+                 layer(detailTieLayer, 4), layer(detailSectionLayer, 2), layer(detailLevelLayer, 6),
+                 layer(detailTitleLayer, 5), layer(sectionTieLayer, 30),
+                 layer(sectionLeaderLayer, 8), layer(gridLineLayer, 8), layer(gridBubbleLayer, 3),
+                 layer(filledColumnLayer, 4), layer(planScaleNoteLayer, 7)},
+      .textStyles = {textStyle(detailSizeStyle, "DejaVuSans-Bold.ttf"),
+                     textStyle(detailNoteStyle, "DejaVuSans.ttf"),
+                     textStyle(detailTitleStyle, "DejaVuSansCondensed.ttf"),
+                     textStyle(detailSectionStyle, "DejaVuSerif.ttf")},
+      // name, text style, text height, arrow size, extension offset and overshoot, gap,
+      // decimals
+      .dimensionStyles = {{std::string(gridDimensionStyle.name), std::string(gridLabelStyle.name),
+                           0.2, 0.12, 0.1, 0.1, 0.05, 2}},
+  };
 }
 
 }  // namespace drawings

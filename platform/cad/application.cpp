@@ -13,6 +13,7 @@ namespace {
 struct Instances {
   std::vector<std::unique_ptr<Application>> running;
   int drawingsMade = 0;
+  DrawingTemplate drawingTemplate;
 };
 
 Instances& instances() {
@@ -59,11 +60,19 @@ Application* Application::running(const Release& release) {
   return found;
 }
 
+void Application::setDrawingTemplate(DrawingTemplate drawingTemplate) {
+  instances().drawingTemplate = std::move(drawingTemplate);
+}
+
+const DrawingTemplate& Application::drawingTemplate() {
+  return instances().drawingTemplate;
+}
+
 Application& Application::start(const Release& release) {
   journal().record([&] {
     return Call{"Application", 0, "CreateObject", {release.applicationClass}};
   });
-  return install(release, Document::fromTemplate());
+  return install(release, Document::fromTemplate(drawingTemplate()));
 }
 
 Application& Application::install(const Release& release, std::unique_ptr<Document> drawing) {
@@ -75,7 +84,7 @@ Application& Application::install(const Release& release, std::unique_ptr<Docume
 }
 
 Application& Application::startedByTheUser(const Release& release) {
-  Application& application = install(release, Document::fromTemplate());
+  Application& application = install(release, Document::fromTemplate(drawingTemplate()));
   application.showWindow();
   return application;
 }

@@ -113,6 +113,14 @@ struct DimensionStyle {
   int decimals = 2;
 };
 
+// What a template adds to a new drawing beside layer "0" and the styles "Standard", in
+// its order.
+struct DrawingTemplate {
+  std::vector<Layer> layers;
+  std::vector<TextStyle> textStyles;
+  std::vector<DimensionStyle> dimensionStyles;
+};
+
 class Document;
 class Window;
 
@@ -331,8 +339,8 @@ class Utility {
 
 class Document {
  public:
-  // Layer "0", styles "Standard" and the program's numbered layers and styles.
-  static std::unique_ptr<Document> fromTemplate();
+  // Layer "0", the styles "Standard" and what `drawingTemplate` adds.
+  static std::unique_ptr<Document> fromTemplate(const DrawingTemplate& drawingTemplate);
   // Only layer "0" and the styles "Standard".
   static std::unique_ptr<Document> bare();
 
@@ -418,6 +426,10 @@ class Application {
  public:
   // The running instance that answers the release's interface, or nullptr.
   static Application* running(const Release& release);
+  // The template that every instance makes its new drawings from, as the installation
+  // holds it; until it is set, and after `reset`, none adds anything.
+  static void setDrawingTemplate(DrawingTemplate drawingTemplate);
+  static const DrawingTemplate& drawingTemplate();
   // A new instance of the release, invisible, with one new drawing from the template.
   static Application& start(const Release& release);
   // Puts a running instance in place (tests, test driver); `drawing` may be null
@@ -427,7 +439,7 @@ class Application {
   // release, its window shown with a new drawing from the template. Not an automation
   // call: not journaled.
   static Application& startedByTheUser(const Release& release);
-  // Ends every instance and clears the journal and the drawing numbering.
+  // Ends every instance and clears the journal, the drawing numbering and the template.
   static void reset();
   // Program end: writes each drawing changed since last written as DXF to a new file
   // (Document::saveToNewFile); never over an existing file. A drawing that cannot be

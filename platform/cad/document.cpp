@@ -7,22 +7,17 @@
 namespace platform::cad {
 namespace {
 
-// The drawing template: the program's numbered layers and styles, in metres.
-const std::vector<Layer> kTemplateLayers = {
-    {"0", 7},   {"711", 7},  {"712", 1}, {"713", 3}, {"714", 4}, {"715", 2}, {"716", 6},
-    {"717", 5}, {"718", 30}, {"719", 8}, {"801", 8}, {"802", 3}, {"803", 4}, {"804", 7},
-};
+// What every drawing holds, the template's entries after them.
+const Layer kDefaultLayer{"0", 7};
+const TextStyle kDefaultTextStyle{"Standard", "DejaVuSans.ttf"};
+const DimensionStyle kDefaultDimensionStyle{"Standard"};
 
-const std::vector<TextStyle> kTemplateTextStyles = {
-    {"Standard", "DejaVuSans.ttf"},     {"411", "DejaVuSans-Bold.ttf"}, {"412", "DejaVuSans.ttf"},
-    {"413", "DejaVuSansCondensed.ttf"}, {"511", "DejaVuSerif.ttf"},
-};
-
-// name, text style, text height, arrow size, extension offset and overshoot, gap, decimals
-const std::vector<DimensionStyle> kTemplateDimensionStyles = {
-    {"Standard", "Standard", 0.18, 0.18, 0.0625, 0.18, 0.09, 2},
-    {"913", "413", 0.2, 0.12, 0.1, 0.1, 0.05, 2},
-};
+template <class Entry>
+std::vector<Entry> defaultAndThen(const Entry& first, const std::vector<Entry>& rest) {
+  std::vector<Entry> table{first};
+  table.insert(table.end(), rest.begin(), rest.end());
+  return table;
+}
 
 template <class Entry>
 const Entry* findIn(const std::vector<Entry>& table, std::string_view name) {
@@ -128,20 +123,17 @@ void Utility::prompt(std::string_view text) {
 
 Document::Document() = default;
 
-std::unique_ptr<Document> Document::fromTemplate() {
+std::unique_ptr<Document> Document::fromTemplate(const DrawingTemplate& drawingTemplate) {
   auto document = std::unique_ptr<Document>(new Document);
-  document->layers_ = kTemplateLayers;
-  document->textStyles_ = kTemplateTextStyles;
-  document->dimensionStyles_ = kTemplateDimensionStyles;
+  document->layers_ = defaultAndThen(kDefaultLayer, drawingTemplate.layers);
+  document->textStyles_ = defaultAndThen(kDefaultTextStyle, drawingTemplate.textStyles);
+  document->dimensionStyles_ =
+      defaultAndThen(kDefaultDimensionStyle, drawingTemplate.dimensionStyles);
   return document;
 }
 
 std::unique_ptr<Document> Document::bare() {
-  auto document = std::unique_ptr<Document>(new Document);
-  document->layers_ = {kTemplateLayers.front()};
-  document->textStyles_ = {kTemplateTextStyles.front()};
-  document->dimensionStyles_ = {kTemplateDimensionStyles.front()};
-  return document;
+  return fromTemplate({});
 }
 
 ModelSpace& Document::modelSpace() {

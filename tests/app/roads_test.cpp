@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/roads.h"
+#include "drawings/drawings.h"
 #include "links/links.h"
 #include "platform/cad/cad.h"
 #include "platform/sheet/sheet.h"
@@ -31,7 +32,8 @@ const std::string kProgramWorkbook =
 class RoadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    cad::Application::install(links::cadRelease(), cad::Document::fromTemplate());
+    cad::Application::install(links::cadRelease(),
+                              cad::Document::fromTemplate(drawings::drawingTemplate()));
     app::registerWindows();
     ui::setEventSink([this](const ui::WindowEvent& event) { trace.push_back(describe(event)); });
     ui::setMessageSink([this](const ui::Message& message) {

@@ -21,6 +21,7 @@ class ApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Application::reset();
+    Application::setDrawingTemplate(kTemplate);
     Application::journal().setKeeping(true);
   }
   void TearDown() override {
@@ -32,7 +33,7 @@ class ApplicationTest : public ::testing::Test {
 
 TEST_F(ApplicationTest, RunningInstanceIsFoundOnlyByItsReleaseInterface) {
   EXPECT_EQ(Application::running(kBound), nullptr);
-  Application& other = Application::install(kOther, Document::fromTemplate());
+  Application& other = Application::install(kOther, Document::fromTemplate(kTemplate));
   EXPECT_EQ(Application::running(kBound), nullptr);
   EXPECT_EQ(Application::running(kOther), &other);
   EXPECT_THAT(calls(), ElementsAre("Application.GetObject(\"{interface-2019}\") failed",
@@ -87,8 +88,8 @@ TEST_F(ApplicationTest, WithNoDrawingOpenActiveDocumentFails) {
 }
 
 TEST_F(ApplicationTest, NewestInstanceOfTheReleaseIsTheOneFound) {
-  Application::install(kBound, Document::fromTemplate());
-  Application::install(kOther, Document::fromTemplate());
+  Application::install(kBound, Document::fromTemplate(kTemplate));
+  Application::install(kOther, Document::fromTemplate(kTemplate));
   Application& newest = Application::install(kBound, Document::bare());
   EXPECT_EQ(Application::running(kBound), &newest);
   EXPECT_EQ(Application::activeDrawing(kBound), &newest.activeDocument());
@@ -97,7 +98,7 @@ TEST_F(ApplicationTest, NewestInstanceOfTheReleaseIsTheOneFound) {
 
 TEST_F(ApplicationTest, JournalKeepsNothingWhileOffAndTheDrawingIsMadeAllTheSame) {
   Application::journal().setKeeping(false);
-  Application& cad = Application::install(kBound, Document::fromTemplate());
+  Application& cad = Application::install(kBound, Document::fromTemplate(kTemplate));
   std::vector<std::string> heard;
   Application::setPromptListener([&](std::string_view text) { heard.emplace_back(text); });
   cad.activeDocument().utility().prompt(" Zendavo! ");
@@ -113,7 +114,7 @@ TEST_F(ApplicationTest, JournalKeepsNothingWhileOffAndTheDrawingIsMadeAllTheSame
 }
 
 TEST_F(ApplicationTest, JournalKeepsEveryCallInOrderWithItsArguments) {
-  Application& cad = Application::install(kBound, Document::fromTemplate());
+  Application& cad = Application::install(kBound, Document::fromTemplate(kTemplate));
   std::vector<std::string> heard;
   Application::setPromptListener([&](std::string_view text) { heard.emplace_back(text); });
 

@@ -26,10 +26,28 @@ inline std::filesystem::path written(const platform::cad::Document& drawing,
   return file;
 }
 
+// A template as an engineer's installation holds one: numbered layers and styles, in metres.
+inline const platform::cad::DrawingTemplate kTemplate{
+    .layers = {{"711", 7},
+               {"715", 2},
+               {"716", 6},
+               {"717", 5},
+               {"718", 30},
+               {"719", 8},
+               {"801", 8},
+               {"803", 4},
+               {"804", 7}},
+    .textStyles = {{"411", "DejaVuSans-Bold.ttf"},
+                   {"412", "DejaVuSans.ttf"},
+                   {"413", "DejaVuSansCondensed.ttf"},
+                   {"511", "DejaVuSerif.ttf"}},
+    .dimensionStyles = {{"913", "413", 0.2, 0.12, 0.1, 0.1, 0.05, 2}},
+};
+
 // A running CAD application with one drawing open and an empty journal that keeps calls.
 class CadTest : public ::testing::Test {
  protected:
-  void SetUp() override { open(platform::cad::Document::fromTemplate()); }
+  void SetUp() override { open(platform::cad::Document::fromTemplate(kTemplate)); }
   void TearDown() override {
     platform::cad::Application::reset();
     journal().setKeeping(false);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "tests/cad/cad_fixture.h"
 
@@ -261,17 +265,32 @@ TEST_F(CadTest, LayerOrStyleThatTheDrawingLacksFailsAndLeavesTheCurrentOne) {
   EXPECT_EQ(journal().calls().back().text(), "Dimension#3.StyleName(\"913\") failed");
 }
 
-TEST_F(CadTest, TemplateHoldsTheNumberedLayersAndStyles) {
-  for (const char* name : {"0", "711", "715", "719", "801", "804"}) {
-    EXPECT_NE(document().findLayer(name), nullptr) << name;
-  }
-  for (const char* name : {"Standard", "411", "412", "413", "511"}) {
-    EXPECT_NE(document().findTextStyle(name), nullptr) << name;
-  }
-  EXPECT_NE(document().findDimensionStyle("913"), nullptr);
+template <class Entry>
+std::vector<std::string> namesOf(const std::vector<Entry>& table) {
+  std::vector<std::string> names;
+  for (const Entry& entry : table) names.push_back(entry.name);
+  return names;
+}
+
+// The drawing's own layer "0" and styles "Standard" come first, the template's after them.
+TEST_F(CadTest, DrawingFromATemplateHoldsItsLayersAndStylesAfterTheDefaults) {
+  std::vector<std::string> layers{"0"}, textStyles{"Standard"}, dimensionStyles{"Standard"};
+  std::ranges::copy(namesOf(kTemplate.layers), std::back_inserter(layers));
+  std::ranges::copy(namesOf(kTemplate.textStyles), std::back_inserter(textStyles));
+  std::ranges::copy(namesOf(kTemplate.dimensionStyles), std::back_inserter(dimensionStyles));
+  EXPECT_EQ(namesOf(document().layers()), layers);
+  EXPECT_EQ(namesOf(document().textStyles()), textStyles);
+  EXPECT_EQ(namesOf(document().dimensionStyles()), dimensionStyles);
+  EXPECT_EQ(document().findLayer("718")->colour, 30);
   EXPECT_EQ(document().findTextStyle("STANDARD")->name, "Standard");  // letter case does not count
+  EXPECT_EQ(document().findDimensionStyle("913")->textStyle, "413");
   EXPECT_EQ(document().findLayer("720"), nullptr);
   EXPECT_EQ(document().findTextStyle("414"), nullptr);
+
+  open(Document::bare());
+  EXPECT_EQ(namesOf(document().layers()), std::vector<std::string>{"0"});
+  EXPECT_EQ(namesOf(document().textStyles()), std::vector<std::string>{"Standard"});
+  EXPECT_EQ(namesOf(document().dimensionStyles()), std::vector<std::string>{"Standard"});
 }
 
 // ---------------------------------------------------------------- adding

@@ -68,7 +68,8 @@ std::string workbook(std::initializer_list<Cells> layers) {
 class ColumnDetailsTest : public DrawingTest {
  protected:
   void draw(std::initializer_list<Cells> layers,
-            std::unique_ptr<cad::Document> document = cad::Document::fromTemplate()) {
+            std::unique_ptr<cad::Document> document =
+                cad::Document::fromTemplate(drawings::drawingTemplate())) {
     install(workbook(layers), std::move(document));
     drawings::drawColumnDetails();
   }

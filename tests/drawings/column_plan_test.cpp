@@ -152,7 +152,8 @@ TEST_F(ColumnPlanTest, WithNoSpreadsheetRunningThePlanIsReadFromZendhavo) {
   platform::sheet::Workbook::fromCells(turnedColumn({{"AC2", "99"}}))
       ->saveAs(root / "zendavo.xlsm");
   setenv("ZENDAVO_DRIVE_ROOT", root.c_str(), 1);
-  cad::Application::install(links::cadRelease(), cad::Document::fromTemplate());
+  cad::Application::install(links::cadRelease(),
+                            cad::Document::fromTemplate(drawings::drawingTemplate()));
   drawings::drawColumnPlan();
   unsetenv("ZENDAVO_DRIVE_ROOT");
   EXPECT_THAT(callsFrom("ModelSpace.AddText(\"4", 1),

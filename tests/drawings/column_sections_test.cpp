@@ -403,7 +403,8 @@ class SectionsWithoutSpreadsheetTest : public SectionsTest {
     std::filesystem::create_directories(folder_);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
-    cad::Application::install(links::cadRelease(), cad::Document::fromTemplate());
+    cad::Application::install(links::cadRelease(),
+                              cad::Document::fromTemplate(drawings::drawingTemplate()));
     platform::ui::setMessageSink([this](const platform::ui::Message& message) {
       messages_.push_back(message.text + " | " + message.title);
       return platform::ui::Answer::Ok;

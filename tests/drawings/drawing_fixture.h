@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawings/drawings.h"
 #include "platform/cad/cad.h"
 
 // A spreadsheet and a CAD application installed directly, as if they were running, for
@@ -19,8 +20,9 @@ class DrawingTest : public ::testing::Test {
   // Installs the workbook described by `cells` and a CAD application of the bound release
   // with `drawing` open (none when null) as the only running ones, with an empty journal:
   // each call starts a case of its own.
-  void install(std::string_view cells, std::unique_ptr<platform::cad::Document> drawing =
-                                           platform::cad::Document::fromTemplate());
+  void install(std::string_view cells,
+               std::unique_ptr<platform::cad::Document> drawing =
+                   platform::cad::Document::fromTemplate(drawings::drawingTemplate()));
   platform::cad::Document& drawing();
 
   // The journal without the calls on the application and the document (attaching and the

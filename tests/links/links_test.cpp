@@ -118,10 +118,10 @@ TEST_F(LinksTest, AttachCadStartsAVisibleInstanceOfTheBoundReleaseBesideAnother)
 
 TEST_F(LinksTest, WarnIfNoCadSpeaksOnlyWhenNoInstanceOfTheBoundReleaseRuns) {
   links::warnIfNoCad();
-  cad::Application::install(releaseOf("acad2017-64"), Document::fromTemplate());
+  cad::Application::install(releaseOf("acad2017-64"), Document::bare());
   links::warnIfNoCad();
   EXPECT_EQ(cad::Application::running(links::cadRelease()), nullptr);
-  cad::Application::install(links::cadRelease(), Document::fromTemplate());
+  cad::Application::install(links::cadRelease(), Document::bare());
   links::warnIfNoCad();
   // No title of its own: the program's default, which this test leaves unset.
   EXPECT_EQ(messages, (std::vector<std::string>{": lotfan autocad ra baz konid",

@@ -1,6 +1,7 @@
 #include "tests/walls/wall_fixture.h"
 
 #include "app/app.h"
+#include "drawings/drawings.h"
 #include "links/links.h"
 #include "platform/cad/cad.h"
 #include "platform/ui/messages.h"
@@ -95,7 +96,9 @@ void WallsTest::click(const std::string& path) {
 
 void WallsTest::runCad(bool running) {
   cad::Application::reset();
-  if (running) cad::Application::install(links::cadRelease(), cad::Document::fromTemplate());
+  if (running)
+    cad::Application::install(links::cadRelease(),
+                              cad::Document::fromTemplate(drawings::drawingTemplate()));
 }
 
 std::string pierLabels(const std::vector<std::string>& labels) {

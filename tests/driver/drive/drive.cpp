@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "drawings/drawings.h"
 #include "links/links.h"
 #include "platform/cad/cad.h"
 #include "platform/cad/geometry.h"
@@ -90,15 +91,18 @@ platform::cad::Release otherRelease() {
   throw UsageError("there is no other release");
 }
 
+// The CAD installation holds the program's template, as at the engineer's desk.
 void startCad(CadMode mode, bool withWindow) {
   using platform::cad::Application;
   using platform::cad::Document;
+  Application::setDrawingTemplate(drawings::drawingTemplate());
+  const auto fromTemplate = [] { return Document::fromTemplate(Application::drawingTemplate()); };
   switch (mode) {
     case CadMode::Running:
       if (withWindow) {
         Application::startedByTheUser(links::cadRelease());
       } else {
-        Application::install(links::cadRelease(), Document::fromTemplate());
+        Application::install(links::cadRelease(), fromTemplate());
       }
       break;
     case CadMode::Bare:
@@ -107,7 +111,7 @@ void startCad(CadMode mode, bool withWindow) {
     case CadMode::None:
       break;
     case CadMode::OtherRelease:
-      Application::install(otherRelease(), Document::fromTemplate());
+      Application::install(otherRelease(), fromTemplate());
       break;
   }
 }
