@@ -11,7 +11,7 @@
 namespace platform::sheet {
 namespace {
 
-using Kind = MarkupScanner::Kind;
+using Kind = XmlScanner::Kind;
 
 // Attributes of a cell that describe its old value, not its formats.
 bool describesValue(std::string_view name) {
@@ -50,7 +50,7 @@ struct CellElement {
 };
 
 // Reads a cell element from its tag to its end.
-CellElement readCell(MarkupScanner& scanner) {
+CellElement readCell(XmlScanner& scanner) {
   CellElement cell;
   cell.tag = cell.whole = scanner.span();
   cell.empty = scanner.kind() == Kind::EmptyTag;
@@ -61,22 +61,22 @@ CellElement readCell(MarkupScanner& scanner) {
   while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
     if (!scanner.opensElement()) continue;
     const bool formula = !formulaSeen && scanner.local() == "f";
-    const MarkupScanner::Attribute* type = formula ? scanner.attribute("t") : nullptr;
+    const XmlScanner::Attribute* type = formula ? scanner.attribute("t") : nullptr;
     if (!type || type->value() != "shared") {
       if (scanner.kind() == Kind::StartTag) scanner.skipElement();
       formulaSeen = formulaSeen || formula;
       continue;
     }
     formulaSeen = true;
-    const MarkupScanner::Attribute* id = scanner.attribute("si");
+    const XmlScanner::Attribute* id = scanner.attribute("si");
     cell.sharedId = id ? id->value() : "";
     cell.definesShared = scanner.attribute("ref") != nullptr;
-    cell.formulaAttributes = scanner.decodedAttributes();
+    cell.formulaAttributes = decodedAttributes(scanner);
     cell.formula = scanner.span();
     if (scanner.kind() == Kind::StartTag) {
       const std::size_t inside = scanner.depth();
       while (scanner.next() != Kind::EndTag || scanner.depth() != inside) {
-        if (scanner.depth() == inside) scanner.appendText(cell.formulaText);
+        if (scanner.depth() == inside) cell.formulaText += scanner.tokenText();
       }
       cell.formula.end = scanner.span().end;
     }
@@ -85,8 +85,8 @@ CellElement readCell(MarkupScanner& scanner) {
   return cell;
 }
 
-long numberAttribute(const MarkupScanner& scanner, std::string_view name, long otherwise) {
-  const MarkupScanner::Attribute* attribute = scanner.attribute(name);
+long numberAttribute(const XmlScanner& scanner, std::string_view name, long otherwise) {
+  const XmlScanner::Attribute* attribute = scanner.attribute(name);
   if (!attribute) return otherwise;
   std::string scratch;
   const std::string_view text = attribute->value(scratch);
@@ -95,8 +95,8 @@ long numberAttribute(const MarkupScanner& scanner, std::string_view name, long o
   return error == std::errc() && end == text.data() + text.size() ? number : otherwise;
 }
 
-long columnAttribute(const MarkupScanner& scanner, long otherwise) {
-  const MarkupScanner::Attribute* attribute = scanner.attribute("r");
+long columnAttribute(const XmlScanner& scanner, long otherwise) {
+  const XmlScanner::Attribute* attribute = scanner.attribute("r");
   if (!attribute) return otherwise;
   long row = 0, column = 0;
   return readCellReference(attribute->value(), row, column) ? column : otherwise;
@@ -119,7 +119,7 @@ using Touched = std::vector<std::pair<long, long>>;
 // Walks the rows and cells of sheetData in the file's order, numbering the ones without
 // their own number as a reader does.
 template <class Row, class Cell>
-void walkRows(MarkupScanner& scanner, Row&& row, Cell&& cell) {
+void walkRows(XmlScanner& scanner, Row&& row, Cell&& cell) {
   const std::size_t depth = scanner.depth();
   long rowNumber = 0;
   while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
@@ -159,7 +159,7 @@ Survey surveyOf(std::string_view text, const Touched& touched, std::string_view 
     return found != touched.end() && found->first == row;
   };
   bool seen = false;
-  outlineOf(text, part, [&](MarkupScanner& scanner) {
+  outlineOf(text, part, [&](XmlScanner& scanner) {
     if (seen || scanner.local() != "sheetData") return scanner.skipElement();
     seen = true;
     walkRows(
@@ -199,7 +199,7 @@ class SheetDataWriter {
   void setPrefix(std::string_view prefix) { prefix_ = prefix; }
 
   // Writes sheetData's content, from its start tag to its end tag, where the scanner stops.
-  void writeRows(MarkupScanner& scanner) {
+  void writeRows(XmlScanner& scanner) {
     const std::size_t depth = scanner.depth();
     long row = 0;
     while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
@@ -229,7 +229,7 @@ class SheetDataWriter {
 
  private:
   // Copies the current token, or the whole element that it starts.
-  void splice(MarkupScanner& scanner) {
+  void splice(XmlScanner& scanner) {
     const std::size_t begin = scanner.span().begin;
     if (scanner.kind() == Kind::StartTag) scanner.skipElement();
     out_.append(text_.substr(begin, scanner.span().end - begin));
@@ -283,19 +283,19 @@ class SheetDataWriter {
     }
   }
 
-  void writeRowTag(const MarkupScanner& scanner, long number, bool keep) {
+  void writeRowTag(const XmlScanner& scanner, long number, bool keep) {
     if (keep) {
       out_.append(textOf(text_, scanner.span()));
       return;
     }
     Attributes attributes{{"r", std::to_string(number)}};
-    for (auto& [name, value] : scanner.decodedAttributes()) {
+    for (auto& [name, value] : decodedAttributes(scanner)) {
       if (name != "r" && name != "spans") attributes.emplace_back(std::move(name), value);
     }
     out_ += startTag(scanner.name(), attributes);
   }
 
-  void writeRow(MarkupScanner& scanner, long number) {
+  void writeRow(XmlScanner& scanner, long number) {
     const std::size_t first = firstOfRow(number), last = firstOfRow(number + 1);
     const bool keepsTag = scanner.attribute("r") && !pending(first, last);
     if (keepsTag && scanner.kind() == Kind::EmptyTag) return splice(scanner);
@@ -307,7 +307,7 @@ class SheetDataWriter {
   }
 
   // The cells of a row up to its end tag.
-  void writeCells(MarkupScanner& scanner, long row, std::size_t first, std::size_t last) {
+  void writeCells(XmlScanner& scanner, long row, std::size_t first, std::size_t last) {
     const std::size_t depth = scanner.depth();
     long column = 0;
     while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
@@ -457,7 +457,7 @@ std::string rewrite(std::string_view text, const Worksheet& sheet, const Touched
   SheetDataWriter writer(text, sheet, touched, survey);
   bool seen = false;
   std::size_t closing = 0;
-  const Outline outline = outlineOf(text, part, [&](MarkupScanner& scanner) {
+  const Outline outline = outlineOf(text, part, [&](XmlScanner& scanner) {
     if (seen || scanner.local() != "sheetData") return scanner.skipElement();
     seen = true;
     writer.setPrefix(prefixOf(scanner.name()));

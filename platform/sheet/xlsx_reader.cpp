@@ -5,7 +5,6 @@
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/workbook_file.h"
-#include "platform/sheet/xml_scanner.h"
 #include "platform/sheet/xml_text.h"
 
 namespace platform::sheet {
@@ -44,13 +43,13 @@ class PartReader {
     archive_.fail("has " + what + " in " + part_);
   }
 
-  // Runs `read` over the part's first element and checks the rest of the part.
+  // Runs `read` over the part's first element, whose tag is the scanner's current token,
+  // and checks the rest of the part.
   template <typename Read>
   void readRoot(Read read) {
     try {
-      XmlTag root;
-      if (!xml_.root(root)) archive_.fail("has an empty part " + part_);
-      read(root);
+      if (!xml_.root()) archive_.fail("has an empty part " + part_);
+      read();
       xml_.finish();
     } catch (const XmlFault& fault) {
       archive_.fail("has malformed XML in " + part_ + ": " + fault.what() + " at offset " +
@@ -58,25 +57,32 @@ class PartReader {
     }
   }
 
-  // Runs `read` over each child element of `parent`.
+  // Runs `read` over each child element of the element whose tag was just read: it finds
+  // the child's tag as the scanner's current token and reads the child to its end.
   template <typename Read>
-  void children(const XmlTag& parent, Read read) {
-    if (parent.empty) return;
-    for (XmlTag tag; xml_.child(tag);) read(tag);
+  void children(Read read) {
+    if (xml_.kind() != XmlScanner::Kind::StartTag) return;
+    while (xml_.child()) read();
+  }
+
+  // The value of an attribute of the tag just read, or "" when it has none.
+  std::string attribute(std::string_view name) const {
+    const XmlScanner::Attribute* found = xml_.attribute(name);
+    return found ? found->value() : std::string();
   }
 
   // The texts of a string item (shared or inline): its own text and that of its runs,
   // with the format's escapes undone.
-  std::string richText(const XmlTag& item) {
+  std::string richText() {
     std::string text;
-    children(item, [&](const XmlTag& tag) {
-      const std::string_view name = tag.localName();
+    children([&] {
+      const std::string_view name = xml_.local();
       if (name == "t") {
-        text += xml_.text(tag);
+        text += xml_.elementText(scratch_);
       } else if (name == "r") {
-        text += runText(tag);
+        text += runText();
       } else {
-        xml_.skip(tag);
+        xml_.skipElement();
       }
     });
     return decodeCellText(text);
@@ -87,15 +93,15 @@ class PartReader {
   const Archive& archive() const { return archive_; }
 
  private:
-  std::string runText(const XmlTag& run) {
+  std::string runText() {
     std::string text;
     bool found = false;
-    children(run, [&](const XmlTag& tag) {
-      if (!found && tag.localName() == "t") {
-        text = xml_.text(tag);
+    children([&] {
+      if (!found && xml_.local() == "t") {
+        text = xml_.elementText(scratch_);
         found = true;
       } else {
-        xml_.skip(tag);
+        xml_.skipElement();
       }
     });
     return text;
@@ -105,6 +111,7 @@ class PartReader {
   std::string part_;
   std::string text_;
   XmlScanner xml_;
+  std::string scratch_;
 };
 
 struct Relationship {
@@ -118,14 +125,13 @@ std::map<std::string, Relationship> readRelationships(const Archive& archive,
   const std::string rels = relationshipsPartOf(part);
   if (!archive.find(rels)) return found;
   PartReader reader(archive, rels);
-  reader.readRoot([&](const XmlTag& root) {
-    reader.children(root, [&](const XmlTag& tag) {
-      reader.xml().skip(tag);
-      if (tag.localName() != "Relationship") return;
-      if (XmlAttributes::find(tag, "TargetMode") == "External") return;
-      found[XmlAttributes::find(tag, "Id")] = {
-          std::string(relationshipKind(XmlAttributes::find(tag, "Type"))),
-          resolveTarget(part, XmlAttributes::find(tag, "Target"))};
+  reader.readRoot([&] {
+    reader.children([&] {
+      if (reader.xml().local() == "Relationship" && reader.attribute("TargetMode") != "External") {
+        found[reader.attribute("Id")] = {std::string(relationshipKind(reader.attribute("Type"))),
+                                         resolveTarget(part, reader.attribute("Target"))};
+      }
+      reader.xml().skipElement();
     });
   });
   return found;
@@ -146,14 +152,12 @@ struct SheetEntry {
   std::string name, relationshipId;
 };
 
-// The relationship id of an element: the prefixed attribute "id", whatever its prefix.
-std::string relationshipIdOf(const XmlTag& tag) {
-  XmlAttributes attributes(tag);
-  std::string_view name;
-  std::string value;
-  while (attributes.next(name, value)) {
-    const std::size_t colon = name.find(':');
-    if (colon != std::string_view::npos && name.substr(colon + 1) == "id") return value;
+// The relationship id of the tag just read: the prefixed attribute "id", whatever its prefix.
+std::string relationshipIdOf(const XmlScanner& xml) {
+  for (const XmlScanner::Attribute& attribute : xml.attributes()) {
+    if (!prefixOf(attribute.name).empty() && localName(attribute.name) == "id") {
+      return attribute.value();
+    }
   }
   return {};
 }
@@ -161,16 +165,16 @@ std::string relationshipIdOf(const XmlTag& tag) {
 std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string& workbookPart) {
   std::vector<SheetEntry> sheets;
   PartReader reader(archive, workbookPart);
-  reader.readRoot([&](const XmlTag& root) {
+  reader.readRoot([&] {
     bool listed = false;
-    reader.children(root, [&](const XmlTag& tag) {
-      if (listed || tag.localName() != "sheets") return reader.xml().skip(tag);
+    reader.children([&] {
+      if (listed || reader.xml().local() != "sheets") return reader.xml().skipElement();
       listed = true;
-      reader.children(tag, [&](const XmlTag& sheet) {
-        reader.xml().skip(sheet);
-        if (sheet.localName() == "sheet") {
-          sheets.push_back({XmlAttributes::find(sheet, "name"), relationshipIdOf(sheet)});
+      reader.children([&] {
+        if (reader.xml().local() == "sheet") {
+          sheets.push_back({reader.attribute("name"), relationshipIdOf(reader.xml())});
         }
+        reader.xml().skipElement();
       });
     });
   });
@@ -181,10 +185,10 @@ std::vector<std::string> readSharedStrings(const Archive& archive, const std::st
                                            MemoryBudget& budget) {
   std::vector<std::string> strings;
   PartReader reader(archive, part);
-  reader.readRoot([&](const XmlTag& root) {
-    reader.children(root, [&](const XmlTag& tag) {
-      if (tag.localName() != "si") return reader.xml().skip(tag);
-      strings.push_back(reader.richText(tag));
+  reader.readRoot([&] {
+    reader.children([&] {
+      if (reader.xml().local() != "si") return reader.xml().skipElement();
+      strings.push_back(reader.richText());
       const auto refusal =
           budget.take(sizeof(std::string) + textBytes(strings.back()), "shared strings");
       if (refusal) reader.fail(*refusal);
@@ -193,9 +197,11 @@ std::vector<std::string> readSharedStrings(const Archive& archive, const std::st
   return strings;
 }
 
-// What a cell element says: its reference, type, formula and value texts.
+// What a cell element says: its reference, type, formula and value texts. The views point
+// into the part, or into the reader's room for decoded texts.
 struct CellElement {
-  std::string reference, type, v, inlineText;
+  std::string_view reference, type, v;
+  std::string inlineText;
   bool hasV = false, formula = false;
 };
 
@@ -208,14 +214,14 @@ class SheetReader {
 
   void read(Worksheet& sheet) {
     CellStore& store = cellStore(sheet);
-    reader_.readRoot([&](const XmlTag& root) {
+    reader_.readRoot([&] {
       bool done = false;
-      reader_.children(root, [&](const XmlTag& tag) {
-        const std::string_view name = tag.localName();
-        if (name == "dimension" && !expectedRows_) expectRows(XmlAttributes::find(tag, "ref"));
-        if (done || name != "sheetData") return reader_.xml().skip(tag);
+      reader_.children([&] {
+        const std::string_view name = reader_.xml().local();
+        if (name == "dimension" && !expectedRows_) expectRows(reader_.attribute("ref"));
+        if (done || name != "sheetData") return reader_.xml().skipElement();
         done = true;
-        readRows(tag, store);
+        readRows(store);
       });
     });
     store.loaded();
@@ -242,16 +248,17 @@ class SheetReader {
     }
   }
 
-  void readRows(const XmlTag& sheetData, CellStore& store) {
+  void readRows(CellStore& store) {
     long row = 0;
-    reader_.children(sheetData, [&](const XmlTag& tag) {
-      if (tag.localName() != "row") return reader_.xml().skip(tag);
-      row = numberAttribute(tag, "r", row + 1);
+    XmlScanner& xml = reader_.xml();
+    reader_.children([&] {
+      if (xml.local() != "row") return xml.skipElement();
+      row = numberAttribute("r", row + 1);
       if (row < 1 || row > kMaxRows) fail("a row outside the worksheet");
       long column = 0;
-      reader_.children(tag, [&](const XmlTag& cell) {
-        if (cell.localName() != "c") return reader_.xml().skip(cell);
-        const CellElement element = readCell(cell);
+      reader_.children([&] {
+        if (xml.local() != "c") return xml.skipElement();
+        const CellElement element = readCell();
         column = columnOf(element.reference, column + 1);
         Cell held{value(element), true, element.formula};
         const CellValue& value = held.value;
@@ -265,32 +272,32 @@ class SheetReader {
     });
   }
 
-  CellElement readCell(const XmlTag& cell) {
+  CellElement readCell() {
     CellElement element;
-    XmlAttributes attributes(cell);
-    std::string_view name;
-    std::string value;
-    while (attributes.next(name, value)) {
-      if (name == "r") element.reference = std::move(value);
-      if (name == "t") element.type = std::move(value);
+    XmlScanner& xml = reader_.xml();
+    // Of an attribute given twice, the later counts.
+    for (const XmlScanner::Attribute& attribute : xml.attributes()) {
+      if (attribute.name == "r") element.reference = attribute.value(referenceRoom_);
+      if (attribute.name == "t") element.type = attribute.value(typeRoom_);
     }
-    reader_.children(cell, [&](const XmlTag& tag) {
-      const std::string_view local = tag.localName();
+    reader_.children([&] {
+      const std::string_view local = xml.local();
       if (local == "v") {
-        element.v = reader_.xml().text(tag);
+        element.v = xml.elementText(valueRoom_);
         element.hasV = true;
       } else if (local == "is") {
-        element.inlineText = reader_.richText(tag);
+        element.inlineText = reader_.richText();
       } else {
         element.formula = element.formula || local == "f";
-        reader_.xml().skip(tag);
+        xml.skipElement();
       }
     });
     return element;
   }
 
-  long numberAttribute(const XmlTag& tag, std::string_view name, long otherwise) const {
-    const std::string text = XmlAttributes::find(tag, name);
+  long numberAttribute(std::string_view name, long otherwise) {
+    const XmlScanner::Attribute* attribute = reader_.xml().attribute(name);
+    const std::string_view text = attribute ? attribute->value(referenceRoom_) : "";
     if (text.empty()) return otherwise;
     long number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -299,14 +306,14 @@ class SheetReader {
     return number;
   }
 
-  long columnOf(const std::string& reference, long otherwise) const {
+  long columnOf(std::string_view reference, long otherwise) const {
     if (reference.empty()) {
       if (otherwise > kMaxColumns) fail("a cell outside the worksheet");
       return otherwise;
     }
     long row = 0, column = 0;
     if (!readCellReference(reference, row, column)) {
-      fail("a cell reference \"" + reference + "\" outside the worksheet");
+      fail("a cell reference \"" + std::string(reference) + "\" outside the worksheet");
     }
     return column;
   }
@@ -321,11 +328,12 @@ class SheetReader {
     return value;
   }
 
-  CellValue sharedString(const std::string& text) const {
+  CellValue sharedString(std::string_view text) const {
     std::size_t index = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
     if (error != std::errc() || end != text.data() + text.size() || index >= shared_.size()) {
-      fail("a reference to shared string \"" + text + "\" of " + std::to_string(shared_.size()));
+      fail("a reference to shared string \"" + std::string(text) + "\" of " +
+           std::to_string(shared_.size()));
     }
     return CellValue::text(shared_[index]);
   }
@@ -333,13 +341,13 @@ class SheetReader {
   CellValue value(const CellElement& cell) const {
     const std::string_view type = cell.type;
     if (type == "inlineStr") return CellValue::text(cell.inlineText);
-    const std::string& text = cell.v;
+    const std::string_view text = cell.v;
     if (type == "s") return sharedString(text);
     if (type == "str") return CellValue::text(decodeCellText(text));
-    if (type == "d") return CellValue::text(text);
-    if (type == "e") return CellValue::error(text);
+    if (type == "d") return CellValue::text(std::string(text));
+    if (type == "e") return CellValue::error(std::string(text));
     if (type == "b") return truth(text);
-    if (!type.empty() && type != "n") fail("a cell of unknown type \"" + cell.type + "\"");
+    if (!type.empty() && type != "n") fail("a cell of unknown type \"" + std::string(type) + "\"");
     if (!cell.hasV || text.empty()) return {};
     return CellValue::number(number(text));
   }
@@ -354,6 +362,7 @@ class SheetReader {
   const std::vector<std::string>& shared_;
   MemoryBudget& budget_;
   std::size_t expectedRows_ = 0;
+  std::string referenceRoom_, typeRoom_, valueRoom_;  // decoded texts of the cell being read
 };
 
 }  // namespace

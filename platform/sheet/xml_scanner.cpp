@@ -37,26 +37,6 @@ bool blankOnly(std::string_view text) {
   return true;
 }
 
-// A character reference's code written as UTF-8, 32-bit wrap-around included, as the
-// writers' parser does.
-void appendCode(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // The entity at `at` (an '&') appended to `out`; the offset after it, or `at` when it is
 // none that the parser knows, which then stands as written.
 std::size_t readEntity(std::string_view text, std::size_t at, std::string& out) {
@@ -86,7 +66,7 @@ std::size_t readEntity(std::string_view text, std::size_t at, std::string& out) 
     }
   }
   if (i == rest.size()) return at;
-  appendCode(out, code);
+  appendUtf8(out, code);
   return at + 1 + i + 1;
 }
 
@@ -139,43 +119,62 @@ std::string decodeCData(std::string_view raw) {
   return out;
 }
 
+// A CDATA section's token without its "<![CDATA[" and "]]>".
+std::string_view cdataOf(std::string_view token) {
+  return token.substr(9, token.size() - 12);
+}
+
+// Decoded into `scratch` only where `raw` holds something to decode.
+std::string_view decoded(std::string_view raw, bool attribute, std::string& scratch) {
+  if (plain(raw, attribute)) return raw;
+  scratch = decode(raw, attribute);
+  return scratch;
+}
+
 }  // namespace
 
-std::string_view XmlTag::localName() const {
+std::string_view localName(std::string_view name) {
   const std::size_t colon = name.find(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string_view prefixOf(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon + 1);
+}
+
+void appendUtf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
 }
 
 std::string decodeXmlText(std::string_view raw) {
   return plain(raw, false) ? std::string(raw) : decode(raw, false);
 }
 
-bool XmlAttributes::next(std::string_view& name, std::string& value) {
-  std::size_t at = blanksEnd(rest_, 0);
-  if (at >= rest_.size() || !isNameStart(rest_[at])) return false;
-  const std::size_t end = nameEnd(rest_, at);
-  name = rest_.substr(at, end - at);
-  // The scanner checked the tag: blanks, "=", blanks and a quoted value follow.
-  const std::size_t open = blanksEnd(rest_, blanksEnd(rest_, end) + 1);
-  const std::size_t close = rest_.find(rest_[open], open + 1);
-  const std::string_view raw = rest_.substr(open + 1, close - open - 1);
-  value = plain(raw, true) ? std::string(raw) : decode(raw, true);
-  rest_ = rest_.substr(close + 1);
-  return true;
+std::string XmlScanner::Attribute::value() const {
+  return plain(raw, true) ? std::string(raw) : decode(raw, true);
 }
 
-std::string XmlAttributes::find(const XmlTag& tag, std::string_view name) {
-  XmlAttributes attributes(tag);
-  std::string_view key;
-  std::string value;
-  while (attributes.next(key, value)) {
-    if (key == name) return value;
-  }
-  return {};
+std::string_view XmlScanner::Attribute::value(std::string& scratch) const {
+  return decoded(raw, true, scratch);
 }
 
 XmlScanner::XmlScanner(std::string_view text) : text_(text) {
-  // The parser reads up to a NUL, as the writers' parser does.
+  // The text ends at a NUL, as for a C string.
   const void* nul = std::memchr(text_.data(), 0, text_.size());
   if (nul)
     text_ = text_.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text_.data()));
@@ -186,37 +185,42 @@ void XmlScanner::fail(const std::string& what) const {
   throw XmlFault(what, at_);
 }
 
-XmlScanner::Token XmlScanner::next(XmlTag& tag) {
-  for (;;) {
-    if (at_ >= text_.size()) return Token::Done;
-    if (text_[at_] != '<') {
-      const void* found = std::memchr(text_.data() + at_, '<', text_.size() - at_);
-      const std::size_t end =
-          found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_.data())
+XmlScanner::Kind XmlScanner::next() {
+  if (kind_ == Kind::EndTag) open_.pop_back();
+  const std::size_t begin = at_;
+  attributes_.clear();
+  name_ = {};
+  if (begin >= text_.size()) {
+    if (!open_.empty()) fail("an element without its end tag");
+    kind_ = Kind::End;
+  } else if (text_[begin] != '<') {
+    const void* found = std::memchr(text_.data() + begin, '<', text_.size() - begin);
+    at_ = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_.data())
                 : text_.size();
-      chars_ = text_.substr(at_, end - at_);
-      at_ = end;
-      return Token::Text;
-    }
-    const std::string_view rest = text_.substr(at_);
-    if (rest.substr(0, 2) == "</") {
+    kind_ = Kind::Text;
+  } else {
+    const std::string_view rest = text_.substr(begin);
+    if (rest.starts_with("</")) {
       readEndTag();
-      return Token::End;
+    } else if (rest.starts_with("<![CDATA[")) {
+      at_ += 9;
+      skipPast("]]>", "a CDATA section");
+      kind_ = Kind::CData;
+    } else if (rest.starts_with("<?")) {
+      skipPast("?>", "a processing instruction");
+      kind_ = Kind::Other;
+    } else if (rest.starts_with("<!--")) {
+      at_ += 4;
+      skipPast("-->", "a comment");
+      kind_ = Kind::Other;
+    } else if (rest.starts_with("<!")) {
+      skipDocumentType();
+    } else {
+      readStartTag();
     }
-    if (rest.substr(0, 9) == "<![CDATA[") {
-      const std::size_t end = text_.find("]]>", at_ + 9);
-      if (end == std::string_view::npos) fail("a CDATA section without its end");
-      chars_ = text_.substr(at_ + 9, end - at_ - 9);
-      at_ = end + 3;
-      return Token::CData;
-    }
-    if (rest.substr(0, 2) == "<?" || rest.substr(0, 2) == "<!") {
-      skipMarkup();
-      continue;
-    }
-    readStartTag(tag);
-    return Token::Start;
   }
+  span_ = {begin, at_};
+  return kind_;
 }
 
 void XmlScanner::skipPast(std::string_view terminator, const char* what) {
@@ -225,16 +229,9 @@ void XmlScanner::skipPast(std::string_view terminator, const char* what) {
   at_ = end + terminator.size();
 }
 
-// Declarations, processing instructions, comments and a document type: none of them
-// carries a cell.
-void XmlScanner::skipMarkup() {
-  const std::string_view rest = text_.substr(at_);
-  if (rest.substr(0, 2) == "<?") return skipPast("?>", "a processing instruction");
-  if (rest.substr(0, 4) == "<!--") {
-    at_ += 4;
-    return skipPast("-->", "a comment");
-  }
-  if (rest.substr(0, 9) != "<!DOCTYPE" || !open_.empty()) fail("an unrecognized tag");
+// A document type may hold declarations in angle brackets and quoted texts.
+void XmlScanner::skipDocumentType() {
+  if (!text_.substr(at_).starts_with("<!DOCTYPE") || !open_.empty()) fail("an unrecognized tag");
   int depth = 0;
   for (std::size_t i = at_ + 9; i < text_.size(); ++i) {
     const char c = text_[i];
@@ -245,17 +242,18 @@ void XmlScanner::skipMarkup() {
       ++depth;
     } else if (c == '>' && depth-- == 0) {
       at_ = i + 1;
+      kind_ = Kind::Other;
       return;
     }
   }
   fail("a document type without its end");
 }
 
-void XmlScanner::readStartTag(XmlTag& tag) {
+void XmlScanner::readStartTag() {
   std::size_t at = at_ + 1;
   if (at >= text_.size() || !isNameStart(text_[at])) fail("an unrecognized tag");
   const std::size_t end = nameEnd(text_, at);
-  tag.name = text_.substr(at, end - at);
+  name_ = text_.substr(at, end - at);
   at = end;
   bool attributesFollow = at < text_.size() && isBlank(text_[at]);
   for (;;) {
@@ -263,14 +261,15 @@ void XmlScanner::readStartTag(XmlTag& tag) {
     if (at >= text_.size()) fail("a start tag without its end");
     const char c = text_[at];
     if (c == '>' || (c == '/' && at + 1 < text_.size() && text_[at + 1] == '>')) {
-      tag.attributes = text_.substr(end, at - end);
-      tag.empty = c == '/';
-      at_ = at + (tag.empty ? 2 : 1);
-      if (!tag.empty) open_.push_back(tag.name);
+      kind_ = c == '/' ? Kind::EmptyTag : Kind::StartTag;
+      at_ = at + (c == '/' ? 2 : 1);
+      if (kind_ == Kind::StartTag) open_.push_back(name_);
       return;
     }
     if (!attributesFollow || !isNameStart(c)) fail("a malformed start tag");
-    at = blanksEnd(text_, nameEnd(text_, at));
+    const std::size_t attributeEnd = nameEnd(text_, at);
+    const std::string_view attribute = text_.substr(at, attributeEnd - at);
+    at = blanksEnd(text_, attributeEnd);
     if (at >= text_.size() || text_[at] != '=') fail("an attribute without a value");
     at = blanksEnd(text_, at + 1);
     if (at >= text_.size() || (text_[at] != '"' && text_[at] != '\'')) {
@@ -278,6 +277,7 @@ void XmlScanner::readStartTag(XmlTag& tag) {
     }
     const std::size_t close = text_.find(text_[at], at + 1);
     if (close == std::string_view::npos) fail("an attribute value without its end");
+    attributes_.push_back({attribute, text_.substr(at + 1, close - at - 1)});
     at = close + 1;
     if (at < text_.size() && isNameStart(text_[at])) fail("attributes without a blank between");
     attributesFollow = true;
@@ -287,86 +287,103 @@ void XmlScanner::readStartTag(XmlTag& tag) {
 void XmlScanner::readEndTag() {
   const std::size_t at = at_ + 2;
   const std::size_t end = nameEnd(text_, at);
-  if (open_.empty() || text_.substr(at, end - at) != open_.back()) {
+  name_ = text_.substr(at, end - at);
+  if (open_.empty() || name_ != open_.back()) {
     fail("an end tag that does not match its start tag");
   }
   const std::size_t close = blanksEnd(text_, end);
   if (close >= text_.size() || text_[close] != '>') fail("a malformed end tag");
-  open_.pop_back();
   at_ = close + 1;
+  kind_ = Kind::EndTag;
 }
 
-bool XmlScanner::root(XmlTag& tag) {
-  for (;;) {
-    switch (next(tag)) {
-      case Token::Start:
-        return true;
-      case Token::Done:
-        return false;
-      default:
-        break;
-    }
+const XmlScanner::Attribute* XmlScanner::attribute(std::string_view name) const {
+  for (const Attribute& held : attributes_) {
+    if (held.name == name) return &held;
   }
+  return nullptr;
 }
 
-bool XmlScanner::child(XmlTag& tag) {
-  for (;;) {
-    switch (next(tag)) {
-      case Token::Start:
-        return true;
-      case Token::End:
-        return false;
-      case Token::Done:
-        fail("an element without its end tag");
-      default:
-        break;
-    }
-  }
-}
-
-void XmlScanner::skip(const XmlTag& tag) {
-  if (tag.empty) return;
+void XmlScanner::skipElement() {
+  if (kind_ != Kind::StartTag) return;
   const std::size_t depth = open_.size();
-  XmlTag inner;
-  while (open_.size() >= depth) {
-    if (next(inner) == Token::Done) fail("an element without its end tag");
+  while (next() != Kind::EndTag || open_.size() != depth) {
   }
 }
 
-std::string XmlScanner::text(const XmlTag& tag) {
-  if (tag.empty) return {};
-  std::string found;
-  bool held = false;  // a child node came before: blanks alone no longer count
-  XmlTag inner;
+std::string XmlScanner::tokenText() const {
+  const std::string_view token = text_.substr(span_.begin, span_.end - span_.begin);
+  if (kind_ == Kind::CData) return decodeCData(cdataOf(token));
+  return kind_ == Kind::Text ? decodeXmlText(token) : std::string();
+}
+
+bool XmlScanner::root() {
   for (;;) {
-    switch (next(inner)) {
-      case Token::Start:
-        held = true;
-        skip(inner);
+    switch (next()) {
+      case Kind::StartTag:
+      case Kind::EmptyTag:
+        return true;
+      case Kind::End:
+        return false;
+      default:
         break;
-      case Token::End:
+    }
+  }
+}
+
+bool XmlScanner::child() {
+  for (;;) {
+    switch (next()) {
+      case Kind::StartTag:
+      case Kind::EmptyTag:
+        return true;
+      case Kind::EndTag:
+        return false;
+      default:
+        break;
+    }
+  }
+}
+
+std::string_view XmlScanner::elementText(std::string& scratch) {
+  if (kind_ != Kind::StartTag) return {};
+  std::string_view found;
+  bool held = false;  // a child node came before: blanks alone no longer count
+  for (;;) {
+    switch (next()) {
+      case Kind::StartTag:
+        held = true;
+        skipElement();
+        break;
+      case Kind::EmptyTag:
+        held = true;
+        break;
+      case Kind::EndTag:
         return found;
-      case Token::Text:
+      case Kind::Text: {
         if (held) break;
-        if (blankOnly(chars_) && text_.substr(at_, 2) != "</") break;
-        found = decodeXmlText(chars_);
+        const std::string_view raw = text_.substr(span_.begin, span_.end - span_.begin);
+        if (blankOnly(raw) && text_.substr(at_, 2) != "</") break;
+        found = decoded(raw, false, scratch);
         held = true;
         break;
-      case Token::CData:
-        if (!held) found = decodeCData(chars_);
+      }
+      case Kind::CData:
+        if (!held) {
+          const std::string_view raw = cdataOf(text_.substr(span_.begin, span_.end - span_.begin));
+          found = raw.find('\r') == std::string_view::npos ? raw : (scratch = decodeCData(raw));
+        }
         held = true;
         break;
-      case Token::Done:
-        fail("an element without its end tag");
+      default:
+        break;
     }
   }
 }
 
 void XmlScanner::finish() {
-  XmlTag tag;
-  while (next(tag) != Token::Done) {
+  while (next() != Kind::End) {
   }
-  if (!open_.empty()) fail("an element without its end tag");
 }
 
 }  // namespace platform::sheet

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Reads an XML text in one pass, element by element, without building a tree: what a
-// large worksheet needs. It reads values as the parser the writers use does (entities,
-// line ends, blanks in attribute values), and fails on the same kinds of faults.
+// Reads an XML text in one pass, token by token, without building a tree: what a large
+// worksheet needs, and what an edit that must leave every other byte of a part as it was
+// needs. Comments, CDATA sections, processing instructions, a document type and quoted
+// attribute values are taken for what they are, never for tags. Values read with their
+// entities, line ends and attribute blanks resolved.
 namespace platform::sheet {
 
 // Malformed XML, with where it was found.
@@ -18,62 +21,84 @@ struct XmlFault : std::runtime_error {
   std::size_t offset;
 };
 
-// The start tag of an element.
-struct XmlTag {
-  std::string_view name;        // with its prefix
-  std::string_view attributes;  // the tag's text after the name
-  bool empty = false;           // self-closing: no children and no end tag follow
-  std::string_view localName() const;
+// A stretch of a text, as [begin, end) offsets.
+struct Span {
+  std::size_t begin, end;
 };
 
-// The attributes of a start tag, in order, each with its value decoded.
-class XmlAttributes {
- public:
-  explicit XmlAttributes(const XmlTag& tag) : rest_(tag.attributes) {}
-  // The next attribute, or false after the last one.
-  bool next(std::string_view& name, std::string& value);
-  // The first attribute of that name, or "" when the tag has none.
-  static std::string find(const XmlTag& tag, std::string_view name);
-
- private:
-  std::string_view rest_;
-};
+// Element and attribute names without their namespace prefix.
+std::string_view localName(std::string_view name);
+// The prefix of a name with its colon ("x:" of "x:row"), or nothing.
+std::string_view prefixOf(std::string_view name);
 
 class XmlScanner {
  public:
-  // `text` must outlive the scanner; the tags it returns point into it.
+  enum class Kind { StartTag, EmptyTag, EndTag, Text, CData, Other, End };
+  struct Attribute {
+    std::string_view name, raw;
+    std::string value() const;
+    // The value, decoded into `scratch` only where it holds something to decode.
+    std::string_view value(std::string& scratch) const;
+  };
+
+  // `text` must outlive the scanner; what it returns points into it.
   explicit XmlScanner(std::string_view text);
 
-  // The document's first element, or false when there is none.
-  bool root(XmlTag& tag);
-  // The next child element of the element whose start tag was read last and that is
-  // still open; false once that element's end tag is read.
-  bool child(XmlTag& tag);
-  // Skips the rest of the element whose start tag was just read.
-  void skip(const XmlTag& tag);
-  // The element's first text (character data or CDATA section; blanks only where they
-  // are all it holds), decoded; the rest of the element skipped.
-  std::string text(const XmlTag& tag);
+  // The next token; malformed markup throws an XmlFault.
+  Kind next();
+  Kind kind() const { return kind_; }
+  Span span() const { return span_; }
+  // A tag's name, prefix included, and without it.
+  std::string_view name() const { return name_; }
+  std::string_view local() const { return localName(name_); }
+  bool opensElement() const { return kind_ == Kind::StartTag || kind_ == Kind::EmptyTag; }
+  // The elements open at the scanner's place; a start tag just read counts, and so does
+  // the element whose end tag was just read.
+  std::size_t depth() const { return open_.size(); }
+  // The attributes of the tag just read, in order.
+  const std::vector<Attribute>& attributes() const { return attributes_; }
+  const Attribute* attribute(std::string_view name) const;
+
+  // After the tag of an element: reads on to its end tag, which becomes the current token.
+  void skipElement();
+  // The character data of a Text or CData token, decoded.
+  std::string tokenText() const;
+
+  // The document's first element, whose tag becomes the current token; false when there
+  // is none.
+  bool root();
+  // The next child element, whose tag becomes the current token, of the element that is
+  // open at the scanner's place; false once that element's end tag is read. Each child
+  // must be read or skipped to its end before the next.
+  bool child();
+  // After the tag of an element: its first text (character data or CDATA section; blanks
+  // only where they are all it holds), the rest of the element skipped. The text is a
+  // view of the scanned text, or of `scratch` where it needed decoding.
+  std::string_view elementText(std::string& scratch);
   // Reads to the end of the document, which must be well-formed.
   void finish();
 
  private:
-  enum class Token { Start, End, Text, CData, Done };
-  Token next(XmlTag& tag);
-  void readStartTag(XmlTag& tag);
-  void readEndTag();
-  void skipMarkup();
-  void skipPast(std::string_view terminator, const char* what);
   [[noreturn]] void fail(const std::string& what) const;
+  void readStartTag();
+  void readEndTag();
+  void skipPast(std::string_view terminator, const char* what);
+  void skipDocumentType();
 
   std::string_view text_;
   std::size_t at_ = 0;
-  std::string_view chars_;  // of the last Text or CData token, undecoded
+  Kind kind_ = Kind::Other;
+  Span span_{0, 0};
+  std::string_view name_;
   std::vector<std::string_view> open_;
-  bool rootSeen_ = false;
+  std::vector<Attribute> attributes_;
 };
 
 // Character data as the file stores it, with its entities and line ends resolved.
 std::string decodeXmlText(std::string_view raw);
+
+// A character's code written as UTF-8; a character reference's code beyond Unicode keeps
+// the four-byte form, its higher bits wrapping.
+void appendUtf8(std::string& out, std::uint32_t code);
 
 }  // namespace platform::sheet
