@@ -17,19 +17,23 @@ constexpr ui::Colour kWhite = ui::Colour::fixed(0xffffff);
 
 ui::ControlDesign menu(std::string_view name, std::string_view caption,
                        std::string_view container = {}, std::string_view shortcut = {}) {
-  return {.name = name,
+  return {.name = std::string(name),
           .kind = Kind::Menu,
           .caption = caption,
-          .container = container,
+          .container = std::string(container),
           .shortcut = shortcut};
 }
 
 ui::ControlDesign pictureButton(std::string_view name, ui::Rect place, std::string_view face) {
-  return {.name = name, .kind = Kind::Button, .place = place, .face = face, .font = ui::kTahoma};
+  return {.name = std::string(name),
+          .kind = Kind::Button,
+          .place = place,
+          .face = face,
+          .font = ui::kTahoma};
 }
 
 ui::ControlDesign windowImage(std::string_view name, ui::Rect place, std::string_view face) {
-  return {.name = name,
+  return {.name = std::string(name),
           .kind = Kind::Image,
           .place = place,
           .face = face,

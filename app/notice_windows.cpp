@@ -49,8 +49,9 @@ ui::WindowDesign form9() {
     design.pictureTexts.push_back({.place = {stage.left - 3400, stage.top - 20, 3300, 255},
                                    .text = stage.stage,
                                    .align = ui::Align::Right});
-    design.controls.push_back(
-        {.name = stage.box, .kind = Kind::CheckBox, .place = {stage.left, stage.top, 200, 200}});
+    design.controls.push_back({.name = std::string(stage.box),
+                               .kind = Kind::CheckBox,
+                               .place = {stage.left, stage.top, 200, 200}});
   }
   return design;
 }

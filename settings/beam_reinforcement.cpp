@@ -82,12 +82,13 @@ std::string path(std::string_view box) {
 
 void addRow(ui::WindowDesign& design, const Row& row, int height) {
   for (int column = V; column <= Y; ++column)
-    design.controls.push_back({.name = row.boxes[column],
+    design.controls.push_back({.name = std::string(row.boxes[column]),
                                .kind = Kind::TextBox,
                                .place = {kColumnLefts[column], row.top, 495, height},
                                .maxLength = 2});
   if (!row.label.empty())
-    design.controls.push_back({.name = row.label, .place = {1440, row.labelTop, 1455, 255}});
+    design.controls.push_back(
+        {.name = std::string(row.label), .place = {1440, row.labelTop, 1455, 255}});
 }
 
 void addHeads(ui::WindowDesign& design, int top) {
@@ -131,8 +132,9 @@ ui::WindowDesign form11Design() {
   addHeads(design, 2890);
   for (const Row& row : kStoreyRows) addRow(design, row, 285);
   for (const Lower& lower : kLowerBoxes) {
-    design.controls.push_back(
-        {.name = lower.box, .kind = Kind::TextBox, .place = {lower.left, lower.top, 495, 285}});
+    design.controls.push_back({.name = std::string(lower.box),
+                               .kind = Kind::TextBox,
+                               .place = {lower.left, lower.top, 495, 285}});
     design.pictureTexts.push_back(
         {.place = {lower.left + 600, lower.top, lower.captionWidth, 285}, .text = lower.caption});
   }

@@ -81,7 +81,7 @@ ui::WindowDesign form12Design() {
   for (const Option& option : kOptions) {
     const bool box = option.kind == Kind::TextBox;
     design.controls.push_back(
-        {.name = option.name,
+        {.name = std::string(option.name),
          .kind = option.kind,
          .place = {option.left, option.top, box ? kBoxWidth : 255, box ? 285 : 255}});
     design.pictureTexts.push_back(

@@ -40,8 +40,10 @@ ui::WindowDesign form7Design() {
                     .isDefault = true}},
   };
   for (std::string_view name : kHiddenBoxes)
-    design.controls.push_back(
-        {.name = name, .kind = Kind::TextBox, .place = {0, 0, 1215, 285}, .visible = false});
+    design.controls.push_back({.name = std::string(name),
+                               .kind = Kind::TextBox,
+                               .place = {0, 0, 1215, 285},
+                               .visible = false});
   return design;
 }
 

@@ -86,24 +86,24 @@ constexpr Stroke kTieSketches[] = {
 
 ui::ControlDesign textBox(std::string_view name, ui::Rect place, std::string_view designed,
                           std::string_view container = {}) {
-  return {.name = name,
+  return {.name = std::string(name),
           .kind = Kind::TextBox,
           .place = place,
           .caption = designed,
-          .container = container};
+          .container = std::string(container)};
 }
 
 ui::ControlDesign option(std::string_view name, ui::Rect place, std::string_view container,
                          std::string_view caption = {}) {
-  return {.name = name,
+  return {.name = std::string(name),
           .kind = Kind::Option,
           .place = place,
           .caption = caption,
-          .container = container};
+          .container = std::string(container)};
 }
 
 ui::ControlDesign pictureButton(std::string_view name, ui::Rect place, std::string_view face) {
-  return {.name = name, .kind = Kind::Button, .place = place, .face = face};
+  return {.name = std::string(name), .kind = Kind::Button, .place = place, .face = face};
 }
 
 void addField(ui::WindowDesign& design, const Field& field, bool captionLeft) {
@@ -192,7 +192,7 @@ ui::WindowDesign form2Design() {
   for (const Field& field : kColumnFields) addField(design, field, true);
   for (const Field& field : kBeamFields) addField(design, field, false);
   for (const Tick& tick : kTicks) {
-    design.controls.push_back({.name = tick.box,
+    design.controls.push_back({.name = std::string(tick.box),
                                .kind = Kind::CheckBox,
                                .place = {tick.left, tick.top, kTickSize, kTickSize}});
     design.pictureTexts.push_back({.place = tick.captionPlace, .text = tick.caption});
@@ -200,8 +200,10 @@ ui::WindowDesign form2Design() {
   const std::vector<ui::ControlDesign> others = framesAndButtons();
   design.controls.insert(design.controls.end(), others.begin(), others.end());
   for (const Stroke& stroke : kTieSketches)
-    design.controls.push_back(
-        {.name = stroke.name, .kind = Kind::Line, .container = "Frame3", .ends = stroke.ends});
+    design.controls.push_back({.name = std::string(stroke.name),
+                               .kind = Kind::Line,
+                               .container = "Frame3",
+                               .ends = stroke.ends});
   // The keyboard focus starts in the column ties' diameter.
   for (ui::ControlDesign& control : design.controls)
     if (control.name == "Text3") control.tabIndex = 0;

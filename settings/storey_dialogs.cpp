@@ -89,7 +89,7 @@ std::string_view controlName(std::string_view path) {
 
 ui::WindowDesign design(const StoreyDialog& dialog) {
   ui::WindowDesign design{
-      .name = dialog.window,
+      .name = std::string(dialog.window),
       .caption = dialog.caption,
       .width = dialog.width,
       .height = 4380,
@@ -109,7 +109,7 @@ ui::WindowDesign design(const StoreyDialog& dialog) {
   };
   for (std::size_t row = 0; row < kStoreys; ++row) {
     const int top = 840 + 345 * static_cast<int>(row);
-    design.controls.push_back({.name = controlName(dialog.rows[row].box),
+    design.controls.push_back({.name = std::string(controlName(dialog.rows[row].box)),
                                .kind = Kind::TextBox,
                                .place = {4320, top, 945, 285},
                                .caption = dialog.defaults[row]});

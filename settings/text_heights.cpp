@@ -64,7 +64,7 @@ std::string path(std::string_view box) {
 }
 
 ui::ControlDesign textBox(const Field& field, int width, int tabIndex) {
-  return {.name = field.box,
+  return {.name = std::string(field.box),
           .kind = Kind::TextBox,
           .place = {field.left, field.top, width, 285},
           .tabIndex = tabIndex};
@@ -77,12 +77,12 @@ ui::PictureText captionOf(const Field& field, int width) {
 }
 
 ui::ControlDesign choice(std::string_view name, Kind kind, ui::Rect place, int tabIndex) {
-  return {.name = name, .kind = kind, .place = place, .tabIndex = tabIndex};
+  return {.name = std::string(name), .kind = kind, .place = place, .tabIndex = tabIndex};
 }
 
 ui::ControlDesign button(std::string_view name, int left, int top, std::string_view caption,
                          int tabIndex) {
-  return {.name = name,
+  return {.name = std::string(name),
           .kind = Kind::Button,
           .place = {left, top, 975, 375},
           .caption = caption,

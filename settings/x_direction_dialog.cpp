@@ -19,7 +19,7 @@ constexpr BoxCell kPlanBoxes[] = {
 constexpr std::string_view kDrawn = "N43";
 
 ui::ControlDesign box(std::string_view name, int top) {
-  return {.name = name, .kind = Kind::TextBox, .place = {4680, top, 1455, 285}};
+  return {.name = std::string(name), .kind = Kind::TextBox, .place = {4680, top, 1455, 285}};
 }
 
 ui::WindowDesign form6Design() {

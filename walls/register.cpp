@@ -16,8 +16,10 @@ namespace {
 constexpr ui::Colour kConcrete = ui::Colour::fixed(0x8c8c8c);
 
 ui::ControlDesign button(std::string_view name, std::string_view caption, int left, int width) {
-  return {
-      .name = name, .kind = Kind::Button, .place = {left, 4680, width, 375}, .caption = caption};
+  return {.name = std::string(name),
+          .kind = Kind::Button,
+          .place = {left, 4680, width, 375},
+          .caption = caption};
 }
 
 // A wall elevation over three storeys, with its bars, beside the window's heading.

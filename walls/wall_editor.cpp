@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <set>
 
 #include "links/links.h"
 #include "platform/ui/ui.h"
@@ -64,12 +63,6 @@ std::string pathOf(const GridColumn& column, int k) {
   return "frmwall." + controlName(column, k);
 }
 
-// A control name built in a loop, kept for the run: designs refer to their names.
-std::string_view lastingName(std::string name) {
-  static std::set<std::string> names;
-  return *names.insert(std::move(name)).first;
-}
-
 // Boxes and applied values of a grid row share one top; storey and pier stand lower.
 int rowTop(int k) {
   return 2520 + 480 * (k - 1) + (k > 5 ? 240 : 0);
@@ -80,7 +73,7 @@ ui::ControlDesign gridControl(const GridColumn& column, int k) {
   const bool applied = column.factor != 0;
   const int number = column.rowOneNumber + column.step * (k - 1);
   return {
-      .name = lastingName(controlName(column, k)),
+      .name = controlName(column, k),
       .kind = column.kind,
       .place = {column.left, rowTop(k) + (box || applied ? 0 : 120), column.width, box ? 375 : 255},
       // Keyboard order: Text1, "Next Wall>>", then the boxes by their numbers.
@@ -89,7 +82,7 @@ ui::ControlDesign gridControl(const GridColumn& column, int k) {
 }
 
 ui::ControlDesign button(std::string_view name, std::string_view caption, int left, int tabIndex) {
-  return {.name = name,
+  return {.name = std::string(name),
           .kind = Kind::Button,
           .place = {left, 600, 1215, 375},
           .caption = caption,
@@ -271,7 +264,7 @@ ui::WindowDesign frmwallDesign() {
           },
   };
   for (BoxColumn column : kBoxColumns)
-    design.controls.push_back({.name = lastingName(applyToAllName(column)),
+    design.controls.push_back({.name = applyToAllName(column),
                                .kind = Kind::CheckBox,
                                .place = {boxColumn(column).left, 2160, 1095, 195},
                                .caption = "Apply to all ",

@@ -60,13 +60,8 @@ struct RowGroup {
 constexpr RowGroup kRowGroups[] = {
     {1, "left boundary element"}, {5, "web"}, {7, "right boundary element"}};
 
-const std::string& boxName(int number) {
-  static const auto names = [] {
-    std::array<std::string, kBoxCount> all;
-    for (int n = 1; n <= kBoxCount; ++n) all[n - 1] = "Text" + std::to_string(n);
-    return all;
-  }();
-  return names[number - 1];
+std::string boxName(int number) {
+  return "Text" + std::to_string(number);
 }
 
 std::string path(std::string_view control) {
@@ -156,7 +151,7 @@ void addBoxes(ui::WindowDesign& design) {
 
 ui::WindowDesign design() {
   ui::WindowDesign window{
-      .name = kWindow,
+      .name = std::string(kWindow),
       .caption = "Section Designer",
       .width = 14085,
       .height = 8325,
@@ -171,7 +166,7 @@ ui::WindowDesign design() {
                                     {"Command3", "Next >>", 1800, 3360},
                                     {"Command4", "<<back", 720, 3360}};
   for (const DesignerButton& button : buttons)
-    window.controls.push_back({.name = button.name,
+    window.controls.push_back({.name = std::string(button.name),
                                .kind = Kind::Button,
                                .place = {button.left, button.top, 975, 375},
                                .caption = button.caption});
@@ -180,7 +175,7 @@ ui::WindowDesign design() {
                              .place = {3360, 3240, 1215, 255},
                              .caption = "apply to all"});
   for (const DesignerColumn& column : kDesignerColumns)
-    window.controls.push_back({.name = column.header,
+    window.controls.push_back({.name = std::string(column.header),
                                .place = {column.headerLeft, kHeaderTop, 1095, 375},
                                .caption = "No section",
                                .align = ui::Align::Centre});

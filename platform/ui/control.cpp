@@ -236,7 +236,7 @@ void Control::setValue(int value) {
       }
       return;
     default:
-      throw Failure(std::string(window_.name()) + "." + std::string(name()) + " has no value");
+      throw Failure(window_.name() + "." + name() + " has no value");
   }
 }
 
@@ -290,8 +290,7 @@ void Control::click() {
 }
 
 void Control::type(std::string_view text) {
-  if (!holdsText(design_.kind))
-    throw Failure(std::string(window_.name()) + "." + std::string(name()) + " takes no typing");
+  if (!holdsText(design_.kind)) throw Failure(window_.name() + "." + name() + " takes no typing");
   QString typed = qt(text);
   if (design_.maxLength > 0) typed.truncate(design_.maxLength);
   setText(typed.toStdString());

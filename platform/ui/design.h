@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,7 +50,7 @@ inline constexpr Font kMsSansSerif{.family = "MS Sans Serif", .points = 8.25};
 inline constexpr Font kTahoma{.family = "Tahoma", .points = 8.25};
 
 struct ControlDesign {
-  std::string_view name = {};
+  std::string name = {};
   Kind kind = Kind::Label;
   Rect place = {};
   // Caption, or the designed text of a text box or combo box.
@@ -57,7 +58,7 @@ struct ControlDesign {
   // What a picture button or image shows in place of its picture.
   std::string_view face = {};
   // The frame that holds the control, or the menu that holds a menu item; empty: the window.
-  std::string_view container = {};
+  std::string container = {};
   int value = 0;  // check box 0, 1 or 2; option button 0 or 1
   bool enabled = true;
   bool visible = true;
@@ -94,7 +95,7 @@ enum class Border { None, FixedSingle, Sizable, FixedDialog };
 enum class Placement { Designed, CentreScreen };
 
 struct WindowDesign {
-  std::string_view name = {};
+  std::string name = {};
   std::string_view caption = {};
   int width = 0, height = 0;  // client area, twips
   Placement placement = Placement::CentreScreen;

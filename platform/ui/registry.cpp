@@ -43,9 +43,8 @@ Entry& entry(std::string_view name) {
 void checkControl(const WindowDesign& design, std::string_view control) {
   for (const ControlDesign& designed : design.controls)
     if (designed.name == control) return;
-  throw Failure("A handler is bound to " + std::string(design.name) + "." + std::string(control) +
-                ", but the window " + std::string(design.name) + " has no control " +
-                std::string(control));
+  throw Failure("A handler is bound to " + design.name + "." + std::string(control) +
+                ", but the window " + design.name + " has no control " + std::string(control));
 }
 
 void releaseRetired() {

@@ -36,7 +36,7 @@ class Control {
   Control& operator=(const Control&) = delete;
 
   const ControlDesign& design() const { return design_; }
-  std::string_view name() const { return design_.name; }
+  const std::string& name() const { return design_.name; }
   Kind kind() const { return design_.kind; }
   Window& window() const { return window_; }
 
@@ -97,7 +97,7 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   const WindowDesign& design() const { return design_; }
-  std::string_view name() const { return design_.name; }
+  const std::string& name() const { return design_.name; }
 
   // Modeless, without an owner; a window that is shown already comes forward. Shown in the
   // middle of a command, it is painted at once without taking input.

@@ -165,14 +165,14 @@ void Window::show() {
     widget_->activateWindow();
   }
   widget_->show();
-  notify({.type = WindowEvent::Type::Show, .window = std::string(name())});
+  notify({.type = WindowEvent::Type::Show, .window = name()});
   if (commandRunning()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Window::hide() {
   if (!widget_->isVisible()) return;
   widget_->hide();
-  notify({.type = WindowEvent::Type::Hide, .window = std::string(name())});
+  notify({.type = WindowEvent::Type::Hide, .window = name()});
 }
 
 void Window::unload() {
@@ -194,7 +194,7 @@ void Window::setMousePointer(int pointer) {
   } else {
     widget_->setCursor(cursorShape(pointer));
   }
-  notify({.type = WindowEvent::Type::Pointer, .window = std::string(name()), .value = pointer});
+  notify({.type = WindowEvent::Type::Pointer, .window = name(), .value = pointer});
 }
 
 Control* Window::find(std::string_view name) {
@@ -205,7 +205,7 @@ Control* Window::find(std::string_view name) {
 
 Control& Window::control(std::string_view name) {
   if (Control* found = find(name)) return *found;
-  throw Failure("The window " + std::string(this->name()) + " has no control " + std::string(name));
+  throw Failure("The window " + this->name() + " has no control " + std::string(name));
 }
 
 Control* Window::buttonWhere(bool ControlDesign::*role) {

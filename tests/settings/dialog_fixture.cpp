@@ -20,7 +20,7 @@ ui::WindowDesign settingsWindow() {
                              .place = {3240, 2520, 700, 285},
                              .caption = "50"});
   int left = 0;
-  for (std::string_view opener : {"Command5", "Command6", "Command7"})
+  for (const char* opener : {"Command5", "Command6", "Command7"})
     design.controls.push_back(
         {.name = opener, .kind = ui::Kind::Button, .place = {left += 1000, 3360, 900, 375}});
   return design;

@@ -350,6 +350,32 @@ TEST_F(UiTest, HandlersOfDesignedControlsBindBeforeAndAfterTheirWindow) {
   EXPECT_NO_THROW(ui::checkHandlers());
 }
 
+// A design keeps the names it is given: names built at run time from texts that change
+// afterwards still reach the window, its frame's options and their handlers.
+TEST_F(UiTest, NamesBuiltAtRunTimeOutliveTheTextsTheyWereBuiltFrom) {
+  ui::WindowDesign design{.width = 3000, .height = 2000};
+  std::string name = "Built";
+  design.name = name;
+  name = "Frame1";
+  design.controls.push_back({.name = name, .kind = Kind::Frame, .place = {0, 0, 2000, 1500}});
+  for (int number = 1; number <= 2; ++number) {
+    const std::string option = "Option" + std::to_string(number);
+    design.controls.push_back({.name = option,
+                               .kind = Kind::Option,
+                               .place = {60, 300 * number, 600, 255},
+                               .container = name});
+  }
+  name.assign(64, '#');
+  ui::registerWindow(std::move(design));
+
+  record("Built.Option2", ui::Event::Click);
+  ui::control("Built.Option1").setValue(1);
+  ui::control("Built.Option2").setValue(1);
+  EXPECT_EQ(ui::control("Built.Option1").value(), 0);
+  EXPECT_EQ(ui::window("Built").findContainer(ui::control("Built.Option2"))->name(), "Frame1");
+  EXPECT_EQ(runs, std::vector<std::string>{"Built.Option2.Click"});
+}
+
 TEST_F(UiTest, MousePointerIsLogged) {
   ui::Window& window = ui::window("Sample");
   EXPECT_EQ(window.mousePointer(), 0);
@@ -394,7 +420,7 @@ TEST_F(UiTest, MenuItemsRunTheirClickAndKeepTheirShortcut) {
 // button, a frame's options after them, labels never in the chain.
 TEST_F(UiTest, TheKeyboardVisitsControlsByTabIndexNotByTableOrder) {
   ui::WindowDesign design{.name = "Ordered", .width = 6000, .height = 3000};
-  auto add = [&](std::string_view name, Kind kind, int tabIndex, std::string_view container = {}) {
+  auto add = [&](std::string name, Kind kind, int tabIndex, std::string container = {}) {
     const int left = 100 + 700 * int(design.controls.size() % 8);
     design.controls.push_back(
         {.name = name,
