@@ -111,6 +111,10 @@ long peakKibOfLoading(const std::filesystem::path& file) {
   return kib;
 }
 
+const char* verdict(bool met) {
+  return met ? "met" : "NOT met";
+}
+
 int printRatios(const RatioReporter& reporter) {
   bool within = true;
   for (long cells : {100000L, 1000000L}) {
@@ -120,12 +124,14 @@ int printRatios(const RatioReporter& reporter) {
     if (load == reporter.times().end() || inflate == reporter.times().end()) continue;
     const double ratio = load->second / inflate->second;
     within = within && ratio <= kLoadPerInflateLimit;
-    std::printf("load / inflate, %ld cells: %.2f (at most %.0f)\n", cells, ratio,
-                kLoadPerInflateLimit);
+    std::printf("load / inflate, %ld cells: %.2f (at most %.0f: %s)\n", cells, ratio,
+                kLoadPerInflateLimit, verdict(ratio <= kLoadPerInflateLimit));
   }
   const double peakMiB = static_cast<double>(peakKibOfLoading(workbook(1000000))) / 1024;
-  within = within && peakMiB > 0 && peakMiB < kPeakLimitMiB;
-  std::printf("peak memory loading 1000000 cells: %.1f MiB (under %.0f)\n", peakMiB, kPeakLimitMiB);
+  const bool peakWithin = peakMiB > 0 && peakMiB < kPeakLimitMiB;
+  within = within && peakWithin;
+  std::printf("peak memory loading 1000000 cells: %.1f MiB (under %.0f: %s)\n", peakMiB,
+              kPeakLimitMiB, verdict(peakWithin));
   return within ? 0 : 1;
 }
 

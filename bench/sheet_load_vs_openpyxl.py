@@ -45,7 +45,8 @@ def main(build):
         within = within and ratio >= LIMIT
         print(f"{cells} cells ({os.path.getsize(workbook)} bytes): here {seconds * 1e3:.1f} ms, "
               f"openpyxl {theirs * 1e3:.1f} ms")
-        print(f"openpyxl / here, {cells} cells: {ratio:.1f} (at least {LIMIT})")
+        verdict = "met" if ratio >= LIMIT else "NOT met"
+        print(f"openpyxl / here, {cells} cells: {ratio:.1f} (at least {LIMIT}: {verdict})")
     return 0 if within else 1
 
 

@@ -1,6 +1,5 @@
 #include "platform/sheet/address.h"
 
-#include <cctype>
 #include <optional>
 
 #include "platform/runtime/failure.h"
@@ -14,11 +13,12 @@ struct Corner {
   long row = 0;
 };
 
+// Addresses are ASCII whatever the locale.
 bool isLetter(char c) {
-  return std::isalpha(static_cast<unsigned char>(c)) != 0;
+  return static_cast<unsigned>((c | 0x20) - 'a') < 26u;
 }
 bool isDigit(char c) {
-  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  return c >= '0' && c <= '9';
 }
 
 // Column letters, then row digits when `rowOptional` allows none; "$" before either only
@@ -55,7 +55,7 @@ long columnNumber(std::string_view letters) {
   long column = 0;
   for (char c : letters) {
     if (!isLetter(c)) return 0;
-    column = column * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
+    column = column * 26 + ((c | 0x20) - 'a' + 1);
   }
   return column <= kMaxColumns ? column : 0;
 }

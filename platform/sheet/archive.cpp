@@ -43,23 +43,17 @@ std::string Archive::read(std::string_view part) const {
   zip_file_t* file = zip_fopen_index(zip_, index, 0);
   if (!file) fail("has a part that cannot be unpacked: " + name);
   // Read to the end, whatever the header claims, but never beyond the limit.
-  std::string contents((stat.valid & ZIP_STAT_SIZE) ? stat.size : 0, '\0');
-  std::size_t filled = 0;
-  char more[1 << 16];
+  std::string contents;
+  if (stat.valid & ZIP_STAT_SIZE) contents.reserve(stat.size);
+  char chunk[1 << 16];
   zip_int64_t got = 0;
-  while (filled <= kMaxPartSize) {
-    const bool inPlace = filled < contents.size();
-    got = inPlace ? zip_fread(file, contents.data() + filled, contents.size() - filled)
-                  : zip_fread(file, more, sizeof more);
-    if (got <= 0) break;
-    if (!inPlace) contents.append(more, static_cast<std::size_t>(got));
-    filled += static_cast<std::size_t>(got);
+  while (contents.size() <= kMaxPartSize && (got = zip_fread(file, chunk, sizeof chunk)) > 0) {
+    contents.append(chunk, static_cast<std::size_t>(got));
   }
   const std::string problem = got < 0 ? zip_file_strerror(file) : "";
   zip_fclose(file);
-  if (filled > kMaxPartSize) tooLarge();
+  if (contents.size() > kMaxPartSize) tooLarge();
   if (got < 0) fail("has a damaged part " + name + " (" + problem + ")");
-  contents.resize(filled);
   return contents;
 }
 

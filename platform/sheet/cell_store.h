@@ -60,10 +60,10 @@ class CellStore {
   const std::set<std::pair<long, long>>& touched() const { return touched_; }
   void markSaved() { touched_.clear(); }
 
-  // Reading a file: puts a cell read from it in place, leaving it untouched; a column
-  // made for it holds room for `expectedRows`. Once every cell is in, `loaded` puts each
-  // column in row order.
-  void loadCell(long row, long column, Cell cell, std::size_t expectedRows = 0);
+  // Reading a file: the column that the cells read from it go into, untouched, with
+  // Column::append; one made for them holds room for `expectedRows`. Once every cell is
+  // in, `loaded` puts each column in row order.
+  Column& loadingColumn(long column, std::size_t expectedRows);
   void loaded();
 
   // Removes every cell of the area, contents and formats.

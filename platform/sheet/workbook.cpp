@@ -1,5 +1,4 @@
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <system_error>
 
@@ -16,9 +15,13 @@ std::string readFileBytes(const std::filesystem::path& file) {
   if (!std::filesystem::is_regular_file(file, error)) {
     throw UnreadableWorkbook(file.string(), "does not exist");
   }
+  const auto size = std::filesystem::file_size(file, error);
+  if (error) throw UnreadableWorkbook(file.string(), "cannot be read");
   std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) throw UnreadableWorkbook(file.string(), "cannot be read");
+  std::string bytes(size, '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+    throw UnreadableWorkbook(file.string(), "cannot be read");
+  }
   return bytes;
 }
 

@@ -157,10 +157,10 @@ void CellStore::set(long row, long column, const CellValue& value) {
   cell = Cell{value, cell.fromFile, false};
 }
 
-void CellStore::loadCell(long row, long column, Cell cell, std::size_t expectedRows) {
+Column& CellStore::loadingColumn(long column, std::size_t expectedRows) {
   const auto [col, made] = columns_.try_emplace(column);
   if (made) col->second.reserve(expectedRows);
-  col->second.append(row, std::move(cell));
+  return col->second;
 }
 
 void CellStore::loaded() {

@@ -267,9 +267,17 @@ class SheetReader {
                                      : value.isError() ? textBytes(value.errorCode())
                                                        : 0);
         if (const auto refusal = budget_.take(bytes, "cells")) fail(*refusal);
-        store.loadCell(row, column, std::move(held), expectedRows_);
+        storeColumn(store, column).append(row, std::move(held));
       });
     });
+  }
+
+  // The store's column, found once for the sheet: rows visit the same columns over again.
+  Column& storeColumn(CellStore& store, long column) {
+    const auto index = static_cast<std::size_t>(column);
+    if (index >= columns_.size()) columns_.resize(index + 1, nullptr);
+    if (!columns_[index]) columns_[index] = &store.loadingColumn(column, expectedRows_);
+    return *columns_[index];
   }
 
   CellElement readCell() {
@@ -363,6 +371,7 @@ class SheetReader {
   MemoryBudget& budget_;
   std::size_t expectedRows_ = 0;
   std::string referenceRoom_, typeRoom_, valueRoom_;  // decoded texts of the cell being read
+  std::vector<Column*> columns_;                      // by column number, once used
 };
 
 }  // namespace

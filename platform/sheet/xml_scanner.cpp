@@ -1,5 +1,6 @@
 #include "platform/sheet/xml_scanner.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -7,17 +8,36 @@
 namespace platform::sheet {
 namespace {
 
+enum CharClass : unsigned char { kBlank = 1, kNameStart = 2, kNameChar = 4 };
+
+// The class of every byte: a table, as the scanner asks for each byte of every name.
+constexpr std::array<unsigned char, 256> kClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+    const bool start = letter || c == '_' || c == ':' || c >= 0x80;
+    const bool inName = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    classes[c] = static_cast<unsigned char>((blank ? kBlank : 0) | (start ? kNameStart : 0) |
+                                            (inName ? kNameChar : 0));
+  }
+  return classes;
+}();
+
+bool is(char c, CharClass wanted) {
+  return (kClasses[static_cast<unsigned char>(c)] & wanted) != 0;
+}
+
 bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  return is(c, kBlank);
 }
 
 bool isNameStart(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return static_cast<unsigned>((u | 0x20) - 'a') < 26u || c == '_' || c == ':' || u >= 0x80;
+  return is(c, kNameStart);
 }
 
 bool isNameChar(char c) {
-  return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  return is(c, kNameChar);
 }
 
 std::size_t nameEnd(std::string_view text, std::size_t at) {
@@ -134,8 +154,10 @@ std::string_view decoded(std::string_view raw, bool attribute, std::string& scra
 }  // namespace
 
 std::string_view localName(std::string_view name) {
-  const std::size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ':') return name.substr(i + 1);
+  }
+  return name;
 }
 
 std::string_view prefixOf(std::string_view name) {
@@ -199,24 +221,19 @@ XmlScanner::Kind XmlScanner::next() {
                 : text_.size();
     kind_ = Kind::Text;
   } else {
-    const std::string_view rest = text_.substr(begin);
-    if (rest.starts_with("</")) {
-      readEndTag();
-    } else if (rest.starts_with("<![CDATA[")) {
-      at_ += 9;
-      skipPast("]]>", "a CDATA section");
-      kind_ = Kind::CData;
-    } else if (rest.starts_with("<?")) {
-      skipPast("?>", "a processing instruction");
-      kind_ = Kind::Other;
-    } else if (rest.starts_with("<!--")) {
-      at_ += 4;
-      skipPast("-->", "a comment");
-      kind_ = Kind::Other;
-    } else if (rest.starts_with("<!")) {
-      skipDocumentType();
-    } else {
-      readStartTag();
+    switch (begin + 1 < text_.size() ? text_[begin + 1] : '\0') {
+      case '/':
+        readEndTag();
+        break;
+      case '?':
+        skipPast("?>", "a processing instruction");
+        kind_ = Kind::Other;
+        break;
+      case '!':
+        readDeclaration();
+        break;
+      default:
+        readStartTag();
     }
   }
   span_ = {begin, at_};
@@ -227,6 +244,22 @@ void XmlScanner::skipPast(std::string_view terminator, const char* what) {
   const std::size_t end = text_.find(terminator, at_);
   if (end == std::string_view::npos) fail(std::string(what) + " without its end");
   at_ = end + terminator.size();
+}
+
+// A CDATA section, a comment or a document type.
+void XmlScanner::readDeclaration() {
+  const std::string_view rest = text_.substr(at_);
+  if (rest.starts_with("<![CDATA[")) {
+    at_ += 9;
+    skipPast("]]>", "a CDATA section");
+    kind_ = Kind::CData;
+  } else if (rest.starts_with("<!--")) {
+    at_ += 4;
+    skipPast("-->", "a comment");
+    kind_ = Kind::Other;
+  } else {
+    skipDocumentType();
+  }
 }
 
 // A document type may hold declarations in angle brackets and quoted texts.

@@ -82,6 +82,7 @@ class XmlScanner {
   [[noreturn]] void fail(const std::string& what) const;
   void readStartTag();
   void readEndTag();
+  void readDeclaration();
   void skipPast(std::string_view terminator, const char* what);
   void skipDocumentType();
 
