@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace platform::sheet {
@@ -286,7 +287,8 @@ void XmlScanner::readStartTag() {
   std::size_t at = at_ + 1;
   if (at >= text_.size() || !isNameStart(text_[at])) fail("an unrecognized tag");
   const std::size_t end = nameEnd(text_, at);
-  name_ = text_.substr(at, end - at);
+  const std::string_view name = text_.substr(at, end - at);
+  name_ = name;
   at = end;
   bool attributesFollow = at < text_.size() && isBlank(text_[at]);
   for (;;) {
@@ -296,7 +298,7 @@ void XmlScanner::readStartTag() {
     if (c == '>' || (c == '/' && at + 1 < text_.size() && text_[at + 1] == '>')) {
       kind_ = c == '/' ? Kind::EmptyTag : Kind::StartTag;
       at_ = at + (c == '/' ? 2 : 1);
-      if (kind_ == Kind::StartTag) open_.push_back(name_);
+      if (kind_ == Kind::StartTag) open_.push_back(name);
       return;
     }
     if (!attributesFollow || !isNameStart(c)) fail("a malformed start tag");
@@ -378,8 +380,29 @@ bool XmlScanner::child() {
   }
 }
 
+std::optional<std::string_view> XmlScanner::plainContent() {
+  const std::string_view name = open_.back();
+  const void* found = std::memchr(text_.data() + at_, '<', text_.size() - at_);
+  if (!found) return std::nullopt;
+  const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
+  const std::size_t close = end + 2 + name.size();
+  if (close >= text_.size() || text_[end + 1] != '/' || text_[close] != '>' ||
+      text_.substr(end + 2, name.size()) != name) {
+    return std::nullopt;
+  }
+  const std::string_view content = text_.substr(at_, end - at_);
+  if (!plain(content, false)) return std::nullopt;
+  kind_ = Kind::EndTag;
+  name_ = text_.substr(end + 2, name.size());
+  attributes_.clear();
+  span_ = {end, close + 1};
+  at_ = close + 1;
+  return content;
+}
+
 std::string_view XmlScanner::elementText(std::string& scratch) {
   if (kind_ != Kind::StartTag) return {};
+  if (const auto content = plainContent()) return *content;
   std::string_view found;
   bool held = false;  // a child node came before: blanks alone no longer count
   for (;;) {

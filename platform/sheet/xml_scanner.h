@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -82,6 +83,9 @@ class XmlScanner {
   [[noreturn]] void fail(const std::string& what) const;
   void readStartTag();
   void readEndTag();
+  // After a start tag: character data with nothing to decode and then the element's end
+  // tag, written plainly, read in one step as the common case; nothing read otherwise.
+  std::optional<std::string_view> plainContent();
   void readDeclaration();
   void skipPast(std::string_view terminator, const char* what);
   void skipDocumentType();

@@ -72,6 +72,33 @@ TEST(Reading, ACellListedTwiceHoldsItsLaterValue) {
   for (const auto& [row, value] : expected) EXPECT_EQ(book->worksheet(1).cell(row, 1), num(value));
 }
 
+TEST(Reading, AValueElementReadsAsItsFirstTextWhateverSurroundsIt) {
+  const struct {
+    const char* cell;
+    CellValue value;
+  } cases[] = {
+      {"<c r=\"A1\"><v>2.5</v></c>", num(2.5)},
+      {"<c r=\"A1\" t=\"str\"><v>plain</v></c>", text("plain")},
+      {"<c r=\"A1\" t=\"str\"><v></v></c>", text("")},
+      {"<c r=\"A1\" t=\"str\"><v>  </v></c>", text("  ")},
+      {"<c r=\"A1\" t=\"str\"><v>a&amp;b&#x41;</v></c>", text("a&bA")},
+      {"<c r=\"A1\" t=\"str\"><v>a\r\nb</v></c>", text("a\nb")},
+      {"<c r=\"A1\" t=\"str\"><v>x</v \n></c>", text("x")},
+      {"<c r=\"A1\" t=\"str\"><v>x<!-- y --></v></c>", text("x")},
+      {"<c r=\"A1\" t=\"str\"><v> <![CDATA[<y>]]>z</v></c>", text("<y>")},
+      {"<c r=\"A1\" t=\"str\"><v><b/>x</v></c>", text("")},
+  };
+  const auto folder = freshFolder("value-element");
+  for (const auto& c : cases) {
+    const std::string rows = std::string("<row r=\"1\">") + c.cell + "</row>";
+    writeZip(folder / "value.xlsx", handmadePackage({{"worksheet", worksheetXml(rows)}}));
+    EXPECT_EQ(Workbook::load(folder / "value.xlsx")->worksheet(1).cell(1, 1), c.value) << c.cell;
+  }
+  const std::string mismatched = "<row r=\"1\"><c r=\"A1\"><v>1</vv></c></row>";
+  writeZip(folder / "mismatched.xlsx", handmadePackage({{"worksheet", worksheetXml(mismatched)}}));
+  EXPECT_THROW(Workbook::load(folder / "mismatched.xlsx"), Failure);
+}
+
 // The bytes of a workbook file written by hand.
 std::string packageBytes(const std::filesystem::path& file, const Parts& parts) {
   writeZip(file, parts);
