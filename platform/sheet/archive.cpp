@@ -33,28 +33,43 @@ std::optional<std::string> Archive::find(std::string_view part) const {
 }
 
 std::string Archive::read(std::string_view part) const {
-  const std::string name(part);
-  const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
-  if (index < 0) fail("lacks the part " + name);
-  zip_stat_t stat;
-  if (zip_stat_index(zip_, index, 0, &stat) != 0) fail("has a damaged part " + name);
-  const auto tooLarge = [&] { fail("has a part that inflates beyond 256 MiB: " + name); };
-  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > kMaxPartSize) tooLarge();
-  zip_file_t* file = zip_fopen_index(zip_, index, 0);
-  if (!file) fail("has a part that cannot be unpacked: " + name);
-  // Read to the end, whatever the header claims, but never beyond the limit.
+  PartStream stream(*this, part);
   std::string contents;
-  if (stat.valid & ZIP_STAT_SIZE) contents.reserve(stat.size);
+  contents.reserve(stream.claimedSize());
   char chunk[1 << 16];
-  zip_int64_t got = 0;
-  while (contents.size() <= kMaxPartSize && (got = zip_fread(file, chunk, sizeof chunk)) > 0) {
-    contents.append(chunk, static_cast<std::size_t>(got));
-  }
-  const std::string problem = got < 0 ? zip_file_strerror(file) : "";
-  zip_fclose(file);
-  if (contents.size() > kMaxPartSize) tooLarge();
-  if (got < 0) fail("has a damaged part " + name + " (" + problem + ")");
+  while (const std::size_t got = stream.read(chunk, sizeof chunk)) contents.append(chunk, got);
   return contents;
+}
+
+PartStream::PartStream(const Archive& archive, std::string_view part)
+    : archive_(archive), name_(part) {
+  const zip_int64_t index = zip_name_locate(archive.zip_, name_.c_str(), ZIP_FL_NOCASE);
+  if (index < 0) archive.fail("lacks the part " + name_);
+  zip_stat_t stat;
+  if (zip_stat_index(archive.zip_, index, 0, &stat) != 0) {
+    archive.fail("has a damaged part " + name_);
+  }
+  if (stat.valid & ZIP_STAT_SIZE) {
+    if (stat.size > kMaxPartSize) archive.fail("has a part that inflates beyond 256 MiB: " + name_);
+    claimed_ = stat.size;
+  }
+  file_ = zip_fopen_index(archive.zip_, index, 0);
+  if (!file_) archive.fail("has a part that cannot be unpacked: " + name_);
+}
+
+PartStream::~PartStream() {
+  zip_fclose(file_);
+}
+
+// Reads to the end, whatever the archive claims, but never beyond the limit.
+std::size_t PartStream::read(char* into, std::size_t size) {
+  const zip_int64_t got = zip_fread(file_, into, size);
+  if (got < 0) {
+    archive_.fail("has a damaged part " + name_ + " (" + zip_file_strerror(file_) + ")");
+  }
+  inflated_ += static_cast<std::size_t>(got);
+  if (inflated_ > kMaxPartSize) archive_.fail("has a part that inflates beyond 256 MiB: " + name_);
+  return static_cast<std::size_t>(got);
 }
 
 ArchiveWriter::ArchiveWriter() {

@@ -10,6 +10,7 @@
 #include "platform/runtime/failure.h"
 
 struct zip;
+struct zip_file;
 struct zip_source;
 
 namespace platform::sheet {
@@ -51,10 +52,33 @@ class Archive {
 
  private:
   friend class ArchiveWriter;
+  friend class PartStream;
   std::string bytes_;
   std::string fileName_;
   zip* zip_ = nullptr;
   std::vector<std::string> parts_;
+};
+
+// A part of an archive inflated from its start, piece by piece; a part too large or
+// damaged fails.
+class PartStream {
+ public:
+  PartStream(const Archive& archive, std::string_view part);
+  ~PartStream();
+  PartStream(const PartStream&) = delete;
+  PartStream& operator=(const PartStream&) = delete;
+
+  // Up to `size` more bytes into `into`: how many, 0 at the end of the part.
+  std::size_t read(char* into, std::size_t size);
+  // The size that the archive gives for the part, or 0 where it gives none.
+  std::size_t claimedSize() const { return claimed_; }
+
+ private:
+  const Archive& archive_;
+  std::string name_;
+  zip_file* file_ = nullptr;
+  std::size_t claimed_ = 0;
+  std::size_t inflated_ = 0;
 };
 
 // Makes a new zip archive in memory: parts copied from another archive or given anew.

@@ -36,8 +36,12 @@ class MemoryBudget {
 // One part read with the scanner; every fault names the part.
 class PartReader {
  public:
+  // The part is read as it inflates, never held whole.
   PartReader(const Archive& archive, std::string part)
-      : archive_(archive), part_(std::move(part)), text_(archive.read(part_)), xml_(text_) {}
+      : archive_(archive),
+        part_(std::move(part)),
+        stream_(archive, part_),
+        xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }) {}
 
   [[noreturn]] void fail(const std::string& what) const {
     archive_.fail("has " + what + " in " + part_);
@@ -88,7 +92,8 @@ class PartReader {
     return decodeCellText(text);
   }
 
-  std::size_t size() const { return text_.size(); }
+  // The part's size as the archive gives it, or 0.
+  std::size_t size() const { return stream_.claimedSize(); }
   XmlScanner& xml() { return xml_; }
   const Archive& archive() const { return archive_; }
 
@@ -109,7 +114,7 @@ class PartReader {
 
   const Archive& archive_;
   std::string part_;
-  std::string text_;
+  PartStream stream_;
   XmlScanner xml_;
   std::string scratch_;
 };
@@ -198,7 +203,7 @@ std::vector<std::string> readSharedStrings(const Archive& archive, const std::st
 }
 
 // What a cell element says: its reference, type, formula and value texts. The views point
-// into the part, or into the reader's room for decoded texts.
+// into the reader's room for them.
 struct CellElement {
   std::string_view reference, type, v;
   std::string inlineText;
@@ -285,13 +290,13 @@ class SheetReader {
     XmlScanner& xml = reader_.xml();
     // Of an attribute given twice, the later counts.
     for (const XmlScanner::Attribute& attribute : xml.attributes()) {
-      if (attribute.name == "r") element.reference = attribute.value(referenceRoom_);
-      if (attribute.name == "t") element.type = attribute.value(typeRoom_);
+      if (attribute.name == "r") element.reference = keep(attribute, referenceRoom_);
+      if (attribute.name == "t") element.type = keep(attribute, typeRoom_);
     }
     reader_.children([&] {
       const std::string_view local = xml.local();
       if (local == "v") {
-        element.v = xml.elementText(valueRoom_);
+        element.v = valueRoom_.assign(xml.elementText(scratch_));
         element.hasV = true;
       } else if (local == "is") {
         element.inlineText = reader_.richText();
@@ -303,9 +308,14 @@ class SheetReader {
     return element;
   }
 
+  // An attribute's value in `room`, which outlives the tag.
+  std::string_view keep(const XmlScanner::Attribute& attribute, std::string& room) {
+    return room.assign(attribute.value(scratch_));
+  }
+
   long numberAttribute(std::string_view name, long otherwise) {
     const XmlScanner::Attribute* attribute = reader_.xml().attribute(name);
-    const std::string_view text = attribute ? attribute->value(referenceRoom_) : "";
+    const std::string_view text = attribute ? attribute->value(scratch_) : "";
     if (text.empty()) return otherwise;
     long number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -370,8 +380,9 @@ class SheetReader {
   const std::vector<std::string>& shared_;
   MemoryBudget& budget_;
   std::size_t expectedRows_ = 0;
-  std::string referenceRoom_, typeRoom_, valueRoom_;  // decoded texts of the cell being read
-  std::vector<Column*> columns_;                      // by column number, once used
+  std::string referenceRoom_, typeRoom_, valueRoom_;  // texts of the cell being read
+  std::string scratch_;
+  std::vector<Column*> columns_;  // by column number, once used
 };
 
 }  // namespace

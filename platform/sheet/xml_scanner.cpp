@@ -1,5 +1,6 @@
 #include "platform/sheet/xml_scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -197,29 +198,74 @@ std::string_view XmlScanner::Attribute::value(std::string& scratch) const {
 }
 
 XmlScanner::XmlScanner(std::string_view text) : text_(text) {
-  // The text ends at a NUL, as for a C string.
-  const void* nul = std::memchr(text_.data(), 0, text_.size());
-  if (nul)
-    text_ = text_.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text_.data()));
+  endAtNul();
   if (text_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
 }
 
+XmlScanner::XmlScanner(Source more) : more_(std::move(more)), exhausted_(false) {
+  do {
+    refill(0);
+  } while (text_.size() < 3 && !exhausted_);
+  if (text_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
+}
+
+// The text ends at a NUL, as for a C string.
+void XmlScanner::endAtNul() {
+  const void* nul = std::memchr(text_.data(), 0, text_.size());
+  if (!nul) return;
+  text_ = text_.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text_.data()));
+  exhausted_ = true;
+}
+
+// Drops what comes before `keep` and reads on: a window too small for one token grows.
+void XmlScanner::refill(std::size_t keep) {
+  constexpr std::size_t kPiece = 1 << 16;
+  const std::size_t held = text_.size() - keep;
+  if (keep > 0) std::memmove(window_.data(), window_.data() + keep, held);
+  read_ += keep;
+  const std::size_t room = std::max(kPiece, held);
+  if (window_.size() < held + room) window_.resize(held + room);
+  const std::size_t got = more_(window_.data() + held, room);
+  exhausted_ = got == 0;
+  text_ = std::string_view(window_.data(), held + got);
+  at_ = 0;
+  if (got) endAtNul();
+}
+
 void XmlScanner::fail(const std::string& what) const {
-  throw XmlFault(what, at_);
+  if (!exhausted_) throw MoreNeeded{};
+  throw XmlFault(what, read_ + at_);
 }
 
 XmlScanner::Kind XmlScanner::next() {
-  if (kind_ == Kind::EndTag) open_.pop_back();
+  if (kind_ == Kind::EndTag) closeElement();
+  std::size_t begin = at_;
+  for (;;) {
+    try {
+      readToken();
+      break;
+    } catch (const MoreNeeded&) {
+      refill(begin);
+      begin = 0;
+    }
+  }
+  span_ = {begin, at_};
+  return kind_;
+}
+
+void XmlScanner::readToken() {
   const std::size_t begin = at_;
   attributes_.clear();
   name_ = {};
   if (begin >= text_.size()) {
-    if (!open_.empty()) fail("an element without its end tag");
+    if (depth() > 0 || !exhausted_) fail("an element without its end tag");
     kind_ = Kind::End;
   } else if (text_[begin] != '<') {
+    // Character data runs to the next tag, and the scanner looks one byte into that.
     const void* found = std::memchr(text_.data() + begin, '<', text_.size() - begin);
     at_ = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_.data())
                 : text_.size();
+    if (at_ + 1 >= text_.size() && !exhausted_) throw MoreNeeded{};
     kind_ = Kind::Text;
   } else {
     switch (begin + 1 < text_.size() ? text_[begin + 1] : '\0') {
@@ -237,8 +283,20 @@ XmlScanner::Kind XmlScanner::next() {
         readStartTag();
     }
   }
-  span_ = {begin, at_};
-  return kind_;
+}
+
+void XmlScanner::openElement(std::string_view name) {
+  openStarts_.push_back(openNames_.size());
+  openNames_.append(name);
+}
+
+void XmlScanner::closeElement() {
+  openNames_.resize(openStarts_.back());
+  openStarts_.pop_back();
+}
+
+std::string_view XmlScanner::openName() const {
+  return std::string_view(openNames_).substr(openStarts_.back());
 }
 
 void XmlScanner::skipPast(std::string_view terminator, const char* what) {
@@ -265,7 +323,7 @@ void XmlScanner::readDeclaration() {
 
 // A document type may hold declarations in angle brackets and quoted texts.
 void XmlScanner::skipDocumentType() {
-  if (!text_.substr(at_).starts_with("<!DOCTYPE") || !open_.empty()) fail("an unrecognized tag");
+  if (!text_.substr(at_).starts_with("<!DOCTYPE") || depth() > 0) fail("an unrecognized tag");
   int depth = 0;
   for (std::size_t i = at_ + 9; i < text_.size(); ++i) {
     const char c = text_[i];
@@ -298,7 +356,7 @@ void XmlScanner::readStartTag() {
     if (c == '>' || (c == '/' && at + 1 < text_.size() && text_[at + 1] == '>')) {
       kind_ = c == '/' ? Kind::EmptyTag : Kind::StartTag;
       at_ = at + (c == '/' ? 2 : 1);
-      if (kind_ == Kind::StartTag) open_.push_back(name);
+      if (kind_ == Kind::StartTag) openElement(name);
       return;
     }
     if (!attributesFollow || !isNameStart(c)) fail("a malformed start tag");
@@ -323,7 +381,7 @@ void XmlScanner::readEndTag() {
   const std::size_t at = at_ + 2;
   const std::size_t end = nameEnd(text_, at);
   name_ = text_.substr(at, end - at);
-  if (open_.empty() || name_ != open_.back()) {
+  if (depth() == 0 || name_ != openName()) {
     fail("an end tag that does not match its start tag");
   }
   const std::size_t close = blanksEnd(text_, end);
@@ -341,8 +399,8 @@ const XmlScanner::Attribute* XmlScanner::attribute(std::string_view name) const 
 
 void XmlScanner::skipElement() {
   if (kind_ != Kind::StartTag) return;
-  const std::size_t depth = open_.size();
-  while (next() != Kind::EndTag || open_.size() != depth) {
+  const std::size_t open = depth();
+  while (next() != Kind::EndTag || depth() != open) {
   }
 }
 
@@ -381,7 +439,7 @@ bool XmlScanner::child() {
 }
 
 std::optional<std::string_view> XmlScanner::plainContent() {
-  const std::string_view name = open_.back();
+  const std::string_view name = openName();
   const void* found = std::memchr(text_.data() + at_, '<', text_.size() - at_);
   if (!found) return std::nullopt;
   const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
@@ -420,14 +478,15 @@ std::string_view XmlScanner::elementText(std::string& scratch) {
         if (held) break;
         const std::string_view raw = text_.substr(span_.begin, span_.end - span_.begin);
         if (blankOnly(raw) && text_.substr(at_, 2) != "</") break;
-        found = decoded(raw, false, scratch);
+        // Kept apart from the text, which reading on may move.
+        found = plain(raw, false) ? scratch.assign(raw) : (scratch = decode(raw, false));
         held = true;
         break;
       }
       case Kind::CData:
         if (!held) {
           const std::string_view raw = cdataOf(text_.substr(span_.begin, span_.end - span_.begin));
-          found = raw.find('\r') == std::string_view::npos ? raw : (scratch = decodeCData(raw));
+          found = scratch = decodeCData(raw);
         }
         held = true;
         break;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,12 @@ class XmlScanner {
 
   // `text` must outlive the scanner; what it returns points into it.
   explicit XmlScanner(std::string_view text);
+  // Reads a text that `more` hands over piece by piece (it puts up to the given number of
+  // bytes into the room given and says how many, 0 at the end). Only a window of the text
+  // is held: what the scanner returns points into it until the next token is read, and
+  // the places it gives are counted from the window.
+  using Source = std::function<std::size_t(char* room, std::size_t size)>;
+  explicit XmlScanner(Source more);
 
   // The next token; malformed markup throws an XmlFault.
   Kind next();
@@ -55,7 +62,7 @@ class XmlScanner {
   bool opensElement() const { return kind_ == Kind::StartTag || kind_ == Kind::EmptyTag; }
   // The elements open at the scanner's place; a start tag just read counts, and so does
   // the element whose end tag was just read.
-  std::size_t depth() const { return open_.size(); }
+  std::size_t depth() const { return openStarts_.size(); }
   // The attributes of the tag just read, in order.
   const std::vector<Attribute>& attributes() const { return attributes_; }
   const Attribute* attribute(std::string_view name) const;
@@ -74,13 +81,18 @@ class XmlScanner {
   bool child();
   // After the tag of an element: its first text (character data or CDATA section; blanks
   // only where they are all it holds), the rest of the element skipped. The text is a
-  // view of the scanned text, or of `scratch` where it needed decoding.
+  // view of the scanned text, or of `scratch`.
   std::string_view elementText(std::string& scratch);
   // Reads to the end of the document, which must be well-formed.
   void finish();
 
  private:
+  struct MoreNeeded {};  // the token runs on beyond the window
+
   [[noreturn]] void fail(const std::string& what) const;
+  void endAtNul();
+  void refill(std::size_t keep);
+  void readToken();
   void readStartTag();
   void readEndTag();
   // After a start tag: character data with nothing to decode and then the element's end
@@ -89,14 +101,22 @@ class XmlScanner {
   void readDeclaration();
   void skipPast(std::string_view terminator, const char* what);
   void skipDocumentType();
+  void openElement(std::string_view name);
+  void closeElement();
+  std::string_view openName() const;
 
   std::string_view text_;
   std::size_t at_ = 0;
   Kind kind_ = Kind::Other;
   Span span_{0, 0};
   std::string_view name_;
-  std::vector<std::string_view> open_;
+  std::string openNames_;  // of the open elements, one after the other
+  std::vector<std::size_t> openStarts_;
   std::vector<Attribute> attributes_;
+  Source more_;
+  std::string window_;     // room for the text held, when it comes piece by piece
+  bool exhausted_ = true;  // nothing more comes
+  std::size_t read_ = 0;   // the bytes dropped before the window
 };
 
 // Character data as the file stores it, with its entities and line ends resolved.
