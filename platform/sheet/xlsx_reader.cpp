@@ -20,9 +20,10 @@ class MemoryBudget {
  public:
   explicit MemoryBudget(std::size_t cap) : cap_(cap), left_(cap) {}
   // Takes the bytes, or says what they would need beyond the cap.
-  std::optional<std::string> take(std::size_t bytes, const std::string& what) {
+  std::optional<std::string> take(std::size_t bytes, std::string_view what) {
     if (bytes > left_) {
-      return what + " that would need more than " + std::to_string(cap_ >> 20) + " MiB of memory";
+      return std::string(what) + " that would need more than " + std::to_string(cap_ >> 20) +
+             " MiB of memory";
     }
     left_ -= bytes;
     return std::nullopt;

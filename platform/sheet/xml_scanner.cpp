@@ -52,6 +52,23 @@ std::size_t blanksEnd(std::string_view text, std::size_t at) {
   return at;
 }
 
+// Names and attribute values are short: read byte by byte rather than through a call.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The closing quote of the value that opens at `open`, or npos.
+std::size_t quoteEnd(std::string_view text, std::size_t open) {
+  for (std::size_t i = open + 1; i < text.size(); ++i) {
+    if (text[i] == text[open]) return i;
+  }
+  return std::string_view::npos;
+}
+
 bool blankOnly(std::string_view text) {
   for (char c : text) {
     if (!isBlank(c)) return false;
@@ -368,7 +385,7 @@ void XmlScanner::readStartTag() {
     if (at >= text_.size() || (text_[at] != '"' && text_[at] != '\'')) {
       fail("an attribute value without quotes");
     }
-    const std::size_t close = text_.find(text_[at], at + 1);
+    const std::size_t close = quoteEnd(text_, at);
     if (close == std::string_view::npos) fail("an attribute value without its end");
     attributes_.push_back({attribute, text_.substr(at + 1, close - at - 1)});
     at = close + 1;
@@ -381,7 +398,7 @@ void XmlScanner::readEndTag() {
   const std::size_t at = at_ + 2;
   const std::size_t end = nameEnd(text_, at);
   name_ = text_.substr(at, end - at);
-  if (depth() == 0 || name_ != openName()) {
+  if (depth() == 0 || !sameName(name_, openName())) {
     fail("an end tag that does not match its start tag");
   }
   const std::size_t close = blanksEnd(text_, end);
@@ -445,7 +462,7 @@ std::optional<std::string_view> XmlScanner::plainContent() {
   const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
   const std::size_t close = end + 2 + name.size();
   if (close >= text_.size() || text_[end + 1] != '/' || text_[close] != '>' ||
-      text_.substr(end + 2, name.size()) != name) {
+      !sameName(text_.substr(end + 2, name.size()), name)) {
     return std::nullopt;
   }
   const std::string_view content = text_.substr(at_, end - at_);
