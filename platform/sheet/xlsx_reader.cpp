@@ -294,6 +294,12 @@ class SheetReader {
       if (attribute.name == "r") element.reference = keep(attribute, referenceRoom_);
       if (attribute.name == "t") element.type = keep(attribute, typeRoom_);
     }
+    std::string_view v;
+    if (xml.onlyChildText("v", v)) {
+      element.v = valueRoom_.assign(v);
+      element.hasV = true;
+      return element;
+    }
     reader_.children([&] {
       const std::string_view local = xml.local();
       if (local == "v") {

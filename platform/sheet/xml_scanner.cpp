@@ -455,24 +455,61 @@ bool XmlScanner::child() {
   }
 }
 
-std::optional<std::string_view> XmlScanner::plainContent() {
-  const std::string_view name = openName();
-  const void* found = std::memchr(text_.data() + at_, '<', text_.size() - at_);
-  if (!found) return std::nullopt;
+// Where the character data from `at` ends at a tag, when it holds nothing to decode.
+std::size_t XmlScanner::plainTextEnd(std::size_t at) const {
+  const void* found = std::memchr(text_.data() + at, '<', text_.size() - at);
+  if (!found) return std::string_view::npos;
   const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
-  const std::size_t close = end + 2 + name.size();
-  if (close >= text_.size() || text_[end + 1] != '/' || text_[close] != '>' ||
-      !sameName(text_.substr(end + 2, name.size()), name)) {
-    return std::nullopt;
+  return plain(text_.substr(at, end - at), false) ? end : std::string_view::npos;
+}
+
+// Where the end tag of `name`, written plainly ("</v>") at `at`, ends; or npos.
+std::size_t XmlScanner::plainEndTagEnd(std::size_t at, std::string_view name) const {
+  const std::size_t close = at + 2 + name.size();
+  if (close >= text_.size() || text_[at] != '<' || text_[at + 1] != '/' || text_[close] != '>' ||
+      !sameName(text_.substr(at + 2, name.size()), name)) {
+    return std::string_view::npos;
   }
-  const std::string_view content = text_.substr(at_, end - at_);
-  if (!plain(content, false)) return std::nullopt;
+  return close + 1;
+}
+
+// The end tag of the open element, from `begin` to `end`, becomes the current token.
+void XmlScanner::endTagRead(std::size_t begin, std::size_t end) {
   kind_ = Kind::EndTag;
-  name_ = text_.substr(end + 2, name.size());
+  name_ = text_.substr(begin + 2, end - begin - 3);
   attributes_.clear();
-  span_ = {end, close + 1};
-  at_ = close + 1;
+  span_ = {begin, end};
+  at_ = end;
+}
+
+std::optional<std::string_view> XmlScanner::plainContent() {
+  const std::size_t end = plainTextEnd(at_);
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::size_t after = plainEndTagEnd(end, openName());
+  if (after == std::string_view::npos) return std::nullopt;
+  const std::string_view content = text_.substr(at_, end - at_);
+  endTagRead(end, after);
   return content;
+}
+
+bool XmlScanner::onlyChildText(std::string_view local, std::string_view& text) {
+  if (kind_ != Kind::StartTag || at_ + 1 >= text_.size() || text_[at_] != '<' ||
+      !isNameStart(text_[at_ + 1])) {
+    return false;
+  }
+  const std::size_t tagEnd = nameEnd(text_, at_ + 1);
+  if (tagEnd >= text_.size() || text_[tagEnd] != '>') return false;
+  const std::string_view child = text_.substr(at_ + 1, tagEnd - at_ - 1);
+  if (!sameName(localName(child), local)) return false;
+  const std::size_t end = plainTextEnd(tagEnd + 1);
+  if (end == std::string_view::npos) return false;
+  const std::size_t childEnd = plainEndTagEnd(end, child);
+  if (childEnd == std::string_view::npos) return false;
+  const std::size_t after = plainEndTagEnd(childEnd, openName());
+  if (after == std::string_view::npos) return false;
+  text = text_.substr(tagEnd + 1, end - tagEnd - 1);
+  endTagRead(childEnd, after);
+  return true;
 }
 
 std::string_view XmlScanner::elementText(std::string& scratch) {

@@ -83,6 +83,11 @@ class XmlScanner {
   // only where they are all it holds), the rest of the element skipped. The text is a
   // view of the scanned text, or of `scratch`.
   std::string_view elementText(std::string& scratch);
+  // After a start tag: when the element holds one child element of that local name and
+  // nothing else, all written plainly with character data that has nothing to decode
+  // ("<c><v>12</v></c>"), reads through the element's end tag and gives that data, as
+  // child() and elementText() would; otherwise reads nothing and says false.
+  bool onlyChildText(std::string_view local, std::string_view& text);
   // Reads to the end of the document, which must be well-formed.
   void finish();
 
@@ -98,6 +103,9 @@ class XmlScanner {
   // After a start tag: character data with nothing to decode and then the element's end
   // tag, written plainly, read in one step as the common case; nothing read otherwise.
   std::optional<std::string_view> plainContent();
+  std::size_t plainTextEnd(std::size_t at) const;
+  std::size_t plainEndTagEnd(std::size_t at, std::string_view name) const;
+  void endTagRead(std::size_t begin, std::size_t end);
   void readDeclaration();
   void skipPast(std::string_view terminator, const char* what);
   void skipDocumentType();

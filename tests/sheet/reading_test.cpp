@@ -87,6 +87,10 @@ TEST(Reading, AValueElementReadsAsItsFirstTextWhateverSurroundsIt) {
       {"<c r=\"A1\" t=\"str\"><v>x<!-- y --></v></c>", text("x")},
       {"<c r=\"A1\" t=\"str\"><v> <![CDATA[<y>]]>z</v></c>", text("<y>")},
       {"<c r=\"A1\" t=\"str\"><v><b/>x</v></c>", text("")},
+      {"<c r=\"A1\" t=\"str\"> <v>x</v></c>", text("x")},
+      {"<c r=\"A1\" t=\"str\"><x:v>p</x:v></c>", text("p")},
+      {"<c r=\"A1\" t=\"str\"><v>x</v><f>1</f></c>", text("x")},
+      {"<c r=\"A1\" t=\"str\"><f>1</f><v>y</v></c>", text("y")},
   };
   const auto folder = freshFolder("value-element");
   for (const auto& c : cases) {
