@@ -17,13 +17,31 @@ struct Cell {
   bool formula = false;   // the file's element holds a formula and the value is its result
 };
 
+// Room for a column's cells. A large block is asked for in huge pages where the system
+// has them: filling the column of a large sheet then takes a few page faults, not
+// thousands.
+void* allocateCellBlock(std::size_t bytes);
+void freeCellBlock(void* block, std::size_t bytes) noexcept;
+
+template <class T>
+struct CellBlocks {
+  using value_type = T;
+  CellBlocks() = default;
+  template <class U>
+  CellBlocks(const CellBlocks<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(allocateCellBlock(n * sizeof(T))); }
+  void deallocate(T* block, std::size_t n) noexcept { freeCellBlock(block, n * sizeof(T)); }
+  friend bool operator==(const CellBlocks&, const CellBlocks&) { return true; }
+};
+
 // The held cells of one column by ascending row, kept in one block: reading a file and
 // writing rows in order only ever append.
 class Column {
  public:
   using Entry = std::pair<long, Cell>;
-  using iterator = std::vector<Entry>::iterator;
-  using const_iterator = std::vector<Entry>::const_iterator;
+  using Entries = std::vector<Entry, CellBlocks<Entry>>;
+  using iterator = Entries::iterator;
+  using const_iterator = Entries::const_iterator;
 
   iterator begin() { return entries_.begin(); }
   iterator end() { return entries_.end(); }
@@ -46,7 +64,7 @@ class Column {
   void order();
 
  private:
-  std::vector<Entry> entries_;
+  Entries entries_;
   bool unordered_ = false;
 };
 

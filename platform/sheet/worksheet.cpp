@@ -1,5 +1,9 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "platform/runtime/failure.h"
 #include "platform/sheet/address.h"
@@ -7,6 +11,12 @@
 
 namespace platform::sheet {
 namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+bool large(std::size_t bytes) {
+  return bytes >= kHugePage;
+}
 
 // The filter's "<>" shows an error value's row: only an empty cell or the empty text is blank.
 bool filteredOut(const CellValue& value) {
@@ -42,6 +52,23 @@ void checkStorable(const CellValue& value) {
 }
 
 }  // namespace
+
+void* allocateCellBlock(std::size_t bytes) {
+  if (!large(bytes)) return ::operator new(bytes);
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* block = std::aligned_alloc(kHugePage, rounded);
+  if (!block) throw std::bad_alloc();
+  madvise(block, rounded, MADV_HUGEPAGE);
+  return block;
+}
+
+void freeCellBlock(void* block, std::size_t bytes) noexcept {
+  if (large(bytes)) {
+    std::free(block);
+  } else {
+    ::operator delete(block);
+  }
+}
 
 Worksheet::Worksheet(Workbook& book) : book_(&book), store_(std::make_unique<CellStore>()) {}
 Worksheet::~Worksheet() = default;

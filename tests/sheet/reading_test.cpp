@@ -60,6 +60,23 @@ TEST(Reading, RowsStoredInAnyOrderReadAsTheirRows) {
   }
 }
 
+TEST(Reading, AColumnOfALargeSheetHoldsItsCellsAndGrowsOnWrites) {
+  constexpr long kLong = 40000;  // its cells take more than a huge page
+  std::string rows;
+  for (long row = 1; row <= kLong; ++row) {
+    rows +=
+        "<row r=\"" + std::to_string(row) + "\"><c><v>" + std::to_string(row) + "</v></c></row>";
+  }
+  const auto folder = freshFolder("long-column");
+  writeZip(folder / "long.xlsx", handmadePackage({{"worksheet", worksheetXml(rows)}}));
+  auto book = Workbook::load(folder / "long.xlsx");
+  Worksheet& sheet = book->worksheet(1);
+  for (long row = kLong + 1; row <= 2 * kLong; ++row) sheet.setCell(row, 1, num(-row));
+  for (long row = 1; row <= 2 * kLong; ++row) {
+    ASSERT_EQ(sheet.cell(row, 1), num(static_cast<double>(row <= kLong ? row : -row))) << row;
+  }
+}
+
 TEST(Reading, ACellListedTwiceHoldsItsLaterValue) {
   const auto folder = freshFolder("twice");
   const std::string rows =
