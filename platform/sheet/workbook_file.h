@@ -1,7 +1,5 @@
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <filesystem>
 #include <map>
 #include <memory>
