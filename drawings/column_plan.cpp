@@ -22,8 +22,8 @@ using platform::cad::Point;
 using platform::sheet::Worksheet;
 
 // The bounds of the grid rows and of the column rows on the plan worksheet.
-constexpr workbook::SharedCell gridRowCount{workbook::ColumnPlanSheet, "K1"};
-constexpr workbook::SharedCell columnRowCount{workbook::ColumnPlanSheet, "Q1"};
+constexpr workbook::SharedCell planGridRowCount{workbook::ColumnPlanSheet, "K1"};
+constexpr workbook::SharedCell planColumnRowCount{workbook::ColumnPlanSheet, "Q1"};
 
 // Columns of the plan worksheet.
 enum Column : long { K = 11, L, M, N, O, P, Q, S = 19, T, W = 23, Y = 25, Z, AA, AB, AC, AD };
@@ -219,7 +219,7 @@ void drawColumnPlan() {
   DrawingRun run(links::attachCad());
   run.prompt(" Zendavo! ");
 
-  const int lastGridRow = workbook::fromCell(plan, gridRowCount, platform::toCount);
+  const int lastGridRow = workbook::fromCell(plan, planGridRowCount, platform::toCount);
   GridRow grid;
   for (int g = 2; g <= lastGridRow; ++g) {
     run.switchOnSkipping();
@@ -227,7 +227,7 @@ void drawColumnPlan() {
   }
 
   const std::optional<std::int16_t> lastColumnRow = run.regime().value([&] {
-    return workbook::fromCell(plan, columnRowCount, [](const CellValue& n) {
+    return workbook::fromCell(plan, planColumnRowCount, [](const CellValue& n) {
       return platform::toInt16(toNumber(n) - 1);
     });
   });
