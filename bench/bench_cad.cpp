@@ -1,25 +1,27 @@
 // Times the CAD stand-in on a drawing of 100,000 entities: adding them through the
 // automation members (the journal off, as the program runs) and writing the drawing as DXF,
-// against writing the same bytes to a file as the writer does. bench_cad.py builds and saves
-// the same entities with ezdxf in the same run and prints those ratios.
+// against saving the same bytes, prepared beforehand, to the same kind of file in the same
+// way. bench_cad.py builds and saves the same entities with ezdxf in the same run and prints
+// those ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
 #include "bench/timings.h"
 #include "drawings/drawings.h"
 #include "platform/cad/cad.h"
+#include "platform/runtime/file_saving.h"
 
 namespace {
 
 using namespace platform::cad;
 
 constexpr int kEntities = 100'000;
+constexpr double kWriteLimit = 3;  // times the time to write the same bytes
+constexpr int kRepetitions = 5;
 
 const Release kRelease{"bench", "{bench-class}", "{bench-interface}"};
 
@@ -69,25 +71,23 @@ void BM_WriteDxf(benchmark::State& state) {
   for (auto _ : state) drawing.writeDxf(outputFile());
   state.SetItemsProcessed(state.iterations() * kEntities);
 }
-BENCHMARK(BM_WriteDxf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDxf)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-// The drawing's DXF bytes written beside the file and renamed over it, as the writer does.
+// The drawing's DXF bytes, prepared beforehand, saved to the same file as Document::writeDxf
+// saves it (written beside it, flushed to the disk, renamed over it), in one plain write.
 void BM_WriteSameBytes(benchmark::State& state) {
   std::ostringstream rendered;
   buildDrawing().writeDxf(rendered);
   const std::string bytes = rendered.str();
-  std::filesystem::path partial = outputFile();
-  partial += ".partial";
-  for (auto _ : state) {
-    {
-      std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::filesystem::rename(partial, outputFile());
-  }
+  platform::SaveRules rules;
+  rules.temporaryMark = ".partial";
+  const auto writeBytes = [&](std::ostream& out) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  for (auto _ : state) platform::saveFile(outputFile(), writeBytes, rules);
   state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
 }
-BENCHMARK(BM_WriteSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 void BM_AddAndWriteDxf(benchmark::State& state) {
   for (auto _ : state) buildDrawing().writeDxf(outputFile());
@@ -101,9 +101,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Timings timings;
   benchmark::RunSpecifiedBenchmarks(&timings);
-  if (timings("BM_WriteSameBytes/") > 0) {
-    std::printf("\nDXF write: %.2f times the time to write the same bytes (at most 3)\n",
-                timings("BM_WriteDxf/") / timings("BM_WriteSameBytes/"));
+  const double write = timings("BM_WriteDxf/"), sameBytes = timings("BM_WriteSameBytes/");
+  if (sameBytes > 0) {
+    const double ratio = write / sameBytes;
+    std::printf(
+        "\nDXF write: %.1f ms, %.2f times the %.1f ms to write the same bytes (at most %.0f): "
+        "%s\n",
+        write, ratio, sameBytes, kWriteLimit, ratio <= kWriteLimit ? "met" : "NOT MET");
   }
   benchmark::Shutdown();
 }

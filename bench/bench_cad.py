@@ -71,7 +71,12 @@ def time_ours(binary, folder):
     subprocess.run([binary, "--benchmark_filter=Dxf", "--benchmark_out_format=json",
                     "--benchmark_out=" + report], check=True, capture_output=True)
     with open(report) as f:
-        times = {b["name"]: b["real_time"] / 1000 for b in json.load(f)["benchmarks"]}
+        runs = json.load(f)["benchmarks"]
+    # A repeated benchmark ("BM_WriteDxf/repeats:5") counts with its median.
+    times = {}
+    for run in runs:
+        if run["run_type"] == "iteration" or run.get("aggregate_name") == "median":
+            times[run["run_name"].split("/repeats:")[0]] = run["real_time"] / 1000
     return times["BM_WriteDxf"], times["BM_AddAndWriteDxf"]
 
 

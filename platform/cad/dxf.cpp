@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -29,34 +30,77 @@ constexpr double kDegrees = 180 / std::numbers::pi;
 // ---------------------------------------------------------------- group writer
 
 // A group code right-aligned in three columns, as DXF files write it, with its line end.
-std::string_view codeLine(int c) {
-  struct Line {
-    char text[7];
-    unsigned char size;
-  };
+struct CodeLine {
+  char text[7];
+  unsigned char size;
+};
+
+const CodeLine& codeLine(int c) {
   static const auto lines = [] {
-    std::array<Line, 1072> all{};
+    std::array<CodeLine, 1072> all{};
     for (size_t i = 0; i < all.size(); ++i) {
       const int written = std::snprintf(all[i].text, sizeof all[i].text, "%3zu\n", i);
       all[i].size = static_cast<unsigned char>(written);
     }
     return all;
   }();
-  const Line& line = lines[static_cast<size_t>(c)];
-  return {line.text, line.size};
+  return lines[static_cast<size_t>(c)];
 }
+
+// The texts of the numbers written lately, found by their bits: a drawing repeats its
+// coordinates, sizes and heights many times over, and copying a text is quicker than
+// working it out again.
+class NumberTexts {
+ public:
+  NumberTexts() {
+    for (Entry& e : entries_) e.bits = kNone;
+  }
+
+  // Writes the text of `value` (finite) at `out`, which has room for kRoundTripRoom
+  // characters, and gives its end.
+  char* write(char* out, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    Entry& e = entries_[(bits * 0x9E3779B97F4A7C15) >> (64 - kIndexBits)];
+    if (e.bits == bits) {
+      std::memcpy(out, e.text, sizeof e.text);
+      return out + e.size;
+    }
+    char* const end = writeRoundTrip(out, value);
+    const auto size = static_cast<size_t>(end - out);
+    if (size <= sizeof e.text) {
+      e.bits = bits;
+      std::memcpy(e.text, out, sizeof e.text);
+      e.size = static_cast<unsigned char>(size);
+    }
+    return end;
+  }
+
+ private:
+  static constexpr int kIndexBits = 11;
+  static constexpr std::uint64_t kNone = 0x7FF8000000000001;  // a NaN: never written
+  struct Entry {
+    std::uint64_t bits;
+    char text[23];
+    unsigned char size;
+  };
+  std::array<Entry, 1 << kIndexBits> entries_;
+};
+
+static_assert(kRoundTripRoom >= 23);
 
 // Writes group codes and values through a buffer that is handed to the stream in
 // pieces, so that a large drawing is never held whole in memory. The piece is small
-// enough to stay in the processor's cache while it fills.
+// enough to stay in the processor's cache while it fills. Codes and numbers are written
+// straight into it.
 class Groups {
  public:
-  explicit Groups(std::ostream& sink) : sink_(sink), buffer_(new char[kSize]) {}
+  explicit Groups(std::ostream& sink)
+      : sink_(sink), buffer_(new char[kSize]), end_(buffer_.get()) {}
   ~Groups() { flush(); }
   Groups(const Groups&) = delete;
   Groups& operator=(const Groups&) = delete;
 
-  void code(int c) { put(codeLine(c)); }
+  void code(int c) { end_ = placeCode(room(kCodeRoom), c); }
   // A value that needs no escaping: names and keywords of the format.
   void raw(int c, std::string_view value) {
     code(c);
@@ -78,29 +122,28 @@ class Groups {
     }
     put('\n');
   }
-  // Full precision: the shortest form that reads back as the same double. A whole number
-  // of up to five digits has that form as an integer, which is much quicker to write. A
-  // number that is not finite has no form a reader takes, so the drawing is refused.
+  // Full precision: the shortest form that reads back as the same double. A number that
+  // is not finite has no form a reader takes, so the drawing is refused.
   void number(int c, double value) {
     if (!std::isfinite(value))
       throw Failure("The drawing holds a number that is not finite and cannot be written");
-    if (std::abs(value) < 1e5 && value == static_cast<long>(value) && !std::signbit(value)) {
-      converted(c, static_cast<long>(value));
-    } else {
-      converted(c, value);
-    }
+    char* p = placeCode(room(kCodeRoom + kRoundTripRoom + 1), c);
+    p = numbers_->write(p, value);
+    *p++ = '\n';
+    end_ = p;
   }
-  void integer(int c, long value) { converted(c, value); }
+  void integer(int c, long value) {
+    char* p = placeCode(room(kCodeRoom + kIntegerRoom + 1), c);
+    p = std::to_chars(p, p + kIntegerRoom, value).ptr;
+    *p++ = '\n';
+    end_ = p;
+  }
   void handle(int c, Handle h) {
-    code(c);
-    char digits[16];
-    char* p = digits + sizeof digits;
-    do {
-      *--p = "0123456789ABCDEF"[h % 16];
-      h /= 16;
-    } while (h != 0);
-    put({p, static_cast<size_t>(digits + sizeof digits - p)});
-    put('\n');
+    char* p = placeCode(room(kCodeRoom + kHandleRoom + 1), c);
+    const int digits = std::max(1, static_cast<int>(std::bit_width(h) + 3) / 4);
+    for (int i = digits - 1; i >= 0; --i, h /= 16) p[i] = "0123456789ABCDEF"[h % 16];
+    p[digits] = '\n';
+    end_ = p + digits + 1;
   }
   void point(int c, const Point& p) {
     number(c, p.x);
@@ -114,40 +157,43 @@ class Groups {
 
  private:
   static constexpr size_t kSize = 1 << 16;
+  static constexpr size_t kCodeRoom = sizeof(CodeLine::text);
+  static constexpr size_t kIntegerRoom = 20;
+  static constexpr size_t kHandleRoom = 16;
+
+  // A code line is copied whole, whatever its length, and the end moved past its text.
+  static char* placeCode(char* p, int c) {
+    const CodeLine& line = codeLine(c);
+    std::memcpy(p, line.text, kCodeRoom);
+    return p + line.size;
+  }
+
+  // Where `size` more characters go, the buffer handed on first when they do not fit.
+  char* room(size_t size) {
+    if (static_cast<size_t>(buffer_.get() + kSize - end_) < size) flush();
+    return end_;
+  }
 
   void flush() {
-    sink_.write(buffer_.get(), static_cast<std::streamsize>(used_));
-    used_ = 0;
+    sink_.write(buffer_.get(), end_ - buffer_.get());
+    end_ = buffer_.get();
   }
 
-  void put(char ch) {
-    if (used_ == kSize) flush();
-    buffer_[used_++] = ch;
-  }
+  void put(char ch) { *room(1) = ch, ++end_; }
   void put(std::string_view part) {
-    if (part.size() > kSize - used_) {
+    if (part.size() > kSize) {
       flush();
-      if (part.size() > kSize) {
-        sink_.write(part.data(), static_cast<std::streamsize>(part.size()));
-        return;
-      }
+      sink_.write(part.data(), static_cast<std::streamsize>(part.size()));
+      return;
     }
-    std::memcpy(buffer_.get() + used_, part.data(), part.size());
-    used_ += part.size();
-  }
-
-  template <class Value>
-  void converted(int c, Value value) {
-    code(c);
-    char digits[32];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    *end++ = '\n';
-    put({digits, static_cast<size_t>(end - digits)});
+    std::memcpy(room(part.size()), part.data(), part.size());
+    end_ += part.size();
   }
 
   std::ostream& sink_;
   std::unique_ptr<char[]> buffer_;
-  size_t used_ = 0;
+  char* end_;
+  std::unique_ptr<NumberTexts> numbers_ = std::make_unique<NumberTexts>();
 };
 
 // ---------------------------------------------------------------- handles
@@ -158,7 +204,7 @@ struct TableHandles {
 };
 
 struct BlockHandles {
-  std::string name;
+  std::string_view name;
   Handle record = 0, begin = 0, end = 0;
   Handle layout = 0;  // 0 for a dimension's block
 };
@@ -176,8 +222,8 @@ struct Handles {
   Handle root = 0, groups = 0, layouts = 0, plotStyles = 0, normalPlotStyle = 0;
   TableHandles vport, ltype, layer, style, view, ucs, appid, dimstyle, blockRecord;
   BlockHandles model, paper;
-  std::vector<BlockHandles> dimensionBlocks;  // one per dimension, in entity order
-  std::vector<Handle> entities;               // first handle of each entity
+  Handle firstEntity = 0;  // the entities' and their dimension blocks' follow from here
+  size_t dimensions = 0;
 };
 
 // Handles that one entity uses: the entity itself and, for a box, its mesh
@@ -199,15 +245,49 @@ TableHandles tableHandles(Handles& h, size_t records) {
   return t;
 }
 
-BlockHandles blockHandles(Handles& h, std::string name, bool withLayout) {
-  BlockHandles b{std::move(name), h.take(), h.take(), h.take(), 0};
+// The handles of the entities and of the dimensions' drawn blocks, given out in drawing
+// order: each entity's own and, after a dimension's, its block's. The block records, the
+// blocks and the entities each walk the drawing so and meet the same handles.
+class EntityHandles {
+ public:
+  explicit EntityHandles(Handle first) : next_(first) {}
+  EntityHandles(const EntityHandles&) = delete;
+  EntityHandles& operator=(const EntityHandles&) = delete;
+
+  // The first handle of `e`, the next entity of the drawing.
+  Handle take(const Entity& e) {
+    const Handle first = next_;
+    next_ += handlesOf(e);
+    if (e.kind() == EntityKind::Dimension) {
+      char* end = std::to_chars(name_ + 2, std::end(name_), ++dimensions_).ptr;
+      block_.name = {name_, static_cast<size_t>(end - name_)};
+      block_.record = next_;
+      block_.begin = next_ + 1;
+      block_.end = next_ + 2;
+      next_ += 3 + kDimensionBlockEntities;
+    }
+    return first;
+  }
+  // The drawn block of the last dimension taken.
+  const BlockHandles& block() const { return block_; }
+  Handle next() const { return next_; }
+  size_t dimensions() const { return dimensions_; }
+
+ private:
+  Handle next_;
+  size_t dimensions_ = 0;
+  char name_[24] = "*D";
+  BlockHandles block_;
+};
+
+BlockHandles blockHandles(Handles& h, std::string_view name, bool withLayout) {
+  BlockHandles b{name, h.take(), h.take(), h.take(), 0};
   if (withLayout) b.layout = h.take();
   return b;
 }
 
 Handles assignHandles(const Document& d) {
   Handles h;
-  h.entities.reserve(d.entities().size());
   h.root = h.take();
   h.groups = h.take();
   h.layouts = h.take();
@@ -224,43 +304,25 @@ Handles assignHandles(const Document& d) {
   h.blockRecord = tableHandles(h, 0);
   h.model = blockHandles(h, "*Model_Space", true);
   h.paper = blockHandles(h, "*Paper_Space", true);
-  for (const auto& e : d.entities()) {
-    h.entities.push_back(h.take(handlesOf(*e)));
-    if (e->kind() != EntityKind::Dimension) continue;
-    const std::string name = "*D" + std::to_string(h.dimensionBlocks.size() + 1);
-    h.dimensionBlocks.push_back(blockHandles(h, name, false));
-    h.take(kDimensionBlockEntities);
-  }
+  h.firstEntity = h.next;
+  EntityHandles entities(h.firstEntity);
+  for (const auto& e : d.entities()) entities.take(*e);
+  h.next = entities.next();
+  h.dimensions = entities.dimensions();
   return h;
 }
 
-// A dimension's style and what it shows, worked out once for its block and its entity.
-struct DrawnDimension {
-  const DimensionStyle* style;
-  DimensionDrawing drawing;
+// Where a dimension's entity stands, kept from its drawing when its block is written.
+struct DimensionPlacement {
+  Point lineEnd, textMiddle;
 };
-
-std::vector<DrawnDimension> drawnDimensions(const Document& d) {
-  std::vector<DrawnDimension> drawn;
-  for (const auto& e : d.entities()) {
-    if (e->kind() != EntityKind::Dimension) continue;
-    const auto& dim = static_cast<const Dimension&>(*e);
-    const DimensionStyle& style = dimensionStyleOf(dim);
-    drawn.push_back({&style, dimensionDrawing(dim, style)});
-  }
-  return drawn;
-}
 
 // ---------------------------------------------------------------- the writer
 
 class DxfWriter {
  public:
   DxfWriter(const Document& document, std::ostream& out)
-      : d_(document),
-        g_(out),
-        h_(assignHandles(document)),
-        extents_(extentsOf(document)),
-        dimensions_(drawnDimensions(document)) {}
+      : d_(document), g_(out), h_(assignHandles(document)), extents_(extentsOf(document)) {}
 
   void write() {
     header();
@@ -483,7 +545,11 @@ class DxfWriter {
   void blockRecords() {
     blockRecord(h_.model);
     blockRecord(h_.paper);
-    for (const BlockHandles& b : h_.dimensionBlocks) blockRecord(b);
+    EntityHandles entities(h_.firstEntity);
+    for (const auto& e : d_.entities()) {
+      entities.take(*e);
+      if (e->kind() == EntityKind::Dimension) blockRecord(entities.block());
+    }
   }
 
   void blockRecord(const BlockHandles& b) {
@@ -508,8 +574,13 @@ class DxfWriter {
     beginSection("BLOCKS");
     emptyBlock(h_.model);
     emptyBlock(h_.paper);
-    for (size_t i = 0; i < dimensions_.size(); ++i) {
-      dimensionBlock(dimensions_[i], h_.dimensionBlocks[i]);
+    placements_.reserve(h_.dimensions);
+    EntityHandles entities(h_.firstEntity);
+    for (const auto& e : d_.entities()) {
+      entities.take(*e);
+      if (e->kind() == EntityKind::Dimension) {
+        dimensionBlock(static_cast<const Dimension&>(*e), entities.block());
+      }
     }
     endSection();
   }
@@ -542,9 +613,12 @@ class DxfWriter {
     g_.raw(100, subclass);
   }
 
-  void dimensionBlock(const DrawnDimension& drawn, const BlockHandles& b) {
-    const DimensionStyle& style = *drawn.style;
-    const DimensionDrawing& drawing = drawn.drawing;
+  // The blocks come before the entities in the file, so the dimension's drawing is worked
+  // out here, once, and what its entity needs kept.
+  void dimensionBlock(const Dimension& dim, const BlockHandles& b) {
+    const DimensionStyle& style = dimensionStyleOf(dim);
+    const DimensionDrawing drawing = dimensionDrawing(dim, style);
+    placements_.push_back({drawing.dimensionLine.to, drawing.textMiddle});
     Handle handle = b.end + 1;
     blockBegin(b, true);
     for (const Line& line : {drawing.dimensionLine, drawing.extension1, drawing.extension2}) {
@@ -576,10 +650,11 @@ class DxfWriter {
 
   void entities() {
     beginSection("ENTITIES");
+    EntityHandles handles(h_.firstEntity);
     size_t dimensions = 0;
-    for (size_t i = 0; i < d_.entities().size(); ++i) {
-      const Entity& e = *d_.entities()[i];
-      const Handle handle = h_.entities[i];
+    for (const auto& entity : d_.entities()) {
+      const Entity& e = *entity;
+      const Handle handle = handles.take(e);
       switch (e.kind()) {
         case EntityKind::Polyline:
           polyline(static_cast<const Polyline&>(e), handle);
@@ -591,9 +666,8 @@ class DxfWriter {
           circle(static_cast<const Circle&>(e), handle);
           break;
         case EntityKind::Dimension:
-          dimension(static_cast<const Dimension&>(e), handle, h_.dimensionBlocks[dimensions],
-                    dimensions_[dimensions].drawing);
-          ++dimensions;
+          dimension(static_cast<const Dimension&>(e), handle, handles.block(),
+                    placements_[dimensions++]);
           break;
         case EntityKind::Box:
           box(static_cast<const Box&>(e), handle);
@@ -647,13 +721,13 @@ class DxfWriter {
   }
 
   void dimension(const Dimension& dim, Handle handle, const BlockHandles& block,
-                 const DimensionDrawing& drawing) {
+                 const DimensionPlacement& placement) {
     entityStart("DIMENSION", handle, h_.model.record, dim);
     g_.raw(100, "AcDbDimension");
     g_.integer(280, 0);
     g_.raw(2, block.name);
-    g_.point(10, drawing.dimensionLine.to);
-    g_.point(11, drawing.textMiddle);
+    g_.point(10, placement.lineEnd);
+    g_.point(11, placement.textMiddle);
     g_.integer(70, 1 | 32);  // aligned, drawn by its own block
     g_.integer(71, 5);       // text attached at its middle
     g_.number(42, dim.measurement());
@@ -790,7 +864,7 @@ class DxfWriter {
   Groups g_;
   Handles h_;
   Extents extents_;
-  std::vector<DrawnDimension> dimensions_;
+  std::vector<DimensionPlacement> placements_;
 };
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "platform/runtime/numbers.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/runtime/failure.h"
 
@@ -64,6 +69,98 @@ std::string fixedText(const Decimal& d) {
   return digits;
 }
 
+// The quick ways to the shortest text that reads back as a double, for the numbers that
+// drawings are full of. Every other number goes to std::to_chars.
+//
+// Below 1e7 the doubles lie closer together than 1e-8, so at most one decimal of eight
+// places reads as a given double: the double scaled by 1e8 and rounded, when the division
+// back (exact operands, correctly rounded) gives the double again. From 0.001 up the fixed
+// form of such a decimal is never longer than its scientific form, unless it is a whole
+// number that ends in five zeros or more ("1e+05" against "100000").
+//
+// Whole numbers below 1e15 are exact doubles, each the only whole number that reads as it.
+constexpr std::uint64_t kEightPlaces = 100000000;
+constexpr double kEightPlacesFrom = 1e-3, kEightPlacesBelow = 1e7, kExactWholeBelow = 1e15;
+
+bool wholeInFixedForm(std::uint64_t whole) {
+  if (whole < 100000) return true;
+  int zeros = 0;
+  for (; whole % 10 == 0; whole /= 10) ++zeros;
+  return zeros < 5 || (zeros == 5 && whole >= 10);
+}
+
+// The magnitude in units of 1e-8, when it is 0 or a decimal of eight places at most, from
+// 0.001 up to 1e7, whose fixed form is the shortest.
+std::optional<std::uint64_t> eightPlaceUnits(double magnitude) {
+  if (!(magnitude < kEightPlacesBelow && (magnitude >= kEightPlacesFrom || magnitude == 0))) {
+    return std::nullopt;
+  }
+  const double scale = kEightPlaces;
+  const auto units = static_cast<std::uint64_t>(magnitude * scale + 0.5);
+  if (static_cast<double>(units) / scale != magnitude) return std::nullopt;
+  const bool whole = units % kEightPlaces == 0;
+  if (whole && !wholeInFixedForm(units / kEightPlaces)) return std::nullopt;
+  return units;
+}
+
+std::optional<std::uint64_t> largeExactWhole(double magnitude) {
+  if (!(magnitude >= kEightPlacesBelow && magnitude < kExactWholeBelow)) return std::nullopt;
+  const auto whole = static_cast<std::uint64_t>(magnitude);
+  if (static_cast<double>(whole) != magnitude || !wholeInFixedForm(whole)) return std::nullopt;
+  return whole;
+}
+
+// Eight decimal digits of n (below 1e8), leading zeros included, one a byte in reading
+// order, each from 0 to 9. The halves, then the quarters, then the eighths are split off in
+// all lanes of the word at once by multiplying: x * 10486 >> 20 is x / 100 below 10000,
+// and x * 103 >> 10 is x / 10 below 100.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint64_t kZeroDigits = 0x3030303030303030;
+
+std::uint64_t eightDigits(std::uint64_t n) {
+  std::uint64_t lanes = (n / 10000) | ((n % 10000) << 32);
+  std::uint64_t high = ((lanes * 10486) >> 20) & 0x0000007F0000007F;
+  lanes = high | ((lanes - 100 * high) << 16);
+  high = ((lanes * 103) >> 10) & 0x000F000F000F000F;
+  return high | ((lanes - 10 * high) << 8);
+}
+
+// The digits of n (below 1e8) without leading zeros, "0" for 0. Writes eight characters.
+char* writeUpToEightDigits(char* out, std::uint64_t n) {
+  const std::uint64_t digits = eightDigits(n);
+  const int leadingZeros = std::min(std::countr_zero(digits) / 8, 7);
+  const std::uint64_t text = (digits + kZeroDigits) >> (8 * leadingZeros);
+  std::memcpy(out, &text, sizeof text);
+  return out + 8 - leadingZeros;
+}
+
+// Units of 1e-8 as a decimal: the whole part, then, unless it is 0, the point and the
+// fraction without the zeros that end it. Both are written in any case and the end set
+// after them, which spares a branch on the kind of number.
+char* writeEightPlaces(char* out, std::uint64_t units) {
+  out = writeUpToEightDigits(out, units / kEightPlaces);
+  *out = '.';
+  const std::uint64_t fraction = eightDigits(units % kEightPlaces);
+  const std::uint64_t text = fraction + kZeroDigits;
+  std::memcpy(out + 1, &text, sizeof text);
+  const int places = 8 - std::countl_zero(fraction) / 8;
+  return out + places + (places > 0 ? 1 : 0);
+}
+
+char* writeLargeWhole(char* out, std::uint64_t whole) {
+  if (whole < kEightPlaces) return writeUpToEightDigits(out, whole);
+  out = writeUpToEightDigits(out, whole / kEightPlaces);
+  const std::uint64_t text = eightDigits(whole % kEightPlaces) + kZeroDigits;
+  std::memcpy(out, &text, sizeof text);
+  return out + 8;
+}
+
+// The sign is written in any case and kept only for a negative value (or negative zero).
+char* withSign(char* out, double value) {
+  *out = '-';
+  return out + (std::signbit(value) ? 1 : 0);
+}
+
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -77,6 +174,17 @@ std::string numberText(double value) {
   const bool scientific = d.exponent >= kSignificantDigits || d.exponent < -4;
   const std::string text = scientific ? scientificText(d) : fixedText(d);
   return d.negative ? "-" + text : text;
+}
+
+char* writeRoundTrip(char* out, double value) {
+  const double magnitude = std::abs(value);
+  if (const auto units = eightPlaceUnits(magnitude)) {
+    return writeEightPlaces(withSign(out, value), *units);
+  }
+  if (const auto whole = largeExactWhole(magnitude)) {
+    return writeLargeWhole(withSign(out, value), *whole);
+  }
+  return std::to_chars(out, out + kRoundTripRoom, value).ptr;
 }
 
 std::optional<double> parseNumber(std::string_view text) {

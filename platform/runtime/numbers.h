@@ -11,6 +11,16 @@ namespace platform {
 // digits, no trailing zeros, no thousands separator, "." as decimal point.
 std::string numberText(double value);
 
+// Room that writeRoundTrip needs for any finite value.
+constexpr int kRoundTripRoom = 32;
+
+// Writes the shortest text that reads back as exactly `value` (finite), as std::to_chars
+// writes it: fixed or scientific, whichever is shorter, fixed on a tie. Whole numbers and
+// decimals with few places, which drawings are full of, are written directly. `out` has
+// room for kRoundTripRoom characters, any of which may be written; returns the end of the
+// text.
+char* writeRoundTrip(char* out, double value);
+
 // Reads a text as a number: blanks trimmed, optional sign, digits with at most
 // one ".", optional exponent. Anything else is not a number.
 std::optional<double> parseNumber(std::string_view text);

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/failure.h"
 
@@ -63,6 +69,95 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(roundHalfEven(c.value, c.decimals), c.rounded) << c.value << " " << c.decimals;
+  }
+}
+
+std::string roundTripText(double value) {
+  char text[kRoundTripRoom];
+  return {text, writeRoundTrip(text, value)};
+}
+
+std::string toCharsText(double value) {
+  char text[kRoundTripRoom];
+  return {text, std::to_chars(text, text + sizeof text, value).ptr};
+}
+
+TEST(RoundTripText, ShortestFormThatReadsBack) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {-0.0, "-0"},
+      {1234, "1234"},
+      {-1234.5, "-1234.5"},
+      {99999, "99999"},
+      {100000, "1e+05"},
+      {120000, "120000"},
+      {1200000, "1200000"},
+      {0.001, "0.001"},
+      {0.0001, "1e-04"},
+      {0.00012, "0.00012"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {9999999.12345678, "9999999.12345678"},
+      {0.123456785, "0.123456785"},
+      {999999999999999, "999999999999999"},
+      {1e15, "1e+15"},
+      {1e300, "1e+300"},
+      {5e-324, "5e-324"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(roundTripText(c.value), c.text) << c.text;
+}
+
+// Values where a quick path could go wrong: short decimals of every size and their
+// neighbouring doubles, decimals one place too long, numbers with many zeros before or
+// after their digits, the edges of the quick ranges, and doubles of any bit pattern.
+std::vector<double> awkwardValues() {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1e7,
+                                std::nextafter(1e7, 0.0),
+                                9999999.5,
+                                9999999.99999999,
+                                1e15,
+                                std::nextafter(1e15, 0.0),
+                                9007199254740992.0,
+                                9007199254740993.0,
+                                0.5e-8,
+                                1e-8,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min()};
+  for (int zeros = 0; zeros <= 17; ++zeros) {
+    for (const double lead : {1.0, 7.0, 12.0, 99.0, 123.0, 1001.0}) {
+      values.insert(values.end(), {lead * std::pow(10.0, zeros), lead / std::pow(10.0, zeros)});
+    }
+  }
+  std::mt19937_64 random(13);
+  for (int places = 0; places <= 10; ++places) {
+    for (int digits = 1; digits <= 17; ++digits) {
+      std::uniform_int_distribution<std::uint64_t> units(
+          0, static_cast<std::uint64_t>(std::pow(10.0, digits)));
+      for (int i = 0; i < 400; ++i) {
+        const double v = static_cast<double>(units(random)) / std::pow(10.0, places);
+        values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)});
+      }
+    }
+  }
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t bits = random();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  return values;
+}
+
+TEST(RoundTripText, SameAsToChars) {
+  for (const double magnitude : awkwardValues()) {
+    for (const double value : {magnitude, -magnitude}) {
+      ASSERT_EQ(roundTripText(value), toCharsText(value)) << toCharsText(value);
+    }
   }
 }
 
