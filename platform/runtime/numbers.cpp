@@ -1,6 +1,7 @@
 #include "platform/runtime/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cfenv>
 #include <charconv>
@@ -185,6 +186,34 @@ char* writeRoundTrip(char* out, double value) {
     return writeLargeWhole(withSign(out, value), *whole);
   }
   return std::to_chars(out, out + kRoundTripRoom, value).ptr;
+}
+
+// Its digits as a whole number and the power of ten it is divided by are both exact
+// doubles, so the one division rounds exactly as reading the text in full would.
+std::optional<double> readShortDecimal(std::string_view text) {
+  constexpr int kMostDigits = 15;
+  static constexpr std::array<double, kMostDigits + 1> kPowers = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = !text.empty() && text.front() == '-';
+  std::size_t i = negative ? 1 : 0;
+  std::int64_t whole = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > kMostDigits) return std::nullopt;
+      whole = whole * 10 + (c - '0');
+      decimals += point ? 1 : 0;
+    } else if (c == '.' && !point && digits > 0) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || (point && decimals == 0)) return std::nullopt;
+  const double value = static_cast<double>(whole) / kPowers[static_cast<std::size_t>(decimals)];
+  return negative ? -value : value;
 }
 
 std::optional<double> parseNumber(std::string_view text) {

@@ -25,6 +25,11 @@ char* writeRoundTrip(char* out, double value);
 // one ".", optional exponent. Anything else is not a number.
 std::optional<double> parseNumber(std::string_view text);
 
+// A number written plainly, as files hold most numbers: an optional "-", then at most 15
+// digits with at most one "." between them. Read exactly and quickly; nothing for any
+// other text.
+std::optional<double> readShortDecimal(std::string_view text);
+
 // Whole part rounded down (-2.5 gives -3).
 double wholePart(double value);
 

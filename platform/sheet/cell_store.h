@@ -60,7 +60,8 @@ class Column {
   // Reading a file: cells go in as the file lists them, then `order` sorts them by row,
   // the last of two cells of one row winning.
   void reserve(std::size_t rows) { entries_.reserve(rows); }
-  void append(long row, Cell cell);
+  // The cell appended, read from the file.
+  Cell& append(long row, CellValue value, bool formula);
   void order();
 
  private:

@@ -133,9 +133,9 @@ Cell& Column::at(long row) {
   return found->second;
 }
 
-void Column::append(long row, Cell cell) {
+Cell& Column::append(long row, CellValue value, bool formula) {
   if (!entries_.empty() && entries_.back().first >= row) unordered_ = true;
-  entries_.emplace_back(row, std::move(cell));
+  return entries_.emplace_back(row, Cell{std::move(value), true, formula}).second;
 }
 
 void Column::order() {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/runtime/numbers.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/workbook_file.h"
@@ -21,16 +22,18 @@ class MemoryBudget {
   explicit MemoryBudget(std::size_t cap) : cap_(cap), left_(cap) {}
   // Takes the bytes, or says what they would need beyond the cap.
   std::optional<std::string> take(std::size_t bytes, std::string_view what) {
-    if (bytes > left_) {
-      return std::string(what) + " that would need more than " + std::to_string(cap_ >> 20) +
-             " MiB of memory";
-    }
+    if (bytes > left_) return refusal(what);
     left_ -= bytes;
     return std::nullopt;
   }
   std::size_t left() const { return left_; }
 
  private:
+  [[gnu::cold]] std::string refusal(std::string_view what) const {
+    return std::string(what) + " that would need more than " + std::to_string(cap_ >> 20) +
+           " MiB of memory";
+  }
+
   std::size_t cap_, left_;
 };
 
@@ -264,16 +267,15 @@ class SheetReader {
       long column = 0;
       reader_.children([&] {
         if (xml.local() != "c") return xml.skipElement();
-        const CellElement element = readCell();
+        CellElement element = readCell();
         column = columnOf(element.reference, column + 1);
-        Cell held{value(element), true, element.formula};
+        Cell& held = storeColumn(store, column).append(row, value(element), element.formula);
         const CellValue& value = held.value;
         const std::size_t bytes =
             sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
                                      : value.isError() ? textBytes(value.errorCode())
                                                        : 0);
         if (const auto refusal = budget_.take(bytes, "cells")) fail(*refusal);
-        storeColumn(store, column).append(row, std::move(held));
       });
     });
   }
@@ -290,16 +292,28 @@ class SheetReader {
     CellElement element;
     XmlScanner& xml = reader_.xml();
     // Of an attribute given twice, the later counts.
+    XmlScanner::Attribute reference{}, type{};
     for (const XmlScanner::Attribute& attribute : xml.attributes()) {
-      if (attribute.name == "r") element.reference = keep(attribute, referenceRoom_);
-      if (attribute.name == "t") element.type = keep(attribute, typeRoom_);
+      if (attribute.name == "r") reference = attribute;
+      if (attribute.name == "t") type = attribute;
     }
-    std::string_view v;
-    if (xml.onlyChildText("v", v)) {
-      element.v = valueRoom_.assign(v);
-      element.hasV = true;
+    element.reference = reference.value(referenceRoom_);
+    element.type = type.value(typeRoom_);
+    // Written plainly, the cell is read in one step and its texts stay in place.
+    std::string_view text;
+    if (element.type == "inlineStr" ? xml.onlyChildText({"is", "t"}, text)
+                                    : xml.onlyChildText({"v"}, text)) {
+      if (element.type == "inlineStr") {
+        element.inlineText = decodeCellText(text);
+      } else {
+        element.v = text;
+        element.hasV = true;
+      }
       return element;
     }
+    // Reading on may move the texts of the tag: they are kept apart.
+    element.reference = keep(element.reference, referenceRoom_);
+    element.type = keep(element.type, typeRoom_);
     reader_.children([&] {
       const std::string_view local = xml.local();
       if (local == "v") {
@@ -315,9 +329,10 @@ class SheetReader {
     return element;
   }
 
-  // An attribute's value in `room`, which outlives the tag.
-  std::string_view keep(const XmlScanner::Attribute& attribute, std::string& room) {
-    return room.assign(attribute.value(scratch_));
+  // A text in `room`, which outlives the scanner's window, unless it is already there.
+  static std::string_view keep(std::string_view text, std::string& room) {
+    if (text.data() != room.data()) room.assign(text);
+    return room;
   }
 
   long numberAttribute(std::string_view name, long otherwise) {
@@ -345,6 +360,7 @@ class SheetReader {
 
   double number(std::string_view text) const {
     const std::string_view digits = !text.empty() && text.front() == '+' ? text.substr(1) : text;
+    if (const auto quick = readShortDecimal(digits)) return *quick;
     double value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
@@ -363,9 +379,9 @@ class SheetReader {
     return CellValue::text(shared_[index]);
   }
 
-  CellValue value(const CellElement& cell) const {
+  CellValue value(CellElement& cell) const {
     const std::string_view type = cell.type;
-    if (type == "inlineStr") return CellValue::text(cell.inlineText);
+    if (type == "inlineStr") return CellValue::text(std::move(cell.inlineText));
     const std::string_view text = cell.v;
     if (type == "s") return sharedString(text);
     if (type == "str") return CellValue::text(decodeCellText(text));

@@ -10,7 +10,7 @@
 namespace platform::sheet {
 namespace {
 
-enum CharClass : unsigned char { kBlank = 1, kNameStart = 2, kNameChar = 4 };
+enum CharClass : unsigned char { kBlank = 1, kNameStart = 2, kNameChar = 4, kTextStop = 8 };
 
 // The class of every byte: a table, as the scanner asks for each byte of every name.
 constexpr std::array<unsigned char, 256> kClasses = [] {
@@ -20,8 +20,10 @@ constexpr std::array<unsigned char, 256> kClasses = [] {
     const bool start = letter || c == '_' || c == ':' || c >= 0x80;
     const bool inName = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
     const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    // What ends character data that holds nothing to decode.
+    const bool stop = c == '<' || c == '&' || c == '\r';
     classes[c] = static_cast<unsigned char>((blank ? kBlank : 0) | (start ? kNameStart : 0) |
-                                            (inName ? kNameChar : 0));
+                                            (inName ? kNameChar : 0) | (stop ? kTextStop : 0));
   }
   return classes;
 }();
@@ -457,17 +459,17 @@ bool XmlScanner::child() {
 
 // Where the character data from `at` ends at a tag, when it holds nothing to decode.
 std::size_t XmlScanner::plainTextEnd(std::size_t at) const {
-  const void* found = std::memchr(text_.data() + at, '<', text_.size() - at);
-  if (!found) return std::string_view::npos;
-  const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
-  return plain(text_.substr(at, end - at), false) ? end : std::string_view::npos;
+  const char* const text = text_.data();
+  while (at < text_.size() && !is(text[at], kTextStop)) ++at;
+  return at < text_.size() && text[at] == '<' ? at : std::string_view::npos;
 }
 
 // Where the end tag of `name`, written plainly ("</v>") at `at`, ends; or npos.
 std::size_t XmlScanner::plainEndTagEnd(std::size_t at, std::string_view name) const {
+  const char* const text = text_.data();
   const std::size_t close = at + 2 + name.size();
-  if (close >= text_.size() || text_[at] != '<' || text_[at + 1] != '/' || text_[close] != '>' ||
-      !sameName(text_.substr(at + 2, name.size()), name)) {
+  if (close >= text_.size() || text[at] != '<' || text[at + 1] != '/' || text[close] != '>' ||
+      !sameName(std::string_view(text + at + 2, name.size()), name)) {
     return std::string_view::npos;
   }
   return close + 1;
@@ -492,23 +494,56 @@ std::optional<std::string_view> XmlScanner::plainContent() {
   return content;
 }
 
-bool XmlScanner::onlyChildText(std::string_view local, std::string_view& text) {
-  if (kind_ != Kind::StartTag || at_ + 1 >= text_.size() || text_[at_] != '<' ||
-      !isNameStart(text_[at_ + 1])) {
-    return false;
+// Where a start tag whose name ends at `at` ends, when it is written plainly: attributes
+// allowed, an empty tag not; or npos.
+std::size_t XmlScanner::plainStartTagEnd(std::size_t at) const {
+  for (;;) {
+    if (at >= text_.size()) return std::string_view::npos;
+    if (text_[at] == '>') return at + 1;
+    if (!isBlank(text_[at])) return std::string_view::npos;
+    at = blanksEnd(text_, at);
+    if (at >= text_.size()) return std::string_view::npos;
+    if (text_[at] == '>') return at + 1;
+    if (!isNameStart(text_[at])) return std::string_view::npos;
+    at = blanksEnd(text_, nameEnd(text_, at));
+    if (at >= text_.size() || text_[at] != '=') return std::string_view::npos;
+    at = blanksEnd(text_, at + 1);
+    if (at >= text_.size() || (text_[at] != '"' && text_[at] != '\'')) {
+      return std::string_view::npos;
+    }
+    const std::size_t close = quoteEnd(text_, at);
+    if (close == std::string_view::npos) return std::string_view::npos;
+    at = close + 1;
   }
-  const std::size_t tagEnd = nameEnd(text_, at_ + 1);
-  if (tagEnd >= text_.size() || text_[tagEnd] != '>') return false;
-  const std::string_view child = text_.substr(at_ + 1, tagEnd - at_ - 1);
-  if (!sameName(localName(child), local)) return false;
-  const std::size_t end = plainTextEnd(tagEnd + 1);
+}
+
+bool XmlScanner::onlyChildText(std::initializer_list<std::string_view> path,
+                               std::string_view& text) {
+  constexpr std::size_t kDeepest = 4;
+  if (kind_ != Kind::StartTag || path.size() == 0 || path.size() > kDeepest) return false;
+  std::array<std::string_view, kDeepest> names;
+  std::size_t at = at_;
+  std::size_t depth = 0;
+  for (const std::string_view local : path) {
+    if (at + 1 >= text_.size() || text_[at] != '<' || !isNameStart(text_[at + 1])) return false;
+    const std::size_t end = nameEnd(text_, at + 1);
+    const std::string_view child = text_.substr(at + 1, end - at - 1);
+    if (!sameName(localName(child), local)) return false;
+    at = plainStartTagEnd(end);
+    if (at == std::string_view::npos) return false;
+    names[depth++] = child;
+  }
+  const std::size_t end = plainTextEnd(at);
   if (end == std::string_view::npos) return false;
-  const std::size_t childEnd = plainEndTagEnd(end, child);
-  if (childEnd == std::string_view::npos) return false;
-  const std::size_t after = plainEndTagEnd(childEnd, openName());
+  std::size_t close = end;
+  while (depth > 0) {
+    close = plainEndTagEnd(close, names[--depth]);
+    if (close == std::string_view::npos) return false;
+  }
+  const std::size_t after = plainEndTagEnd(close, openName());
   if (after == std::string_view::npos) return false;
-  text = text_.substr(tagEnd + 1, end - tagEnd - 1);
-  endTagRead(childEnd, after);
+  text = text_.substr(at, end - at);
+  endTagRead(close, after);
   return true;
 }
 

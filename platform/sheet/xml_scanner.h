@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -83,11 +84,12 @@ class XmlScanner {
   // only where they are all it holds), the rest of the element skipped. The text is a
   // view of the scanned text, or of `scratch`.
   std::string_view elementText(std::string& scratch);
-  // After a start tag: when the element holds one child element of that local name and
-  // nothing else, all written plainly with character data that has nothing to decode
-  // ("<c><v>12</v></c>"), reads through the element's end tag and gives that data, as
+  // After a start tag: when the element holds one child element of the first local name
+  // and nothing else, that child one of the next name and so on, the last holding
+  // character data that has nothing to decode, all written plainly ("<c><v>12</v></c>",
+  // attributes allowed), reads through the element's end tag and gives that data, as
   // child() and elementText() would; otherwise reads nothing and says false.
-  bool onlyChildText(std::string_view local, std::string_view& text);
+  bool onlyChildText(std::initializer_list<std::string_view> path, std::string_view& text);
   // Reads to the end of the document, which must be well-formed.
   void finish();
 
@@ -104,6 +106,7 @@ class XmlScanner {
   // tag, written plainly, read in one step as the common case; nothing read otherwise.
   std::optional<std::string_view> plainContent();
   std::size_t plainTextEnd(std::size_t at) const;
+  std::size_t plainStartTagEnd(std::size_t at) const;
   std::size_t plainEndTagEnd(std::size_t at, std::string_view name) const;
   void endTagRead(std::size_t begin, std::size_t end);
   void readDeclaration();

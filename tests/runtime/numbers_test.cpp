@@ -57,6 +57,57 @@ TEST(ParseNumber, ReadsOnlyPlainNumbers) {
   for (const auto& c : cases) EXPECT_EQ(parseNumber(c.text), c.value) << c.text;
 }
 
+TEST(ReadShortDecimal, TakesOnlyShortPlainNumbers) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"0", 0},
+      {"-0", -0.0},
+      {"0.25", 0.25},
+      {"-12.5", -12.5},
+      {"007", 7},
+      {"999999999999999", 999999999999999},
+      {"0.1", 0.1},
+      {"", {}},
+      {"-", {}},
+      {"1.", {}},
+      {".5", {}},
+      {"1.2.3", {}},
+      {"+1", {}},
+      {"1e5", {}},
+      {" 1", {}},
+      {"1234567890123456", {}},
+      {"0.0000000000000001", {}},
+  };
+  for (const auto& c : cases) {
+    const auto read = readShortDecimal(c.text);
+    EXPECT_EQ(read, c.value) << c.text;
+    if (read && c.value) {
+      EXPECT_EQ(std::signbit(*read), std::signbit(*c.value)) << c.text;
+    }
+  }
+}
+
+// The quick way must give the very double that reading the text in full gives.
+TEST(ReadShortDecimal, AgreesBitForBitWithTheFullReader) {
+  std::mt19937_64 random(13);
+  for (int n = 0; n < 200000; ++n) {
+    const int digits = 1 + static_cast<int>(random() % 15);
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const std::size_t sign = text.size();
+    for (int i = 0; i < digits; ++i) text += static_cast<char>('0' + random() % 10);
+    if (digits > 1 && random() % 3 != 0) {
+      text.insert(sign + 1 + random() % static_cast<unsigned>(digits - 1), ".");
+    }
+    const auto quick = readShortDecimal(text);
+    ASSERT_TRUE(quick) << text;
+    double full = 0;
+    std::from_chars(text.data(), text.data() + text.size(), full);
+    ASSERT_EQ(std::memcmp(&full, &*quick, sizeof full), 0) << text;
+  }
+}
+
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
   const struct {
     double value;

@@ -78,7 +78,13 @@ TEST(Xlsx, ReadsEveryWayAFileStoresACell) {
       "<c r=\"C2\"><f>1+1</f><v>2</v></c><c r=\"D2\" t=\"b\"><v>1</v></c>"
       "<c r=\"E2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"F2\" s=\"1\"/>"
       "<c r=\"G2\" t=\"n\"><v>1E+20</v></c><c r=\"H2\" t=\"inlineStr\"/></row>"
-      "<row><c><v>31</v></c><c><v>32</v></c><c r=\"AQ3\"><v>43</v></c><c><v>44</v></c></row>";
+      "<row><c><v>31</v></c><c><v>32</v></c><c r=\"AQ3\"><v>43</v></c><c><v>44</v></c></row>"
+      "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> _x0041_ "
+      "</t></is></c>"
+      "<c r=\"B4\" t=\"inlineStr\"><is><t>a&amp;b</t></is></c>"
+      "<c r=\"C4\" t=\"inlineStr\"><is><t>one</t><t>two</t></is></c>"
+      "<c r=\"D4\" t=\"inlineStr\"><is><t></t></is></c><c r=\"E4\"><v>-0.5</v></c>"
+      "<c r=\"F4\"><v>+3</v></c><c r=\"G4\" t=\"inlineStr\"><is><t/></is></c></row>";
   writeZip(folder / "stored.xlsx", handmadePackage({{"worksheet", worksheetXml(rows)}}, shared));
 
   auto book = Workbook::load(folder / "stored.xlsx");
@@ -98,7 +104,14 @@ TEST(Xlsx, ReadsEveryWayAFileStoresACell) {
                                                         {"A3", num(31)},
                                                         {"B3", num(32)},
                                                         {"AQ3", num(43)},
-                                                        {"AR3", num(44)}};
+                                                        {"AR3", num(44)},
+                                                        {"A4", text(" A ")},
+                                                        {"B4", text("a&b")},
+                                                        {"C4", text("onetwo")},
+                                                        {"D4", text("")},
+                                                        {"E4", num(-0.5)},
+                                                        {"F4", num(3)},
+                                                        {"G4", text("")}};
   for (const auto& [cell, value] : expected) EXPECT_EQ(sheet.range(cell).value(), value) << cell;
 }
 
