@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -35,17 +34,28 @@ struct CodeLine {
   unsigned char size;
 };
 
-const CodeLine& codeLine(int c) {
-  static const auto lines = [] {
-    std::array<CodeLine, 1072> all{};
-    for (size_t i = 0; i < all.size(); ++i) {
-      const int written = std::snprintf(all[i].text, sizeof all[i].text, "%3zu\n", i);
-      all[i].size = static_cast<unsigned char>(written);
-    }
-    return all;
-  }();
-  return lines[static_cast<size_t>(c)];
+constexpr CodeLine codeLineOf(int c) {
+  char digits[4] = {};
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + c % 10);
+    c /= 10;
+  } while (c != 0);
+  CodeLine line{};
+  int size = 0;
+  for (int blanks = 3 - count; blanks > 0; --blanks) line.text[size++] = ' ';
+  while (count > 0) line.text[size++] = digits[--count];
+  line.text[size++] = '\n';
+  line.size = static_cast<unsigned char>(size);
+  return line;
 }
+
+constexpr auto kCodeLines = [] {
+  std::array<CodeLine, 1072> all{};
+  for (size_t c = 0; c < all.size(); ++c) all[c] = codeLineOf(static_cast<int>(c));
+  return all;
+}();
+static_assert(kCodeLines[0].size == 4 && kCodeLines[1071].size == 5);
 
 // The texts of the numbers written lately, found by their bits: a drawing repeats its
 // coordinates, sizes and heights many times over, and copying a text is quicker than
@@ -100,20 +110,33 @@ class Groups {
   Groups(const Groups&) = delete;
   Groups& operator=(const Groups&) = delete;
 
-  void code(int c) { end_ = placeCode(room(kCodeRoom), c); }
+  // The members that write a group are made part of their callers, where the code and
+  // mostly the value are constants that the compiler works out beforehand.
+  [[gnu::always_inline]] void code(int c) { end_ = placeCode(room(kCodeRoom), c); }
   // A value that needs no escaping: names and keywords of the format.
-  void raw(int c, std::string_view value) {
-    code(c);
-    put(value);
-    put('\n');
+  [[gnu::always_inline]] void raw(int c, std::string_view value) {
+    if (value.size() > kShortValue) {
+      code(c);
+      put(value);
+      put('\n');
+      return;
+    }
+    char* p = placeCode(room(kCodeRoom + kShortValue + 1), c);
+    std::memcpy(p, value.data(), value.size());
+    p[value.size()] = '\n';
+    end_ = p + value.size() + 1;
   }
   // A text of the drawing: control characters in caret form, as DXF wants them.
   void text(int c, std::string_view value) {
+    if (std::none_of(value.begin(), value.end(), needsCaret)) {
+      raw(c, value);
+      return;
+    }
     code(c);
     for (const char ch : value) {
       if (ch == '^') {
         put("^ ");
-      } else if (static_cast<unsigned char>(ch) < 0x20) {
+      } else if (needsCaret(ch)) {
         const char caret[] = {'^', static_cast<char>(ch + 0x40)};
         put({caret, 2});
       } else {
@@ -124,7 +147,7 @@ class Groups {
   }
   // Full precision: the shortest form that reads back as the same double. A number that
   // is not finite has no form a reader takes, so the drawing is refused.
-  void number(int c, double value) {
+  [[gnu::always_inline]] void number(int c, double value) {
     if (!std::isfinite(value))
       throw Failure("The drawing holds a number that is not finite and cannot be written");
     char* p = placeCode(room(kCodeRoom + kRoundTripRoom + 1), c);
@@ -132,13 +155,17 @@ class Groups {
     *p++ = '\n';
     end_ = p;
   }
-  void integer(int c, long value) {
+  [[gnu::always_inline]] void integer(int c, long value) {
     char* p = placeCode(room(kCodeRoom + kIntegerRoom + 1), c);
-    p = std::to_chars(p, p + kIntegerRoom, value).ptr;
+    if (value >= 0 && value < 10) {  // most flags and counts
+      *p++ = static_cast<char>('0' + value);
+    } else {
+      p = std::to_chars(p, p + kIntegerRoom, value).ptr;
+    }
     *p++ = '\n';
     end_ = p;
   }
-  void handle(int c, Handle h) {
+  [[gnu::always_inline]] void handle(int c, Handle h) {
     char* p = placeCode(room(kCodeRoom + kHandleRoom + 1), c);
     const int digits = std::max(1, static_cast<int>(std::bit_width(h) + 3) / 4);
     for (int i = digits - 1; i >= 0; --i, h /= 16) p[i] = "0123456789ABCDEF"[h % 16];
@@ -160,21 +187,24 @@ class Groups {
   static constexpr size_t kCodeRoom = sizeof(CodeLine::text);
   static constexpr size_t kIntegerRoom = 20;
   static constexpr size_t kHandleRoom = 16;
+  static constexpr size_t kShortValue = 64;
+
+  static bool needsCaret(char ch) { return ch == '^' || static_cast<unsigned char>(ch) < 0x20; }
 
   // A code line is copied whole, whatever its length, and the end moved past its text.
-  static char* placeCode(char* p, int c) {
-    const CodeLine& line = codeLine(c);
+  [[gnu::always_inline]] static char* placeCode(char* p, int c) {
+    const CodeLine& line = kCodeLines[static_cast<size_t>(c)];
     std::memcpy(p, line.text, kCodeRoom);
     return p + line.size;
   }
 
   // Where `size` more characters go, the buffer handed on first when they do not fit.
-  char* room(size_t size) {
+  [[gnu::always_inline]] char* room(size_t size) {
     if (static_cast<size_t>(buffer_.get() + kSize - end_) < size) flush();
     return end_;
   }
 
-  void flush() {
+  [[gnu::noinline]] void flush() {
     sink_.write(buffer_.get(), end_ - buffer_.get());
     end_ = buffer_.get();
   }

@@ -24,7 +24,57 @@ struct Decimal {
   int exponent = 0;    // of the first digit
 };
 
+// Numbers that drawings and workbooks are full of are exact decimals with few places,
+// whose digits come quicker from whole-number arithmetic than from the general conversions.
+//
+// Below 1e7 the doubles lie closer together than 1e-8, so at most one decimal of eight
+// places reads as a given double: the double scaled by 1e8 and rounded, when the division
+// back (exact operands, correctly rounded) gives the double again. Whole numbers below 1e15
+// are exact doubles, each the only whole number that reads as it. The digits of such a
+// decimal are those of the shortest text that reads back as the double, and, having at most
+// fifteen, those of the double rounded to fifteen significant digits.
+constexpr std::uint64_t kEightPlaces = 100000000;
+constexpr double kEightPlacesFrom = 1e-3, kEightPlacesBelow = 1e7, kExactWholeBelow = 1e15;
+
+// The magnitude in units of 1e-8, when it is 0 or a decimal of eight places at most from
+// 0.001 up to 1e7.
+std::optional<std::uint64_t> exactEightPlaces(double magnitude) {
+  if (!(magnitude < kEightPlacesBelow && (magnitude >= kEightPlacesFrom || magnitude == 0))) {
+    return std::nullopt;
+  }
+  const double scale = kEightPlaces;
+  const auto units = static_cast<std::uint64_t>(magnitude * scale + 0.5);
+  if (static_cast<double>(units) / scale != magnitude) return std::nullopt;
+  return units;
+}
+
+std::optional<std::uint64_t> exactLargeWhole(double magnitude) {
+  if (!(magnitude >= kEightPlacesBelow && magnitude < kExactWholeBelow)) return std::nullopt;
+  const auto whole = static_cast<std::uint64_t>(magnitude);
+  if (static_cast<double>(whole) != magnitude) return std::nullopt;
+  return whole;
+}
+
+// The digits of a whole number of units of 10^-places below 1e15.
+Decimal exactDecimal(std::uint64_t units, int places, bool negative) {
+  char text[kSignificantDigits + 1];
+  char* const end = std::to_chars(text, text + sizeof text, units).ptr;
+  Decimal d;
+  d.negative = negative;
+  d.digits.assign(text, end);
+  d.exponent = units == 0 ? 0 : static_cast<int>(d.digits.size()) - 1 - places;
+  d.digits.resize(kSignificantDigits, '0');
+  return d;
+}
+
 Decimal toDecimal(double value) {
+  const double magnitude = std::abs(value);
+  if (const auto units = exactEightPlaces(magnitude)) {
+    return exactDecimal(*units, 8, std::signbit(value));
+  }
+  if (const auto whole = exactLargeWhole(magnitude)) {
+    return exactDecimal(*whole, 0, std::signbit(value));
+  }
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, value);
   Decimal d;
@@ -70,19 +120,9 @@ std::string fixedText(const Decimal& d) {
   return digits;
 }
 
-// The quick ways to the shortest text that reads back as a double, for the numbers that
-// drawings are full of. Every other number goes to std::to_chars.
-//
-// Below 1e7 the doubles lie closer together than 1e-8, so at most one decimal of eight
-// places reads as a given double: the double scaled by 1e8 and rounded, when the division
-// back (exact operands, correctly rounded) gives the double again. From 0.001 up the fixed
-// form of such a decimal is never longer than its scientific form, unless it is a whole
-// number that ends in five zeros or more ("1e+05" against "100000").
-//
-// Whole numbers below 1e15 are exact doubles, each the only whole number that reads as it.
-constexpr std::uint64_t kEightPlaces = 100000000;
-constexpr double kEightPlacesFrom = 1e-3, kEightPlacesBelow = 1e7, kExactWholeBelow = 1e15;
-
+// Whether std::to_chars writes the decimal in fixed form: from 0.001 up its fixed form is
+// never longer than its scientific form, unless it is a whole number that ends in five
+// zeros or more ("1e+05" against "100000").
 bool wholeInFixedForm(std::uint64_t whole) {
   if (whole < 100000) return true;
   int zeros = 0;
@@ -90,25 +130,8 @@ bool wholeInFixedForm(std::uint64_t whole) {
   return zeros < 5 || (zeros == 5 && whole >= 10);
 }
 
-// The magnitude in units of 1e-8, when it is 0 or a decimal of eight places at most, from
-// 0.001 up to 1e7, whose fixed form is the shortest.
-std::optional<std::uint64_t> eightPlaceUnits(double magnitude) {
-  if (!(magnitude < kEightPlacesBelow && (magnitude >= kEightPlacesFrom || magnitude == 0))) {
-    return std::nullopt;
-  }
-  const double scale = kEightPlaces;
-  const auto units = static_cast<std::uint64_t>(magnitude * scale + 0.5);
-  if (static_cast<double>(units) / scale != magnitude) return std::nullopt;
-  const bool whole = units % kEightPlaces == 0;
-  if (whole && !wholeInFixedForm(units / kEightPlaces)) return std::nullopt;
-  return units;
-}
-
-std::optional<std::uint64_t> largeExactWhole(double magnitude) {
-  if (!(magnitude >= kEightPlacesBelow && magnitude < kExactWholeBelow)) return std::nullopt;
-  const auto whole = static_cast<std::uint64_t>(magnitude);
-  if (static_cast<double>(whole) != magnitude || !wholeInFixedForm(whole)) return std::nullopt;
-  return whole;
+bool eightPlacesInFixedForm(std::uint64_t units) {
+  return units % kEightPlaces != 0 || wholeInFixedForm(units / kEightPlaces);
 }
 
 // Eight decimal digits of n (below 1e8), leading zeros included, one a byte in reading
@@ -179,10 +202,10 @@ std::string numberText(double value) {
 
 char* writeRoundTrip(char* out, double value) {
   const double magnitude = std::abs(value);
-  if (const auto units = eightPlaceUnits(magnitude)) {
+  if (const auto units = exactEightPlaces(magnitude); units && eightPlacesInFixedForm(*units)) {
     return writeEightPlaces(withSign(out, value), *units);
   }
-  if (const auto whole = largeExactWhole(magnitude)) {
+  if (const auto whole = exactLargeWhole(magnitude); whole && wholeInFixedForm(*whole)) {
     return writeLargeWhole(withSign(out, value), *whole);
   }
   return std::to_chars(out, out + kRoundTripRoom, value).ptr;

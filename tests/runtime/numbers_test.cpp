@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -208,6 +209,18 @@ TEST(RoundTripText, SameAsToChars) {
   for (const double magnitude : awkwardValues()) {
     for (const double value : {magnitude, -magnitude}) {
       ASSERT_EQ(roundTripText(value), toCharsText(value)) << toCharsText(value);
+    }
+  }
+}
+
+// The general form is printf's %G with fifteen significant digits, but for negative zero.
+TEST(NumberText, SameAsFifteenDigitsOfPrintf) {
+  for (const double magnitude : awkwardValues()) {
+    if (magnitude == 0) continue;
+    for (const double value : {magnitude, -magnitude}) {
+      char expected[40];
+      std::snprintf(expected, sizeof expected, "%.15G", value);
+      ASSERT_EQ(numberText(value), expected);
     }
   }
 }
