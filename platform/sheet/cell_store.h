@@ -12,6 +12,10 @@
 namespace platform::sheet {
 
 struct Cell {
+  Cell() = default;
+  Cell(CellValue value, bool fromFile, bool formula)
+      : value(std::move(value)), fromFile(fromFile), formula(formula) {}
+
   CellValue value;
   bool fromFile = false;  // the file holds an element for it, with formats kept on rewrite
   bool formula = false;   // the file's element holds a formula and the value is its result

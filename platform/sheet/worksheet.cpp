@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <tuple>
 
 #include "platform/runtime/failure.h"
 #include "platform/sheet/address.h"
@@ -135,7 +136,10 @@ Cell& Column::at(long row) {
 
 Cell& Column::append(long row, CellValue value, bool formula) {
   if (!entries_.empty() && entries_.back().first >= row) unordered_ = true;
-  return entries_.emplace_back(row, Cell{std::move(value), true, formula}).second;
+  return entries_
+      .emplace_back(std::piecewise_construct, std::forward_as_tuple(row),
+                    std::forward_as_tuple(std::move(value), true, formula))
+      .second;
 }
 
 void Column::order() {
