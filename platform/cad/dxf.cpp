@@ -592,7 +592,10 @@ class DxfWriter {
 
   // ------------------------------------------------------------ blocks
 
-  void entityHead(std::string_view type, Handle handle, Handle owner, std::string_view layer) {
+  // The heads of entities are written so often that they are made part of their callers,
+  // where the entity's type and subclass are constants.
+  [[gnu::always_inline]] void entityHead(std::string_view type, Handle handle, Handle owner,
+                                         std::string_view layer) {
     g_.raw(0, type);
     g_.handle(5, handle);
     g_.handle(330, owner);
@@ -636,8 +639,8 @@ class DxfWriter {
   }
 
   // Block parts take the dimension's colour and layer (layer "0", colour by block).
-  void blockPart(std::string_view type, Handle& handle, const BlockHandles& b,
-                 std::string_view subclass) {
+  [[gnu::always_inline]] void blockPart(std::string_view type, Handle& handle,
+                                        const BlockHandles& b, std::string_view subclass) {
     entityHead(type, handle++, b.record, "0");
     g_.integer(62, 0);
     g_.raw(100, subclass);
@@ -707,7 +710,8 @@ class DxfWriter {
     endSection();
   }
 
-  void entityStart(std::string_view type, Handle handle, Handle owner, const Entity& e) {
+  [[gnu::always_inline]] void entityStart(std::string_view type, Handle handle, Handle owner,
+                                          const Entity& e) {
     entityHead(type, handle, owner, e.layer());
   }
 
@@ -788,8 +792,8 @@ class DxfWriter {
     entityStart("SEQEND", next, handle, b);
   }
 
-  void meshVertex(const Box& b, Handle handle, Handle owner, std::string_view subclass,
-                  const Point& p, int flags) {
+  [[gnu::always_inline]] void meshVertex(const Box& b, Handle handle, Handle owner,
+                                         std::string_view subclass, const Point& p, int flags) {
     entityStart("VERTEX", handle, owner, b);
     g_.raw(100, "AcDbVertex");
     g_.raw(100, subclass);
