@@ -381,16 +381,19 @@ class SheetReader {
 
   CellValue value(CellElement& cell) const {
     const std::string_view type = cell.type;
-    if (type == "inlineStr") return CellValue::text(std::move(cell.inlineText));
     const std::string_view text = cell.v;
+    // Most cells are numbers, written without a type.
+    if (type.empty() || type == "n") {
+      if (!cell.hasV || text.empty()) return {};
+      return CellValue::number(number(text));
+    }
+    if (type == "inlineStr") return CellValue::text(std::move(cell.inlineText));
     if (type == "s") return sharedString(text);
     if (type == "str") return CellValue::text(decodeCellText(text));
     if (type == "d") return CellValue::text(std::string(text));
     if (type == "e") return CellValue::error(std::string(text));
     if (type == "b") return truth(text);
-    if (!type.empty() && type != "n") fail("a cell of unknown type \"" + std::string(type) + "\"");
-    if (!cell.hasV || text.empty()) return {};
-    return CellValue::number(number(text));
+    fail("a cell of unknown type \"" + std::string(type) + "\"");
   }
 
   CellValue truth(std::string_view text) const {
