@@ -2,7 +2,22 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace platform::sheet {
+namespace {
+
+// Parts at least this large are inflated ahead of their reader.
+constexpr std::size_t kPrefetchedSize = std::size_t{1} << 20;
+
+}  // namespace
+
 Archive::Archive(std::string bytes, std::string fileName)
     : bytes_(std::move(bytes)), fileName_(std::move(fileName)) {
   zip_error_t error;
@@ -41,6 +56,97 @@ std::string Archive::read(std::string_view part) const {
   return contents;
 }
 
+// Inflates a large part on a thread of its own, a few pieces ahead of its reader, so that
+// inflating and scanning overlap. Only this thread touches the part while it runs; a
+// failure is handed to the reader at the point it would have met it.
+class PartStream::Prefetch {
+ public:
+  explicit Prefetch(PartStream& stream) : thread_([this, &stream] { run(stream); }) {}
+
+  ~Prefetch() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  Prefetch(const Prefetch&) = delete;
+  Prefetch& operator=(const Prefetch&) = delete;
+
+  std::size_t read(char* into, std::size_t size) {
+    if (taken_ == held_ && !nextPiece()) return 0;
+    const std::size_t count = std::min(size, held_ - taken_);
+    std::memcpy(into, pieces_[current_].bytes.data() + taken_, count);
+    taken_ += count;
+    return count;
+  }
+
+ private:
+  static constexpr std::size_t kPieces = 4;
+  static constexpr std::size_t kPieceSize = std::size_t{1} << 18;
+
+  struct Piece {
+    std::vector<char> bytes = std::vector<char>(kPieceSize);
+    std::size_t size = 0;
+  };
+
+  void run(PartStream& stream) {
+    std::size_t next = 0;
+    try {
+      for (;;) {
+        {
+          std::unique_lock lock(mutex_);
+          changed_.wait(lock, [this] { return filled_ < kPieces || stopping_; });
+          if (stopping_) return;
+        }
+        Piece& piece = pieces_[next];
+        const std::size_t got = stream.inflate(piece.bytes.data(), kPieceSize);
+        if (got == 0) break;
+        std::lock_guard lock(mutex_);
+        piece.size = got;
+        ++filled_;
+        next = (next + 1) % kPieces;
+        changed_.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      failure_ = std::current_exception();
+    }
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+  }
+
+  // Hands back the piece read to its end and waits for the next: false at the part's end.
+  bool nextPiece() {
+    std::unique_lock lock(mutex_);
+    if (holding_) {
+      current_ = (current_ + 1) % kPieces;
+      --filled_;
+      changed_.notify_all();
+    }
+    changed_.wait(lock, [this] { return filled_ > 0 || ended_; });
+    holding_ = filled_ > 0;
+    held_ = holding_ ? pieces_[current_].size : 0;
+    taken_ = 0;
+    if (!holding_ && failure_) std::rethrow_exception(failure_);
+    return holding_;
+  }
+
+  Piece pieces_[kPieces];
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t filled_ = 0;  // pieces inflated and not yet wholly read, from current_ on
+  bool ended_ = false, stopping_ = false;
+  std::exception_ptr failure_;
+  // The reader's side: the piece it reads from, its size and how much of it is taken.
+  std::size_t current_ = 0, held_ = 0, taken_ = 0;
+  bool holding_ = false;
+  std::thread thread_;
+};
+
 PartStream::PartStream(const Archive& archive, std::string_view part)
     : archive_(archive), name_(part) {
   const zip_int64_t index = zip_name_locate(archive.zip_, name_.c_str(), ZIP_FL_NOCASE);
@@ -55,14 +161,20 @@ PartStream::PartStream(const Archive& archive, std::string_view part)
   }
   file_ = zip_fopen_index(archive.zip_, index, 0);
   if (!file_) archive.fail("has a part that cannot be unpacked: " + name_);
+  if (claimed_ >= kPrefetchedSize) prefetch_ = std::make_unique<Prefetch>(*this);
 }
 
 PartStream::~PartStream() {
+  prefetch_.reset();
   zip_fclose(file_);
 }
 
-// Reads to the end, whatever the archive claims, but never beyond the limit.
 std::size_t PartStream::read(char* into, std::size_t size) {
+  return prefetch_ ? prefetch_->read(into, size) : inflate(into, size);
+}
+
+// Reads to the end, whatever the archive claims, but never beyond the limit.
+std::size_t PartStream::inflate(char* into, std::size_t size) {
   const zip_int64_t got = zip_fread(file_, into, size);
   if (got < 0) {
     archive_.fail("has a damaged part " + name_ + " (" + zip_file_strerror(file_) + ")");

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,11 +75,15 @@ class PartStream {
   std::size_t claimedSize() const { return claimed_; }
 
  private:
+  class Prefetch;
+  std::size_t inflate(char* into, std::size_t size);
+
   const Archive& archive_;
   std::string name_;
   zip_file* file_ = nullptr;
   std::size_t claimed_ = 0;
   std::size_t inflated_ = 0;
+  std::unique_ptr<Prefetch> prefetch_;  // a large part only, joined before the part closes
 };
 
 // Makes a new zip archive in memory: parts copied from another archive or given anew.

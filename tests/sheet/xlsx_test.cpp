@@ -166,6 +166,34 @@ std::string zipClaimingHugePart(const std::filesystem::path& file) {
   return bytes;
 }
 
+// A zip of `parts` whose stored checksum for `damaged` is wrong, so that the part fails
+// only once it has been inflated to its end.
+std::string zipWithDamagedPart(const std::filesystem::path& file, const Parts& parts,
+                               const std::string& damaged) {
+  writeZip(file, parts);
+  std::string bytes = readText(file);
+  const auto flip = [&](std::size_t at) { bytes[at] = static_cast<char>(bytes[at] ^ 0x5A); };
+  for (std::size_t entry = bytes.find("PK\x01\x02"); entry != std::string::npos;
+       entry = bytes.find("PK\x01\x02", entry + 4)) {
+    if (bytes.compare(entry + 46, damaged.size(), damaged) != 0) continue;
+    std::uint32_t local = 0;
+    std::memcpy(&local, bytes.data() + entry + 42, sizeof local);
+    flip(entry + 16);
+    flip(local + 14);
+  }
+  return bytes;
+}
+
+// Rows enough for a sheet part of several MiB, which is inflated ahead of its reading.
+std::string manyRows() {
+  std::string rows;
+  for (int r = 1; r <= 60000; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + ".25</v></c></row>";
+  }
+  return rows;
+}
+
 TEST(Xlsx, BadFilesFailNamingTheFileAndTheFault) {
   const auto folder = freshFolder("bad");
   const auto sheetWith = [](const std::string& rows) {
@@ -183,6 +211,11 @@ TEST(Xlsx, BadFilesFailNamingTheFileAndTheFault) {
   withoutSheet.erase(withoutSheet.begin() + 2);
   writeZip(folder / "no-sheet-part.xlsx", withoutSheet);
   writeText(folder / "huge.xlsx", zipClaimingHugePart(folder / "huge.xlsx"));
+  writeZip(folder / "malformed-late.xlsx",
+           sheetWith(manyRows() + "<row r=\"60001\"><c r=\"A60001\"><v>1</v></row>"));
+  writeText(folder / "damaged-large.xlsx",
+            zipWithDamagedPart(folder / "damaged-large.xlsx", sheetWith(manyRows()),
+                               "xl/worksheets/sheet1.xml"));
 
   const std::pair<const char*, const char*> cases[] = {
       {"missing.xlsx", "does not exist"},
@@ -194,6 +227,8 @@ TEST(Xlsx, BadFilesFailNamingTheFileAndTheFault) {
       {"bad-number.xlsx", "number \"1,5\" that does not read as one"},
       {"no-sheet-part.xlsx", "lacks the part xl/worksheets/sheet1.xml"},
       {"huge.xlsx", "inflates beyond 256 MiB: xl/workbook.xml"},
+      {"malformed-late.xlsx", "has malformed XML in xl/worksheets/sheet1.xml"},
+      {"damaged-large.xlsx", "has a damaged part xl/worksheets/sheet1.xml"},
   };
   for (const auto& [name, fault] : cases) {
     const std::string file = (folder / name).string();
