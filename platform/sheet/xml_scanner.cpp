@@ -430,30 +430,19 @@ std::string XmlScanner::tokenText() const {
 }
 
 bool XmlScanner::root() {
-  for (;;) {
-    switch (next()) {
-      case Kind::StartTag:
-      case Kind::EmptyTag:
-        return true;
-      case Kind::End:
-        return false;
-      default:
-        break;
-    }
-  }
+  return nextElementBefore(Kind::End);
 }
 
 bool XmlScanner::child() {
+  return nextElementBefore(Kind::EndTag);
+}
+
+// Reads on to the next element's tag, which becomes the current token; false at `stop`.
+bool XmlScanner::nextElementBefore(Kind stop) {
   for (;;) {
-    switch (next()) {
-      case Kind::StartTag:
-      case Kind::EmptyTag:
-        return true;
-      case Kind::EndTag:
-        return false;
-      default:
-        break;
-    }
+    const Kind kind = next();
+    if (kind == Kind::StartTag || kind == Kind::EmptyTag) return true;
+    if (kind == stop) return false;
   }
 }
 

@@ -97,6 +97,7 @@ class XmlScanner {
   struct MoreNeeded {};  // the token runs on beyond the window
 
   [[noreturn]] void fail(const std::string& what) const;
+  bool nextElementBefore(Kind stop);
   void endAtNul();
   void refill(std::size_t keep);
   void readToken();
