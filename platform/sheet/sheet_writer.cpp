@@ -200,19 +200,14 @@ class SheetDataWriter {
 
   // Writes sheetData's content, from its start tag to its end tag, where the scanner stops.
   void writeRows(XmlScanner& scanner) {
-    const std::size_t depth = scanner.depth();
     long row = 0;
-    while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
-      if (!scanner.opensElement() || scanner.local() != "row") {
-        splice(scanner);
-        continue;
-      }
+    eachChild(scanner, "row", [&] {
       row = numberAttribute(scanner, "r", row + 1);
       if (!survey_ && row <= lastRow_) throw OutOfOrder{};
       lastRow_ = row;
       writeNewRowsBefore(row);
       writeRow(scanner, row);
-    }
+    });
   }
 
   // The rows left over, after the file's last row.
@@ -228,6 +223,20 @@ class SheetDataWriter {
   }
 
  private:
+  // Runs `write` on each child element named `name` of the element just opened, up to its
+  // end tag, which becomes the current token; anything else between is copied through.
+  template <typename Write>
+  void eachChild(XmlScanner& scanner, std::string_view name, Write write) {
+    const std::size_t depth = scanner.depth();
+    while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
+      if (scanner.opensElement() && scanner.local() == name) {
+        write();
+      } else {
+        splice(scanner);
+      }
+    }
+  }
+
   // Copies the current token, or the whole element that it starts.
   void splice(XmlScanner& scanner) {
     const std::size_t begin = scanner.span().begin;
@@ -308,13 +317,8 @@ class SheetDataWriter {
 
   // The cells of a row up to its end tag.
   void writeCells(XmlScanner& scanner, long row, std::size_t first, std::size_t last) {
-    const std::size_t depth = scanner.depth();
     long column = 0;
-    while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
-      if (!scanner.opensElement() || scanner.local() != "c") {
-        splice(scanner);
-        continue;
-      }
+    eachChild(scanner, "c", [&] {
       const long previous = column;
       column = columnAttribute(scanner, column + 1);
       if (!survey_ && column <= previous) throw OutOfOrder{};
@@ -330,7 +334,7 @@ class SheetDataWriter {
       } else {
         writeUntouchedCell(cell, row, column);
       }
-    }
+    });
   }
 
   const SharedFormula* orphanedFormulaOf(const CellElement& cell) {
