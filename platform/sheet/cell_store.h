@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -27,15 +28,42 @@ struct Cell {
 void* allocateCellBlock(std::size_t bytes);
 void freeCellBlock(void* block, std::size_t bytes) noexcept;
 
+// One block for the columns of a sheet read from a file, sized from the area the file
+// says it uses: a sheet of many short columns is then filled through a few huge pages
+// too. Its room is handed out once and given back only with the block.
+class CellArena {
+ public:
+  explicit CellArena(std::size_t bytes);
+  ~CellArena();
+  CellArena(const CellArena&) = delete;
+  CellArena& operator=(const CellArena&) = delete;
+
+  // Room for `bytes`, or nullptr when the block has no more.
+  void* take(std::size_t bytes);
+  bool holds(const void* room) const;
+
+ private:
+  char* block_;
+  std::size_t size_, used_ = 0;
+};
+
 template <class T>
 struct CellBlocks {
   using value_type = T;
   CellBlocks() = default;
+  explicit CellBlocks(CellArena* arena) : arena(arena) {}
   template <class U>
-  CellBlocks(const CellBlocks<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(allocateCellBlock(n * sizeof(T))); }
-  void deallocate(T* block, std::size_t n) noexcept { freeCellBlock(block, n * sizeof(T)); }
-  friend bool operator==(const CellBlocks&, const CellBlocks&) { return true; }
+  CellBlocks(const CellBlocks<U>& other) noexcept : arena(other.arena) {}
+  T* allocate(std::size_t n) {
+    void* room = arena ? arena->take(n * sizeof(T)) : nullptr;
+    return static_cast<T*>(room ? room : allocateCellBlock(n * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t n) noexcept {
+    if (!arena || !arena->holds(block)) freeCellBlock(block, n * sizeof(T));
+  }
+  friend bool operator==(const CellBlocks& a, const CellBlocks& b) { return a.arena == b.arena; }
+
+  CellArena* arena = nullptr;
 };
 
 // The held cells of one column by ascending row, kept in one block: reading a file and
@@ -46,6 +74,12 @@ class Column {
   using Entries = std::vector<Entry, CellBlocks<Entry>>;
   using iterator = Entries::iterator;
   using const_iterator = Entries::const_iterator;
+
+  Column() = default;
+  // A column read from a file, whose room comes from the sheet's block while it has some.
+  explicit Column(CellArena* arena) : entries_(CellBlocks<Entry>(arena)) {}
+  Column(const Column&) = delete;
+  Column& operator=(const Column&) = delete;
 
   iterator begin() { return entries_.begin(); }
   iterator end() { return entries_.end(); }
@@ -83,10 +117,12 @@ class CellStore {
   const std::set<std::pair<long, long>>& touched() const { return touched_; }
   void markSaved() { touched_.clear(); }
 
+  // Reading a file: the file says it uses `rows` rows of `columns` columns, each column
+  // read then gets room for `rows` cells from one block.
+  void expectArea(std::size_t rows, std::size_t columns);
   // Reading a file: the column that the cells read from it go into, untouched, with
-  // Column::append; one made for them holds room for `expectedRows`. Once every cell is
-  // in, `loaded` puts each column in row order.
-  Column& loadingColumn(long column, std::size_t expectedRows);
+  // Column::append. Once every cell is in, `loaded` puts each column in row order.
+  Column& loadingColumn(long column);
   void loaded();
 
   // Removes every cell of the area, contents and formats.
@@ -106,6 +142,8 @@ class CellStore {
     std::optional<std::vector<long>> shownRows;  // ascending, below the header row
   };
 
+  std::unique_ptr<CellArena> arena_;  // outlives the columns that hold its room
+  std::size_t expectedRows_ = 0;
   std::map<long, Column> columns_;
   std::set<std::pair<long, long>> touched_;
   std::optional<Filter> filter_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <tuple>
@@ -69,6 +70,26 @@ void freeCellBlock(void* block, std::size_t bytes) noexcept {
   } else {
     ::operator delete(block);
   }
+}
+
+CellArena::CellArena(std::size_t bytes)
+    : block_(static_cast<char*>(allocateCellBlock(bytes))), size_(bytes) {}
+
+CellArena::~CellArena() {
+  freeCellBlock(block_, size_);
+}
+
+void* CellArena::take(std::size_t bytes) {
+  constexpr std::size_t kAlign = alignof(std::max_align_t);
+  const std::size_t start = (used_ + kAlign - 1) / kAlign * kAlign;
+  if (start > size_ || bytes > size_ - start) return nullptr;
+  used_ = start + bytes;
+  return block_ + start;
+}
+
+bool CellArena::holds(const void* room) const {
+  const auto* at = static_cast<const char*>(room);
+  return at >= block_ && at < block_ + size_;
 }
 
 Worksheet::Worksheet(Workbook& book) : book_(&book), store_(std::make_unique<CellStore>()) {}
@@ -172,7 +193,7 @@ void CellStore::set(long row, long column, const CellValue& value) {
   auto col = columns_.find(column);
   if (col == columns_.end()) {
     if (value.isEmpty()) return;
-    col = columns_.emplace(column, Column()).first;
+    col = columns_.try_emplace(column).first;
   }
   Column& cells = col->second;
   const Cell* held = cells.find(row);
@@ -188,9 +209,14 @@ void CellStore::set(long row, long column, const CellValue& value) {
   cell = Cell{value, cell.fromFile, false};
 }
 
-Column& CellStore::loadingColumn(long column, std::size_t expectedRows) {
-  const auto [col, made] = columns_.try_emplace(column);
-  if (made) col->second.reserve(expectedRows);
+void CellStore::expectArea(std::size_t rows, std::size_t columns) {
+  expectedRows_ = rows;
+  arena_ = std::make_unique<CellArena>(rows * columns * sizeof(Column::Entry));
+}
+
+Column& CellStore::loadingColumn(long column) {
+  const auto [col, made] = columns_.try_emplace(column, arena_.get());
+  if (made) col->second.reserve(expectedRows_);
   return col->second;
 }
 

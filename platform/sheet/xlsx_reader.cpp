@@ -227,7 +227,9 @@ class SheetReader {
       bool done = false;
       reader_.children([&] {
         const std::string_view name = reader_.xml().local();
-        if (name == "dimension" && !expectedRows_) expectRows(reader_.attribute("ref"));
+        if (name == "dimension" && !areaExpected_) {
+          areaExpected_ = expectArea(store, reader_.attribute("ref"));
+        }
         if (done || name != "sheetData") return reader_.xml().skipElement();
         done = true;
         readRows(store);
@@ -239,22 +241,25 @@ class SheetReader {
  private:
   [[noreturn]] void fail(const std::string& what) const { reader_.fail(what); }
 
-  // The dimension names the sheet's used area: each column gets room for its rows,
+  // The dimension names the sheet's used area: the columns get room for its cells,
   // unless the area is more than the part or the memory could hold.
-  void expectRows(const std::string& ref) {
+  bool expectArea(CellStore& store, const std::string& ref) {
     const std::size_t colon = ref.find(':');
     long top = 0, left = 0, bottom = 0, right = 0;
     if (colon == std::string::npos || !readCellReference(ref.substr(0, colon), top, left) ||
         !readCellReference(ref.substr(colon + 1), bottom, right) || bottom < top || right < left) {
-      return;
+      return false;
     }
     const auto rows = static_cast<std::size_t>(bottom - top + 1);
-    const auto cells = rows * static_cast<std::size_t>(right - left + 1);
+    const auto columns = static_cast<std::size_t>(right - left + 1);
+    const std::size_t cells = rows * columns;
     constexpr std::size_t kSmallestCell = 4;  // "<c/>"
     if (cells <= reader_.size() / kSmallestCell &&
         cells <= budget_.left() / sizeof(Column::Entry)) {
-      expectedRows_ = rows;
+      store.expectArea(rows, columns);
+      return true;
     }
+    return false;
   }
 
   void readRows(CellStore& store) {
@@ -284,7 +289,7 @@ class SheetReader {
   Column& storeColumn(CellStore& store, long column) {
     const auto index = static_cast<std::size_t>(column);
     if (index >= columns_.size()) columns_.resize(index + 1, nullptr);
-    if (!columns_[index]) columns_[index] = &store.loadingColumn(column, expectedRows_);
+    if (!columns_[index]) columns_[index] = &store.loadingColumn(column);
     return *columns_[index];
   }
 
@@ -405,7 +410,7 @@ class SheetReader {
   PartReader reader_;
   const std::vector<std::string>& shared_;
   MemoryBudget& budget_;
-  std::size_t expectedRows_ = 0;
+  bool areaExpected_ = false;
   std::string referenceRoom_, typeRoom_, valueRoom_;  // texts of the cell being read
   std::string scratch_;
   std::vector<Column*> columns_;  // by column number, once used

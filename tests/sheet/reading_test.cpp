@@ -37,6 +37,7 @@ TEST(Reading, RowsStoredInAnyOrderReadAsTheirRows) {
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
   const std::string fitting = "<dimension ref=\"A1:C3000\"/>";
   const std::string lying = "<dimension ref=\"A1:XFD1048576\"/>";
+  const std::string narrow = "<dimension ref=\"A1:A10\"/>";
   const struct {
     const char* name;
     const std::vector<long>& order;
@@ -44,7 +45,8 @@ TEST(Reading, RowsStoredInAnyOrderReadAsTheirRows) {
   } cases[] = {{"ascending", ascending, fitting},
                {"descending", descending, fitting},
                {"descending, no dimension", descending, ""},
-               {"shuffled, a dimension beyond the cells", shuffled, lying}};
+               {"shuffled, a dimension beyond the cells", shuffled, lying},
+               {"ascending, a dimension short of the cells", ascending, narrow}};
   const auto folder = freshFolder("row-order");
   for (const auto& c : cases) {
     writeZip(folder / "rows.xlsx",
