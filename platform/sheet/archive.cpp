@@ -1,5 +1,7 @@
 #include "platform/sheet/archive.h"
 
+#include "platform/sheet/blocks.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -78,19 +80,17 @@ class PartStream::Prefetch {
   std::size_t read(char* into, std::size_t size) {
     if (taken_ == held_ && !nextPiece()) return 0;
     const std::size_t count = std::min(size, held_ - taken_);
-    std::memcpy(into, pieces_[current_].bytes.data() + taken_, count);
+    std::memcpy(into, pieceBytes(current_) + taken_, count);
     taken_ += count;
     return count;
   }
 
  private:
-  static constexpr std::size_t kPieces = 4;
+  // The pieces fill one huge page.
+  static constexpr std::size_t kPieces = 8;
   static constexpr std::size_t kPieceSize = std::size_t{1} << 18;
 
-  struct Piece {
-    std::vector<char> bytes = std::vector<char>(kPieceSize);
-    std::size_t size = 0;
-  };
+  char* pieceBytes(std::size_t piece) const { return room_.data() + piece * kPieceSize; }
 
   void run(PartStream& stream) {
     std::size_t next = 0;
@@ -101,11 +101,10 @@ class PartStream::Prefetch {
           changed_.wait(lock, [this] { return filled_ < kPieces || stopping_; });
           if (stopping_) return;
         }
-        Piece& piece = pieces_[next];
-        const std::size_t got = stream.inflate(piece.bytes.data(), kPieceSize);
+        const std::size_t got = stream.inflate(pieceBytes(next), kPieceSize);
         if (got == 0) break;
         std::lock_guard lock(mutex_);
-        piece.size = got;
+        sizes_[next] = got;
         ++filled_;
         next = (next + 1) % kPieces;
         changed_.notify_all();
@@ -129,13 +128,14 @@ class PartStream::Prefetch {
     }
     changed_.wait(lock, [this] { return filled_ > 0 || ended_; });
     holding_ = filled_ > 0;
-    held_ = holding_ ? pieces_[current_].size : 0;
+    held_ = holding_ ? sizes_[current_] : 0;
     taken_ = 0;
     if (!holding_ && failure_) std::rethrow_exception(failure_);
     return holding_;
   }
 
-  Piece pieces_[kPieces];
+  Block room_{kPieces * kPieceSize};
+  std::size_t sizes_[kPieces] = {};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t filled_ = 0;  // pieces inflated and not yet wholly read, from current_ on

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sheet/blocks.h"
 #include "platform/sheet/sheet.h"
 
 // The cells behind a worksheet, as the readers, writers and range operations see them.
@@ -22,29 +23,20 @@ struct Cell {
   bool formula = false;   // the file's element holds a formula and the value is its result
 };
 
-// Room for a column's cells. A large block is asked for in huge pages where the system
-// has them: filling the column of a large sheet then takes a few page faults, not
-// thousands.
-void* allocateCellBlock(std::size_t bytes);
-void freeCellBlock(void* block, std::size_t bytes) noexcept;
-
 // One block for the columns of a sheet read from a file, sized from the area the file
 // says it uses: a sheet of many short columns is then filled through a few huge pages
 // too. Its room is handed out once and given back only with the block.
 class CellArena {
  public:
-  explicit CellArena(std::size_t bytes);
-  ~CellArena();
-  CellArena(const CellArena&) = delete;
-  CellArena& operator=(const CellArena&) = delete;
+  explicit CellArena(std::size_t bytes) : block_(bytes) {}
 
   // Room for `bytes`, or nullptr when the block has no more.
   void* take(std::size_t bytes);
   bool holds(const void* room) const;
 
  private:
-  char* block_;
-  std::size_t size_, used_ = 0;
+  Block block_;
+  std::size_t used_ = 0;
 };
 
 template <class T>
@@ -56,10 +48,10 @@ struct CellBlocks {
   CellBlocks(const CellBlocks<U>& other) noexcept : arena(other.arena) {}
   T* allocate(std::size_t n) {
     void* room = arena ? arena->take(n * sizeof(T)) : nullptr;
-    return static_cast<T*>(room ? room : allocateCellBlock(n * sizeof(T)));
+    return static_cast<T*>(room ? room : allocateBlock(n * sizeof(T)));
   }
   void deallocate(T* block, std::size_t n) noexcept {
-    if (!arena || !arena->holds(block)) freeCellBlock(block, n * sizeof(T));
+    if (!arena || !arena->holds(block)) freeBlock(block, n * sizeof(T));
   }
   friend bool operator==(const CellBlocks& a, const CellBlocks& b) { return a.arena == b.arena; }
 

@@ -1,10 +1,6 @@
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
-#include <new>
 #include <tuple>
 
 #include "platform/runtime/failure.h"
@@ -13,12 +9,6 @@
 
 namespace platform::sheet {
 namespace {
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-bool large(std::size_t bytes) {
-  return bytes >= kHugePage;
-}
 
 // The filter's "<>" shows an error value's row: only an empty cell or the empty text is blank.
 bool filteredOut(const CellValue& value) {
@@ -55,41 +45,17 @@ void checkStorable(const CellValue& value) {
 
 }  // namespace
 
-void* allocateCellBlock(std::size_t bytes) {
-  if (!large(bytes)) return ::operator new(bytes);
-  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* block = std::aligned_alloc(kHugePage, rounded);
-  if (!block) throw std::bad_alloc();
-  madvise(block, rounded, MADV_HUGEPAGE);
-  return block;
-}
-
-void freeCellBlock(void* block, std::size_t bytes) noexcept {
-  if (large(bytes)) {
-    std::free(block);
-  } else {
-    ::operator delete(block);
-  }
-}
-
-CellArena::CellArena(std::size_t bytes)
-    : block_(static_cast<char*>(allocateCellBlock(bytes))), size_(bytes) {}
-
-CellArena::~CellArena() {
-  freeCellBlock(block_, size_);
-}
-
 void* CellArena::take(std::size_t bytes) {
   constexpr std::size_t kAlign = alignof(std::max_align_t);
   const std::size_t start = (used_ + kAlign - 1) / kAlign * kAlign;
-  if (start > size_ || bytes > size_ - start) return nullptr;
+  if (start > block_.size() || bytes > block_.size() - start) return nullptr;
   used_ = start + bytes;
-  return block_ + start;
+  return block_.data() + start;
 }
 
 bool CellArena::holds(const void* room) const {
   const auto* at = static_cast<const char*>(room);
-  return at >= block_ && at < block_ + size_;
+  return at >= block_.data() && at < block_.data() + block_.size();
 }
 
 Worksheet::Worksheet(Workbook& book) : book_(&book), store_(std::make_unique<CellStore>()) {}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+
+// Memory for the bulk of a workbook being read: its cells and the text inflated ahead of
+// its scanning. A block of a huge page or more is asked for in huge pages where the system
+// has them: filling it then takes a few page faults, not thousands.
+namespace platform::sheet {
+
+void* allocateBlock(std::size_t bytes);
+void freeBlock(void* block, std::size_t bytes) noexcept;
+
+// One block, owned.
+class Block {
+ public:
+  explicit Block(std::size_t bytes)
+      : data_(static_cast<char*>(allocateBlock(bytes))), size_(bytes) {}
+  ~Block() { freeBlock(data_, size_); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* data_;
+  std::size_t size_;
+};
+
+}  // namespace platform::sheet
