@@ -269,20 +269,36 @@ class SheetReader {
       if (xml.local() != "row") return xml.skipElement();
       row = numberAttribute("r", row + 1);
       if (row < 1 || row > kMaxRows) fail("a row outside the worksheet");
+      if (xml.kind() != XmlScanner::Kind::StartTag) return;
       long column = 0;
-      reader_.children([&] {
-        if (xml.local() != "c") return xml.skipElement();
-        CellElement element = readCell();
-        column = columnOf(element.reference, column + 1);
-        Cell& held = storeColumn(store, column).append(row, value(element), element.formula);
-        const CellValue& value = held.value;
-        const std::size_t bytes =
-            sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
-                                     : value.isError() ? textBytes(value.errorCode())
-                                                       : 0);
-        if (const auto refusal = budget_.take(bytes, "cells")) fail(*refusal);
-      });
+      for (;;) {
+        CellElement element;
+        // Most cells are written plainly: read in one step, their texts in place.
+        if (xml.peekPlainChild(plain_) && plainCell(plain_, element)) {
+          storeCell(store, row, column, element);
+          xml.takePlainChild(plain_);
+        } else if (!xml.child()) {
+          break;
+        } else if (xml.local() == "c") {
+          element = readCell();
+          storeCell(store, row, column, element);
+        } else {
+          xml.skipElement();
+        }
+      }
     });
+  }
+
+  // The cell goes into its column; `column` is the one before it in the row, and becomes its own.
+  void storeCell(CellStore& store, long row, long& column, CellElement& element) {
+    column = columnOf(element.reference, column + 1);
+    Cell& held = storeColumn(store, column).append(row, value(element), element.formula);
+    const CellValue& value = held.value;
+    const std::size_t bytes =
+        sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
+                                 : value.isError() ? textBytes(value.errorCode())
+                                                   : 0);
+    if (const auto refusal = budget_.take(bytes, "cells")) fail(*refusal);
   }
 
   // The store's column, found once for the sheet: rows visit the same columns over again.
@@ -293,32 +309,42 @@ class SheetReader {
     return *columns_[index];
   }
 
+  // A cell written plainly, as the scanner found it: false unless it is empty or holds
+  // just the value or the inline text that its type asks for.
+  static bool plainCell(const XmlScanner::PlainElement& plain, CellElement& element) {
+    if (localName(plain.name) != "c") return false;
+    // Of an attribute given twice, the later counts.
+    for (std::size_t i = 0; i < plain.attributeCount; ++i) {
+      const XmlScanner::Attribute& attribute = plain.attributes[i];
+      if (attribute.name == "r") element.reference = attribute.raw;
+      if (attribute.name == "t") element.type = attribute.raw;
+    }
+    if (plain.empty) return true;
+    if (element.type == "inlineStr") {
+      if (plain.depth != 2 || localName(plain.path[0]) != "is" || localName(plain.path[1]) != "t") {
+        return false;
+      }
+      element.inlineText = decodeCellText(plain.text);
+    } else {
+      if (plain.depth != 1 || localName(plain.path[0]) != "v") return false;
+      element.v = plain.text;
+      element.hasV = true;
+    }
+    return true;
+  }
+
+  // Any other cell, read through its children.
   CellElement readCell() {
     CellElement element;
     XmlScanner& xml = reader_.xml();
-    // Of an attribute given twice, the later counts.
     XmlScanner::Attribute reference{}, type{};
     for (const XmlScanner::Attribute& attribute : xml.attributes()) {
       if (attribute.name == "r") reference = attribute;
       if (attribute.name == "t") type = attribute;
     }
-    element.reference = reference.value(referenceRoom_);
-    element.type = type.value(typeRoom_);
-    // Written plainly, the cell is read in one step and its texts stay in place.
-    std::string_view text;
-    if (element.type == "inlineStr" ? xml.onlyChildText({"is", "t"}, text)
-                                    : xml.onlyChildText({"v"}, text)) {
-      if (element.type == "inlineStr") {
-        element.inlineText = decodeCellText(text);
-      } else {
-        element.v = text;
-        element.hasV = true;
-      }
-      return element;
-    }
     // Reading on may move the texts of the tag: they are kept apart.
-    element.reference = keep(element.reference, referenceRoom_);
-    element.type = keep(element.type, typeRoom_);
+    element.reference = referenceRoom_ = reference.value();
+    element.type = typeRoom_ = type.value();
     reader_.children([&] {
       const std::string_view local = xml.local();
       if (local == "v") {
@@ -332,12 +358,6 @@ class SheetReader {
       }
     });
     return element;
-  }
-
-  // A text in `room`, which outlives the scanner's window, unless it is already there.
-  static std::string_view keep(std::string_view text, std::string& room) {
-    if (text.data() != room.data()) room.assign(text);
-    return room;
   }
 
   long numberAttribute(std::string_view name, long otherwise) {
@@ -414,6 +434,7 @@ class SheetReader {
   std::string referenceRoom_, typeRoom_, valueRoom_;  // texts of the cell being read
   std::string scratch_;
   std::vector<Column*> columns_;  // by column number, once used
+  XmlScanner::PlainElement plain_;
 };
 
 }  // namespace

@@ -10,7 +10,13 @@
 namespace platform::sheet {
 namespace {
 
-enum CharClass : unsigned char { kBlank = 1, kNameStart = 2, kNameChar = 4, kTextStop = 8 };
+enum CharClass : unsigned char {
+  kBlank = 1,
+  kNameStart = 2,
+  kNameChar = 4,
+  kTextStop = 8,
+  kAttributeStop = 16
+};
 
 // The class of every byte: a table, as the scanner asks for each byte of every name.
 constexpr std::array<unsigned char, 256> kClasses = [] {
@@ -22,8 +28,11 @@ constexpr std::array<unsigned char, 256> kClasses = [] {
     const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
     // What ends character data that holds nothing to decode.
     const bool stop = c == '<' || c == '&' || c == '\r';
+    // What an attribute value holds only where it needs decoding.
+    const bool attributeStop = c == '&' || (blank && c != ' ');
     classes[c] = static_cast<unsigned char>((blank ? kBlank : 0) | (start ? kNameStart : 0) |
-                                            (inName ? kNameChar : 0) | (stop ? kTextStop : 0));
+                                            (inName ? kNameChar : 0) | (stop ? kTextStop : 0) |
+                                            (attributeStop ? kAttributeStop : 0));
   }
   return classes;
 }();
@@ -61,6 +70,71 @@ bool sameName(std::string_view a, std::string_view b) {
     if (a[i] != b[i]) return false;
   }
   return true;
+}
+
+// Plainly written markup read with pointers over [at, end), as most cells of a large
+// sheet are: each gives where what it reads ends, or nullptr where it is not there.
+
+const char* blanksEnd(const char* at, const char* end) {
+  while (at < end && isBlank(*at)) ++at;
+  return at;
+}
+
+const char* nameEnd(const char* at, const char* end) {
+  while (at < end && isNameChar(*at)) ++at;
+  return at;
+}
+
+// Character data with nothing to decode, up to the tag that ends it.
+const char* plainTextEnd(const char* at, const char* end) {
+  while (at < end && !is(*at, kTextStop)) ++at;
+  return at < end && *at == '<' ? at : nullptr;
+}
+
+// The end tag of `name` written as "</name>".
+const char* plainEndTagEnd(const char* at, const char* end, std::string_view name) {
+  if (end - at < static_cast<std::ptrdiff_t>(name.size() + 3) || at[0] != '<' || at[1] != '/' ||
+      at[2 + name.size()] != '>' || !sameName(std::string_view(at + 2, name.size()), name)) {
+    return nullptr;
+  }
+  return at + 3 + name.size();
+}
+
+// The rest of a start tag after its name, attributes allowed. With `element`, an empty tag
+// counts too, and the attributes go there, each with a value that needs nothing decoded.
+const char* plainStartTagEnd(const char* at, const char* end, XmlScanner::PlainElement* element) {
+  for (;;) {
+    const char* const from = at;
+    at = blanksEnd(at, end);
+    if (at == end) return nullptr;
+    if (*at == '>') return at + 1;
+    if (element && *at == '/') {
+      if (end - at < 2 || at[1] != '>') return nullptr;
+      element->empty = true;
+      return at + 2;
+    }
+    // An attribute follows a blank.
+    if (at == from || !isNameStart(*at)) return nullptr;
+    const char* const name = at;
+    at = nameEnd(at, end);
+    const std::string_view attribute(name, at);
+    at = blanksEnd(at, end);
+    if (at == end || *at != '=') return nullptr;
+    at = blanksEnd(at + 1, end);
+    if (at == end || (*at != '"' && *at != '\'')) return nullptr;
+    const char quote = *at++;
+    const char* const value = at;
+    bool plainValue = true;
+    for (; at < end && *at != quote; ++at) plainValue = plainValue && !is(*at, kAttributeStop);
+    if (at == end) return nullptr;
+    if (element) {
+      if (!plainValue || element->attributeCount == XmlScanner::PlainElement::kMostAttributes) {
+        return nullptr;
+      }
+      element->attributes[element->attributeCount++] = {attribute, std::string_view(value, at)};
+    }
+    ++at;
+  }
 }
 
 // The closing quote of the value that opens at `open`, or npos.
@@ -141,7 +215,7 @@ std::string decode(std::string_view raw, bool attribute) {
 
 bool plain(std::string_view raw, bool attribute) {
   for (char c : raw) {
-    if (c == '&' || c == '\r' || (attribute && (c == '\n' || c == '\t'))) return false;
+    if (attribute ? is(c, kAttributeStop) : c == '&' || c == '\r') return false;
   }
   return true;
 }
@@ -446,24 +520,6 @@ bool XmlScanner::nextElementBefore(Kind stop) {
   }
 }
 
-// Where the character data from `at` ends at a tag, when it holds nothing to decode.
-std::size_t XmlScanner::plainTextEnd(std::size_t at) const {
-  const char* const text = text_.data();
-  while (at < text_.size() && !is(text[at], kTextStop)) ++at;
-  return at < text_.size() && text[at] == '<' ? at : std::string_view::npos;
-}
-
-// Where the end tag of `name`, written plainly ("</v>") at `at`, ends; or npos.
-std::size_t XmlScanner::plainEndTagEnd(std::size_t at, std::string_view name) const {
-  const char* const text = text_.data();
-  const std::size_t close = at + 2 + name.size();
-  if (close >= text_.size() || text[at] != '<' || text[at + 1] != '/' || text[close] != '>' ||
-      !sameName(std::string_view(text + at + 2, name.size()), name)) {
-    return std::string_view::npos;
-  }
-  return close + 1;
-}
-
 // The end tag of the open element, from `begin` to `end`, becomes the current token.
 void XmlScanner::endTagRead(std::size_t begin, std::size_t end) {
   kind_ = Kind::EndTag;
@@ -474,66 +530,57 @@ void XmlScanner::endTagRead(std::size_t begin, std::size_t end) {
 }
 
 std::optional<std::string_view> XmlScanner::plainContent() {
-  const std::size_t end = plainTextEnd(at_);
-  if (end == std::string_view::npos) return std::nullopt;
-  const std::size_t after = plainEndTagEnd(end, openName());
-  if (after == std::string_view::npos) return std::nullopt;
-  const std::string_view content = text_.substr(at_, end - at_);
-  endTagRead(end, after);
+  const char* const begin = text_.data();
+  const char* const end = begin + text_.size();
+  const char* const textEnd = plainTextEnd(begin + at_, end);
+  const char* const after = textEnd ? plainEndTagEnd(textEnd, end, openName()) : nullptr;
+  if (!after) return std::nullopt;
+  const std::string_view content(begin + at_, textEnd);
+  endTagRead(static_cast<std::size_t>(textEnd - begin), static_cast<std::size_t>(after - begin));
   return content;
 }
 
-// Where a start tag whose name ends at `at` ends, when it is written plainly: attributes
-// allowed, an empty tag not; or npos.
-std::size_t XmlScanner::plainStartTagEnd(std::size_t at) const {
-  for (;;) {
-    if (at >= text_.size()) return std::string_view::npos;
-    if (text_[at] == '>') return at + 1;
-    if (!isBlank(text_[at])) return std::string_view::npos;
-    at = blanksEnd(text_, at);
-    if (at >= text_.size()) return std::string_view::npos;
-    if (text_[at] == '>') return at + 1;
-    if (!isNameStart(text_[at])) return std::string_view::npos;
-    at = blanksEnd(text_, nameEnd(text_, at));
-    if (at >= text_.size() || text_[at] != '=') return std::string_view::npos;
-    at = blanksEnd(text_, at + 1);
-    if (at >= text_.size() || (text_[at] != '"' && text_[at] != '\'')) {
-      return std::string_view::npos;
+bool XmlScanner::peekPlainChild(PlainElement& element) const {
+  const char* const end = text_.data() + text_.size();
+  const char* at = blanksEnd(text_.data() + at_, end);
+  if (end - at < 2 || *at != '<' || !isNameStart(at[1])) return false;
+  const char* name = ++at;
+  at = nameEnd(at, end);
+  element.name = std::string_view(name, at);
+  element.attributeCount = 0;
+  element.empty = false;
+  element.depth = 0;
+  element.text = {};
+  at = plainStartTagEnd(at, end, &element);
+  if (at && !element.empty) {
+    while (at && end - at >= 2 && *at == '<' && isNameStart(at[1])) {
+      if (element.depth == PlainElement::kDeepest) return false;
+      name = ++at;
+      at = nameEnd(at, end);
+      element.path[element.depth++] = std::string_view(name, at);
+      at = plainStartTagEnd(at, end, nullptr);
     }
-    const std::size_t close = quoteEnd(text_, at);
-    if (close == std::string_view::npos) return std::string_view::npos;
-    at = close + 1;
+    const char* const textEnd = at ? plainTextEnd(at, end) : nullptr;
+    if (!textEnd) return false;
+    element.text = std::string_view(at, textEnd);
+    at = textEnd;
+    for (std::size_t level = element.depth; level > 0 && at; --level) {
+      at = plainEndTagEnd(at, end, element.path[level - 1]);
+    }
+    if (at) at = plainEndTagEnd(at, end, element.name);
   }
+  if (!at) return false;
+  element.end = static_cast<std::size_t>(at - text_.data());
+  return true;
 }
 
-bool XmlScanner::onlyChildText(std::initializer_list<std::string_view> path,
-                               std::string_view& text) {
-  constexpr std::size_t kDeepest = 4;
-  if (kind_ != Kind::StartTag || path.size() == 0 || path.size() > kDeepest) return false;
-  std::array<std::string_view, kDeepest> names;
-  std::size_t at = at_;
-  std::size_t depth = 0;
-  for (const std::string_view local : path) {
-    if (at + 1 >= text_.size() || text_[at] != '<' || !isNameStart(text_[at + 1])) return false;
-    const std::size_t end = nameEnd(text_, at + 1);
-    const std::string_view child = text_.substr(at + 1, end - at - 1);
-    if (!sameName(localName(child), local)) return false;
-    at = plainStartTagEnd(end);
-    if (at == std::string_view::npos) return false;
-    names[depth++] = child;
-  }
-  const std::size_t end = plainTextEnd(at);
-  if (end == std::string_view::npos) return false;
-  std::size_t close = end;
-  while (depth > 0) {
-    close = plainEndTagEnd(close, names[--depth]);
-    if (close == std::string_view::npos) return false;
-  }
-  const std::size_t after = plainEndTagEnd(close, openName());
-  if (after == std::string_view::npos) return false;
-  text = text_.substr(at, end - at);
-  endTagRead(close, after);
-  return true;
+void XmlScanner::takePlainChild(const PlainElement& element) {
+  if (kind_ == Kind::EndTag) closeElement();
+  kind_ = Kind::Other;
+  name_ = {};
+  attributes_.clear();
+  span_ = {at_, element.end};
+  at_ = element.end;
 }
 
 std::string_view XmlScanner::elementText(std::string& scratch) {

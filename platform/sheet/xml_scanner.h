@@ -1,9 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -84,12 +84,28 @@ class XmlScanner {
   // only where they are all it holds), the rest of the element skipped. The text is a
   // view of the scanned text, or of `scratch`.
   std::string_view elementText(std::string& scratch);
-  // After a start tag: when the element holds one child element of the first local name
-  // and nothing else, that child one of the next name and so on, the last holding
-  // character data that has nothing to decode, all written plainly ("<c><v>12</v></c>",
-  // attributes allowed), reads through the element's end tag and gives that data, as
-  // child() and elementText() would; otherwise reads nothing and says false.
-  bool onlyChildText(std::initializer_list<std::string_view> path, std::string_view& text);
+  // A child element written plainly and wholly held, as peekPlainChild finds it.
+  struct PlainElement {
+    static constexpr std::size_t kMostAttributes = 4, kDeepest = 3;
+    std::string_view name;  // as written, prefix included
+    std::array<Attribute, kMostAttributes> attributes;
+    std::size_t attributeCount = 0;
+    bool empty = false;  // written as an empty tag
+    // Otherwise it holds one child of path[0], that child one of path[1] and so on, and the
+    // last of them (or the element itself, where the path is empty) character data.
+    std::array<std::string_view, kDeepest> path;
+    std::size_t depth = 0;
+    std::string_view text;
+    std::size_t end = 0;
+  };
+  // Inside an element, at its next child: when that child follows at most blanks, is
+  // wholly in the text held and written plainly (its start tag with attribute values that
+  // need nothing decoded, then either nothing more or a path of single children, their tags
+  // plainly written, down to character data with nothing to decode and the end tags, each
+  // as "</name>"), describes it without reading anything; false otherwise.
+  bool peekPlainChild(PlainElement& element) const;
+  // Reads past the child just peeked, as child() and skipElement() would.
+  void takePlainChild(const PlainElement& element);
   // Reads to the end of the document, which must be well-formed.
   void finish();
 
@@ -106,9 +122,6 @@ class XmlScanner {
   // After a start tag: character data with nothing to decode and then the element's end
   // tag, written plainly, read in one step as the common case; nothing read otherwise.
   std::optional<std::string_view> plainContent();
-  std::size_t plainTextEnd(std::size_t at) const;
-  std::size_t plainStartTagEnd(std::size_t at) const;
-  std::size_t plainEndTagEnd(std::size_t at, std::string_view name) const;
   void endTagRead(std::size_t begin, std::size_t end);
   void readDeclaration();
   void skipPast(std::string_view terminator, const char* what);

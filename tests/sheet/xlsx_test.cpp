@@ -84,7 +84,14 @@ TEST(Xlsx, ReadsEveryWayAFileStoresACell) {
       "<c r=\"B4\" t=\"inlineStr\"><is><t>a&amp;b</t></is></c>"
       "<c r=\"C4\" t=\"inlineStr\"><is><t>one</t><t>two</t></is></c>"
       "<c r=\"D4\" t=\"inlineStr\"><is><t></t></is></c><c r=\"E4\"><v>-0.5</v></c>"
-      "<c r=\"F4\"><v>+3</v></c><c r=\"G4\" t=\"inlineStr\"><is><t/></is></c></row>";
+      "<c r=\"F4\"><v>+3</v></c><c r=\"G4\" t=\"inlineStr\"><is><t/></is></c></row>"
+      "<row r=\"5\">\n  <c r=\"A5\">\n<v>1</v></c><c r=\"B5\" t=\"inlineStr\"><v>7</v></c>"
+      "<c r=\"C5\"><is><t>x</t></is></c><c r=\"D5\"></c><c r=\"E5\">9</c>"
+      "<c r=\"F5\" r=\"G5\"><v>4</v></c><c r=\"H&#53;\"><v>6</v></c>"
+      "<c r=\"I5\"><v>1</v><v>2</v></c><c r=\"K5\" t=\"n\" s=\"1\" ><v>5</v ></c>"
+      "<c r='L5'><v>8</v></c><c r=\"M5\" a=\"1\" b=\"2\" d=\"3\" t=\"n\"><v>10</v></c>"
+      "<c r=\"N5\"><v><![CDATA[11]]></v></c><!-- between --><c r=\"P5\"><v>13</v></c></row>"
+      "<row r=\"6\"/><row r=\"7\"><c r=\"A7\"><v>12</v></c></row>";
   writeZip(folder / "stored.xlsx", handmadePackage({{"worksheet", worksheetXml(rows)}}, shared));
 
   auto book = Workbook::load(folder / "stored.xlsx");
@@ -111,7 +118,22 @@ TEST(Xlsx, ReadsEveryWayAFileStoresACell) {
                                                         {"D4", text("")},
                                                         {"E4", num(-0.5)},
                                                         {"F4", num(3)},
-                                                        {"G4", text("")}};
+                                                        {"G4", text("")},
+                                                        {"A5", num(1)},
+                                                        {"B5", text("")},
+                                                        {"C5", CellValue()},
+                                                        {"D5", CellValue()},
+                                                        {"E5", CellValue()},
+                                                        {"F5", CellValue()},
+                                                        {"G5", num(4)},
+                                                        {"H5", num(6)},
+                                                        {"I5", num(2)},
+                                                        {"K5", num(5)},
+                                                        {"L5", num(8)},
+                                                        {"M5", num(10)},
+                                                        {"N5", num(11)},
+                                                        {"P5", num(13)},
+                                                        {"A7", num(12)}};
   for (const auto& [cell, value] : expected) EXPECT_EQ(sheet.range(cell).value(), value) << cell;
 }
 
