@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timings.h"
 #include "platform/sheet/sheet.h"
 
 namespace {
@@ -25,6 +26,7 @@ using platform::sheet::Workbook;
 constexpr long kColumns = 20;
 constexpr double kLoadPerInflateLimit = 3;
 constexpr double kPeakLimitMiB = 150;
+constexpr int kRepetitions = 5;
 
 std::filesystem::path benchFolder() {
   const char* chosen = std::getenv("ZENDAVO_BENCH_DIR");
@@ -80,26 +82,23 @@ void BM_LoadWorkbook(benchmark::State& state) {
     benchmark::DoNotOptimize(book.get());
   }
 }
-BENCHMARK(BM_LoadWorkbook)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWorkbook)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
 
 void BM_InflateParts(benchmark::State& state) {
   const auto& file = workbook(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(inflateParts(file));
 }
-BENCHMARK(BM_InflateParts)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-
-// Keeps each run's time per iteration by name, to print the ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  const std::map<std::string, double>& times() const { return seconds_; }
-
- private:
-  std::map<std::string, double> seconds_;
-};
+BENCHMARK(BM_InflateParts)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
 
 long peakKibOfLoading(const std::filesystem::path& file) {
   const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() +
@@ -115,14 +114,14 @@ const char* verdict(bool met) {
   return met ? "met" : "NOT met";
 }
 
-int printRatios(const RatioReporter& reporter) {
+int printRatios(const Timings& timings) {
   bool within = true;
   for (long cells : {100000L, 1000000L}) {
     const std::string n = std::to_string(cells);
-    const auto load = reporter.times().find("BM_LoadWorkbook/" + n);
-    const auto inflate = reporter.times().find("BM_InflateParts/" + n);
-    if (load == reporter.times().end() || inflate == reporter.times().end()) continue;
-    const double ratio = load->second / inflate->second;
+    const double load = timings("BM_LoadWorkbook/" + n);
+    const double inflate = timings("BM_InflateParts/" + n);
+    if (load <= 0 || inflate <= 0) continue;
+    const double ratio = load / inflate;
     within = within && ratio <= kLoadPerInflateLimit;
     std::printf("load / inflate, %ld cells: %.2f (at most %.0f: %s)\n", cells, ratio,
                 kLoadPerInflateLimit, verdict(ratio <= kLoadPerInflateLimit));
@@ -145,12 +144,18 @@ int main(int argc, char** argv) {
     std::printf("%ld\n", usage.ru_maxrss);
     return 0;
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The repetitions of the load and of the inflating run in a shuffled order, so that a
+  // busy machine weighs on both alike.
+  std::vector<char*> arguments(argv, argv + argc);
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleaving);
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
   workbook(100000);
   workbook(1000000);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  Timings timings(Timings::Clock::Real);
+  benchmark::RunSpecifiedBenchmarks(&timings);
   benchmark::Shutdown();
-  return printRatios(reporter);
+  return printRatios(timings);
 }

@@ -17,7 +17,7 @@ LIMIT = 20
 
 
 def our_seconds(build):
-    """Seconds per load here, by cell count; the bench makes the workbooks on first use."""
+    """Median seconds per load here, by cell count; the bench makes the workbooks on first use."""
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         subprocess.run(
             [os.path.join(build, "bench", "bench_sheet_load"), "--benchmark_filter=BM_LoadWorkbook",
@@ -26,7 +26,7 @@ def our_seconds(build):
         runs = json.load(open(out.name))["benchmarks"]
     scale = {"ms": 1e3, "us": 1e6, "ns": 1e9, "s": 1}
     return {int(run["name"].split("/")[1]): run["real_time"] / scale[run["time_unit"]]
-            for run in runs}
+            for run in runs if run.get("aggregate_name") == "median"}
 
 
 def main(build):
