@@ -99,9 +99,9 @@ class NumberTexts {
 static_assert(kRoundTripRoom >= 23);
 
 // Writes group codes and values through a buffer that is handed to the stream in
-// pieces, so that a large drawing is never held whole in memory. The piece is small
-// enough to stay in the processor's cache while it fills. Codes and numbers are written
-// straight into it.
+// pieces, so that a large drawing is never held whole in memory. The pieces are large: the
+// system takes far less time over a file written in a few large writes than in many small
+// ones. Codes and numbers are written straight into it.
 class Groups {
  public:
   explicit Groups(std::ostream& sink)
@@ -183,7 +183,7 @@ class Groups {
   }
 
  private:
-  static constexpr size_t kSize = 1 << 16;
+  static constexpr size_t kSize = 1 << 20;
   static constexpr size_t kCodeRoom = sizeof(CodeLine::text);
   static constexpr size_t kIntegerRoom = 20;
   static constexpr size_t kHandleRoom = 16;
