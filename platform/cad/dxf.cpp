@@ -253,7 +253,8 @@ struct Handles {
   TableHandles vport, ltype, layer, style, view, ucs, appid, dimstyle, blockRecord;
   BlockHandles model, paper;
   Handle firstEntity = 0;  // the entities' and their dimension blocks' follow from here
-  size_t dimensions = 0;
+  // The dimensions in drawing order, each with its drawn block's record handle.
+  std::vector<std::pair<const Dimension*, Handle>> dimensions;
 };
 
 // Handles that one entity uses: the entity itself and, for a box, its mesh
@@ -275,9 +276,18 @@ TableHandles tableHandles(Handles& h, size_t records) {
   return t;
 }
 
+// The drawn block of the dimension numbered `number` (from 1) in drawing order, its record
+// handle `record`: its name "*D<number>" is written into `name`.
+BlockHandles dimensionBlockHandles(size_t number, Handle record, char (&name)[24]) {
+  name[0] = '*';
+  name[1] = 'D';
+  char* end = std::to_chars(name + 2, std::end(name), number).ptr;
+  return {{name, static_cast<size_t>(end - name)}, record, record + 1, record + 2, 0};
+}
+
 // The handles of the entities and of the dimensions' drawn blocks, given out in drawing
-// order: each entity's own and, after a dimension's, its block's. The block records, the
-// blocks and the entities each walk the drawing so and meet the same handles.
+// order: each entity's own and, after a dimension's, its block's. The entities are walked
+// so once to give them out and once to write the entities with the same handles.
 class EntityHandles {
  public:
   explicit EntityHandles(Handle first) : next_(first) {}
@@ -289,11 +299,7 @@ class EntityHandles {
     const Handle first = next_;
     next_ += handlesOf(e);
     if (e.kind() == EntityKind::Dimension) {
-      char* end = std::to_chars(name_ + 2, std::end(name_), ++dimensions_).ptr;
-      block_.name = {name_, static_cast<size_t>(end - name_)};
-      block_.record = next_;
-      block_.begin = next_ + 1;
-      block_.end = next_ + 2;
+      block_ = dimensionBlockHandles(++dimensions_, next_, name_);
       next_ += 3 + kDimensionBlockEntities;
     }
     return first;
@@ -301,12 +307,11 @@ class EntityHandles {
   // The drawn block of the last dimension taken.
   const BlockHandles& block() const { return block_; }
   Handle next() const { return next_; }
-  size_t dimensions() const { return dimensions_; }
 
  private:
   Handle next_;
   size_t dimensions_ = 0;
-  char name_[24] = "*D";
+  char name_[24] = {};
   BlockHandles block_;
 };
 
@@ -316,7 +321,8 @@ BlockHandles blockHandles(Handles& h, std::string_view name, bool withLayout) {
   return b;
 }
 
-Handles assignHandles(const Document& d) {
+// The handles, and the box round what is drawn, found in one walk of the drawing.
+Handles assignHandles(const Document& d, Extents& extents) {
   Handles h;
   h.root = h.take();
   h.groups = h.take();
@@ -336,9 +342,14 @@ Handles assignHandles(const Document& d) {
   h.paper = blockHandles(h, "*Paper_Space", true);
   h.firstEntity = h.next;
   EntityHandles entities(h.firstEntity);
-  for (const auto& e : d.entities()) entities.take(*e);
+  for (const auto& e : d.entities()) {
+    entities.take(*e);
+    extents.add(*e);
+    if (e->kind() == EntityKind::Dimension) {
+      h.dimensions.emplace_back(static_cast<const Dimension*>(e.get()), entities.block().record);
+    }
+  }
   h.next = entities.next();
-  h.dimensions = entities.dimensions();
   return h;
 }
 
@@ -352,7 +363,7 @@ struct DimensionPlacement {
 class DxfWriter {
  public:
   DxfWriter(const Document& document, std::ostream& out)
-      : d_(document), g_(out), h_(assignHandles(document)), extents_(extentsOf(document)) {}
+      : d_(document), g_(out), h_(assignHandles(document, extents_)) {}
 
   void write() {
     header();
@@ -575,10 +586,9 @@ class DxfWriter {
   void blockRecords() {
     blockRecord(h_.model);
     blockRecord(h_.paper);
-    EntityHandles entities(h_.firstEntity);
-    for (const auto& e : d_.entities()) {
-      entities.take(*e);
-      if (e->kind() == EntityKind::Dimension) blockRecord(entities.block());
+    char name[24];
+    for (size_t i = 0; i < h_.dimensions.size(); ++i) {
+      blockRecord(dimensionBlockHandles(i + 1, h_.dimensions[i].second, name));
     }
   }
 
@@ -607,13 +617,11 @@ class DxfWriter {
     beginSection("BLOCKS");
     emptyBlock(h_.model);
     emptyBlock(h_.paper);
-    placements_.reserve(h_.dimensions);
-    EntityHandles entities(h_.firstEntity);
-    for (const auto& e : d_.entities()) {
-      entities.take(*e);
-      if (e->kind() == EntityKind::Dimension) {
-        dimensionBlock(static_cast<const Dimension&>(*e), entities.block());
-      }
+    placements_.reserve(h_.dimensions.size());
+    char name[24];
+    for (size_t i = 0; i < h_.dimensions.size(); ++i) {
+      const auto& [dimension, record] = h_.dimensions[i];
+      dimensionBlock(*dimension, dimensionBlockHandles(i + 1, record, name));
     }
     endSection();
   }
@@ -896,8 +904,8 @@ class DxfWriter {
 
   const Document& d_;
   Groups g_;
+  Extents extents_;  // found while the handles are given out
   Handles h_;
-  Extents extents_;
   std::vector<DimensionPlacement> placements_;
 };
 

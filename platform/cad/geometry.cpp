@@ -298,33 +298,35 @@ void Extents::add(double x, double y, double margin) {
   maxY = std::max(maxY, y + margin);
 }
 
+void Extents::add(const Entity& entity) {
+  switch (entity.kind()) {
+    case EntityKind::Polyline:
+      for (const Vertex& v : static_cast<const Polyline&>(entity).vertices()) add(v.x, v.y);
+      break;
+    case EntityKind::Text: {
+      const auto& t = static_cast<const Text&>(entity);
+      add(t.insertion().x, t.insertion().y, t.height());
+      break;
+    }
+    case EntityKind::Circle: {
+      const auto& c = static_cast<const Circle&>(entity);
+      add(c.centre().x, c.centre().y, c.radius());
+      break;
+    }
+    case EntityKind::Dimension: {
+      const auto& m = static_cast<const Dimension&>(entity);
+      for (const Point& p : {m.firstPoint(), m.secondPoint(), m.textPosition()}) add(p.x, p.y);
+      break;
+    }
+    case EntityKind::Box:
+      for (const Point& p : static_cast<const Box&>(entity).corners()) add(p.x, p.y);
+      break;
+  }
+}
+
 Extents extentsOf(const Document& document) {
   Extents x;
-  for (const auto& e : document.entities()) {
-    switch (e->kind()) {
-      case EntityKind::Polyline:
-        for (const Vertex& v : static_cast<const Polyline&>(*e).vertices()) x.add(v.x, v.y);
-        break;
-      case EntityKind::Text: {
-        const auto& t = static_cast<const Text&>(*e);
-        x.add(t.insertion().x, t.insertion().y, t.height());
-        break;
-      }
-      case EntityKind::Circle: {
-        const auto& c = static_cast<const Circle&>(*e);
-        x.add(c.centre().x, c.centre().y, c.radius());
-        break;
-      }
-      case EntityKind::Dimension: {
-        const auto& m = static_cast<const Dimension&>(*e);
-        for (const Point& p : {m.firstPoint(), m.secondPoint(), m.textPosition()}) x.add(p.x, p.y);
-        break;
-      }
-      case EntityKind::Box:
-        for (const Point& p : static_cast<const Box&>(*e).corners()) x.add(p.x, p.y);
-        break;
-    }
-  }
+  for (const auto& e : document.entities()) x.add(*e);
   return x;
 }
 

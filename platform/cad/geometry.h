@@ -72,6 +72,7 @@ struct Extents {
   double maxX = -1e300, maxY = -1e300;
 
   void add(double x, double y, double margin = 0);
+  void add(const Entity& entity);
   bool empty() const { return minX > maxX; }
 };
 Extents extentsOf(const Document& document);
