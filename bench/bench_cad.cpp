@@ -22,7 +22,7 @@ using namespace platform::cad;
 
 constexpr int kEntities = 100'000;
 constexpr double kWriteLimit = 3;  // times the time to write the same bytes
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 9;
 
 const Release kRelease{"bench", "{bench-class}", "{bench-interface}"};
 

@@ -26,7 +26,7 @@ using platform::sheet::Workbook;
 constexpr long kColumns = 20;
 constexpr double kLoadPerInflateLimit = 3;
 constexpr double kPeakLimitMiB = 150;
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 9;
 
 std::filesystem::path benchFolder() {
   const char* chosen = std::getenv("ZENDAVO_BENCH_DIR");
