@@ -72,71 +72,6 @@ bool sameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Plainly written markup read with pointers over [at, end), as most cells of a large
-// sheet are: each gives where what it reads ends, or nullptr where it is not there.
-
-const char* blanksEnd(const char* at, const char* end) {
-  while (at < end && isBlank(*at)) ++at;
-  return at;
-}
-
-const char* nameEnd(const char* at, const char* end) {
-  while (at < end && isNameChar(*at)) ++at;
-  return at;
-}
-
-// Character data with nothing to decode, up to the tag that ends it.
-const char* plainTextEnd(const char* at, const char* end) {
-  while (at < end && !is(*at, kTextStop)) ++at;
-  return at < end && *at == '<' ? at : nullptr;
-}
-
-// The end tag of `name` written as "</name>".
-const char* plainEndTagEnd(const char* at, const char* end, std::string_view name) {
-  if (end - at < static_cast<std::ptrdiff_t>(name.size() + 3) || at[0] != '<' || at[1] != '/' ||
-      at[2 + name.size()] != '>' || !sameName(std::string_view(at + 2, name.size()), name)) {
-    return nullptr;
-  }
-  return at + 3 + name.size();
-}
-
-// The rest of a start tag after its name, attributes allowed. With `element`, an empty tag
-// counts too, and the attributes go there, each with a value that needs nothing decoded.
-const char* plainStartTagEnd(const char* at, const char* end, XmlScanner::PlainElement* element) {
-  for (;;) {
-    const char* const from = at;
-    at = blanksEnd(at, end);
-    if (at == end) return nullptr;
-    if (*at == '>') return at + 1;
-    if (element && *at == '/') {
-      if (end - at < 2 || at[1] != '>') return nullptr;
-      element->empty = true;
-      return at + 2;
-    }
-    // An attribute follows a blank.
-    if (at == from || !isNameStart(*at)) return nullptr;
-    const char* const name = at;
-    at = nameEnd(at, end);
-    const std::string_view attribute(name, at);
-    at = blanksEnd(at, end);
-    if (at == end || *at != '=') return nullptr;
-    at = blanksEnd(at + 1, end);
-    if (at == end || (*at != '"' && *at != '\'')) return nullptr;
-    const char quote = *at++;
-    const char* const value = at;
-    bool plainValue = true;
-    for (; at < end && *at != quote; ++at) plainValue = plainValue && !is(*at, kAttributeStop);
-    if (at == end) return nullptr;
-    if (element) {
-      if (!plainValue || element->attributeCount == XmlScanner::PlainElement::kMostAttributes) {
-        return nullptr;
-      }
-      element->attributes[element->attributeCount++] = {attribute, std::string_view(value, at)};
-    }
-    ++at;
-  }
-}
-
 // The closing quote of the value that opens at `open`, or npos.
 std::size_t quoteEnd(std::string_view text, std::size_t open) {
   for (std::size_t i = open + 1; i < text.size(); ++i) {
@@ -218,6 +153,72 @@ bool plain(std::string_view raw, bool attribute) {
     if (attribute ? is(c, kAttributeStop) : c == '&' || c == '\r') return false;
   }
   return true;
+}
+
+// Plainly written markup read with pointers over [at, end), as most cells of a large
+// sheet are: each gives where what it reads ends, or nullptr where it is not there.
+
+const char* blanksEnd(const char* at, const char* end) {
+  while (at < end && isBlank(*at)) ++at;
+  return at;
+}
+
+const char* nameEnd(const char* at, const char* end) {
+  while (at < end && isNameChar(*at)) ++at;
+  return at;
+}
+
+// Character data with nothing to decode, up to the tag that ends it.
+const char* plainTextEnd(const char* at, const char* end) {
+  while (at < end && !is(*at, kTextStop)) ++at;
+  return at < end && *at == '<' ? at : nullptr;
+}
+
+// The end tag of `name` written as "</name>".
+const char* plainEndTagEnd(const char* at, const char* end, std::string_view name) {
+  if (end - at < static_cast<std::ptrdiff_t>(name.size() + 3) || at[0] != '<' || at[1] != '/' ||
+      at[2 + name.size()] != '>' || !sameName(std::string_view(at + 2, name.size()), name)) {
+    return nullptr;
+  }
+  return at + 3 + name.size();
+}
+
+// The rest of a start tag after its name, attributes allowed. With `element`, an empty tag
+// counts too, and the attributes go there, each with a value that needs nothing decoded.
+const char* plainStartTagEnd(const char* at, const char* end, XmlScanner::PlainElement* element) {
+  for (;;) {
+    const char* const from = at;
+    at = blanksEnd(at, end);
+    if (at == end) return nullptr;
+    if (*at == '>') return at + 1;
+    if (element && *at == '/') {
+      if (end - at < 2 || at[1] != '>') return nullptr;
+      element->empty = true;
+      return at + 2;
+    }
+    // An attribute follows a blank.
+    if (at == from || !isNameStart(*at)) return nullptr;
+    const char* const name = at;
+    at = nameEnd(at, end);
+    const std::string_view attribute(name, at);
+    at = blanksEnd(at, end);
+    if (at == end || *at != '=') return nullptr;
+    at = blanksEnd(at + 1, end);
+    if (at == end || (*at != '"' && *at != '\'')) return nullptr;
+    const char quote = *at++;
+    const char* const value = at;
+    while (at < end && *at != quote) ++at;
+    if (at == end) return nullptr;
+    if (element) {
+      const std::string_view raw(value, at);
+      if (!plain(raw, true) ||
+          element->attributeCount == XmlScanner::PlainElement::kMostAttributes) {
+        return nullptr;
+      }
+      element->attributes[element->attributeCount++] = {attribute, raw};
+    }
+    ++at;
+  }
 }
 
 std::string decodeCData(std::string_view raw) {
