@@ -53,14 +53,24 @@ bool isNameChar(char c) {
   return is(c, kNameChar);
 }
 
-std::size_t nameEnd(std::string_view text, std::size_t at) {
-  while (at < text.size() && isNameChar(text[at])) ++at;
+const char* blanksEnd(const char* at, const char* end) {
+  while (at < end && isBlank(*at)) ++at;
   return at;
 }
 
-std::size_t blanksEnd(std::string_view text, std::size_t at) {
-  while (at < text.size() && isBlank(text[at])) ++at;
+const char* nameEnd(const char* at, const char* end) {
+  while (at < end && isNameChar(*at)) ++at;
   return at;
+}
+
+std::size_t nameEnd(std::string_view text, std::size_t at) {
+  return static_cast<std::size_t>(nameEnd(text.data() + at, text.data() + text.size()) -
+                                  text.data());
+}
+
+std::size_t blanksEnd(std::string_view text, std::size_t at) {
+  return static_cast<std::size_t>(blanksEnd(text.data() + at, text.data() + text.size()) -
+                                  text.data());
 }
 
 // Names and attribute values are short: read byte by byte rather than through a call.
@@ -157,16 +167,6 @@ bool plain(std::string_view raw, bool attribute) {
 
 // Plainly written markup read with pointers over [at, end), as most cells of a large
 // sheet are: each gives where what it reads ends, or nullptr where it is not there.
-
-const char* blanksEnd(const char* at, const char* end) {
-  while (at < end && isBlank(*at)) ++at;
-  return at;
-}
-
-const char* nameEnd(const char* at, const char* end) {
-  while (at < end && isNameChar(*at)) ++at;
-  return at;
-}
 
 // Character data with nothing to decode, up to the tag that ends it.
 const char* plainTextEnd(const char* at, const char* end) {
