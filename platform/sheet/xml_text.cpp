@@ -188,20 +188,22 @@ Outline outlineOf(std::string_view text, std::string_view part,
       throw Failure("The workbook part " + std::string(part) + " holds no element");
     }
     outline.root = elementTag(scanner);
-    if (outline.root.empty) return outline;
-    while (scanner.child()) {
-      Element child = elementTag(scanner);
-      if (!child.empty) {
-        read ? read(scanner) : scanner.skipElement();
-        child.whole.end = scanner.span().end;
+    if (!outline.root.empty) {
+      while (scanner.child()) {
+        Element child = elementTag(scanner);
+        if (!child.empty) {
+          read ? read(scanner) : scanner.skipElement();
+          child.whole.end = scanner.span().end;
+        }
+        outline.children.push_back(std::move(child));
       }
-      outline.children.push_back(std::move(child));
+      outline.root.whole.end = scanner.span().end;
     }
+    scanner.finish();
   } catch (const XmlFault& fault) {
     throw Failure("The workbook part " + std::string(part) + " holds malformed XML: " +
                   fault.what() + " at offset " + std::to_string(fault.offset));
   }
-  outline.root.whole.end = scanner.span().end;
   return outline;
 }
 
