@@ -5,6 +5,7 @@
 #include "platform/runtime/numbers.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
+#include "platform/sheet/sheet_data.h"
 #include "platform/sheet/workbook_file.h"
 #include "platform/sheet/xml_text.h"
 
@@ -206,10 +207,10 @@ std::vector<std::string> readSharedStrings(const Archive& archive, const std::st
   return strings;
 }
 
-// What a cell element says: its reference, type, formula and value texts. The views point
-// into the reader's room for them.
+// What a cell element says: its type, formula and value texts. The views point into the
+// reader's room for them.
 struct CellElement {
-  std::string_view reference, type, v;
+  std::string_view type, v;
   std::string inlineText;
   bool hasV = false, formula = false;
 };
@@ -222,20 +223,38 @@ class SheetReader {
       : reader_(archive, part), shared_(shared), budget_(budget) {}
 
   void read(Worksheet& sheet) {
-    CellStore& store = cellStore(sheet);
+    store_ = &cellStore(sheet);
     reader_.readRoot([&] {
-      bool done = false;
-      reader_.children([&] {
-        const std::string_view name = reader_.xml().local();
-        if (name == "dimension" && !areaExpected_) {
-          areaExpected_ = expectArea(store, reader_.attribute("ref"));
-        }
-        if (done || name != "sheetData") return reader_.xml().skipElement();
-        done = true;
-        readRows(store);
-      });
+      try {
+        reader_.children([&] {
+          XmlScanner& xml = reader_.xml();
+          if (xml.local() == "dimension" && !areaExpected_) {
+            areaExpected_ = expectArea(reader_.attribute("ref"));
+          }
+          if (!walk_.atSheetData(xml)) return xml.skipElement();
+          if (xml.kind() == XmlScanner::Kind::StartTag) walk_.rows(xml, *this);
+        });
+      } catch (const SheetFault& fault) {
+        fail(fault.what());
+      }
     });
-    store.loaded();
+    store_->loaded();
+  }
+
+  // The walk's visitor: every row and cell is read.
+  bool row(long) { return true; }
+  void rowEnd(long) {}
+  void other() { reader_.xml().skipElement(); }
+  // Most cells are written plainly: read in one step, their texts in place.
+  bool plainCell(const XmlScanner::PlainElement& plain, long row, long column) {
+    CellElement element;
+    if (!plainElement(plain, element)) return false;
+    storeCell(row, column, element);
+    return true;
+  }
+  void cell(long row, long column) {
+    CellElement element = readCell();
+    storeCell(row, column, element);
   }
 
  private:
@@ -243,7 +262,7 @@ class SheetReader {
 
   // The dimension names the sheet's used area: the columns get room for its cells,
   // unless the area is more than the part or the memory could hold.
-  bool expectArea(CellStore& store, const std::string& ref) {
+  bool expectArea(const std::string& ref) {
     const std::size_t colon = ref.find(':');
     long top = 0, left = 0, bottom = 0, right = 0;
     if (colon == std::string::npos || !readCellReference(ref.substr(0, colon), top, left) ||
@@ -256,43 +275,14 @@ class SheetReader {
     constexpr std::size_t kSmallestCell = 4;  // "<c/>"
     if (cells <= reader_.size() / kSmallestCell &&
         cells <= budget_.left() / sizeof(Column::Entry)) {
-      store.expectArea(rows, columns);
+      store_->expectArea(rows, columns);
       return true;
     }
     return false;
   }
 
-  void readRows(CellStore& store) {
-    long row = 0;
-    XmlScanner& xml = reader_.xml();
-    reader_.children([&] {
-      if (xml.local() != "row") return xml.skipElement();
-      row = numberAttribute("r", row + 1);
-      if (row < 1 || row > kMaxRows) fail("a row outside the worksheet");
-      if (xml.kind() != XmlScanner::Kind::StartTag) return;
-      long column = 0;
-      for (;;) {
-        CellElement element;
-        // Most cells are written plainly: read in one step, their texts in place.
-        if (xml.peekPlainChild(plain_) && plainCell(plain_, element)) {
-          storeCell(store, row, column, element);
-          xml.takePlainChild(plain_);
-        } else if (!xml.child()) {
-          break;
-        } else if (xml.local() == "c") {
-          element = readCell();
-          storeCell(store, row, column, element);
-        } else {
-          xml.skipElement();
-        }
-      }
-    });
-  }
-
-  // The cell goes into its column; `column` is the one before it in the row, and becomes its own.
-  void storeCell(CellStore& store, long row, long& column, CellElement& element) {
-    column = columnOf(element.reference, column + 1);
-    Cell& held = storeColumn(store, column).append(row, value(element), element.formula);
+  void storeCell(long row, long column, CellElement& element) {
+    Cell& held = storeColumn(column).append(row, value(element), element.formula);
     const CellValue& value = held.value;
     const std::size_t bytes =
         sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
@@ -302,21 +292,18 @@ class SheetReader {
   }
 
   // The store's column, found once for the sheet: rows visit the same columns over again.
-  Column& storeColumn(CellStore& store, long column) {
+  Column& storeColumn(long column) {
     const auto index = static_cast<std::size_t>(column);
     if (index >= columns_.size()) columns_.resize(index + 1, nullptr);
-    if (!columns_[index]) columns_[index] = &store.loadingColumn(column);
+    if (!columns_[index]) columns_[index] = &store_->loadingColumn(column);
     return *columns_[index];
   }
 
   // A cell written plainly, as the scanner found it: false unless it is empty or holds
   // just the value or the inline text that its type asks for.
-  static bool plainCell(const XmlScanner::PlainElement& plain, CellElement& element) {
-    if (localName(plain.name) != "c") return false;
-    // Of an attribute given twice, the later counts.
+  static bool plainElement(const XmlScanner::PlainElement& plain, CellElement& element) {
     for (std::size_t i = 0; i < plain.attributeCount; ++i) {
       const XmlScanner::Attribute& attribute = plain.attributes[i];
-      if (attribute.name == "r") element.reference = attribute.raw;
       if (attribute.name == "t") element.type = attribute.raw;
     }
     if (plain.empty) return true;
@@ -337,14 +324,9 @@ class SheetReader {
   CellElement readCell() {
     CellElement element;
     XmlScanner& xml = reader_.xml();
-    XmlScanner::Attribute reference{}, type{};
-    for (const XmlScanner::Attribute& attribute : xml.attributes()) {
-      if (attribute.name == "r") reference = attribute;
-      if (attribute.name == "t") type = attribute;
-    }
     // Reading on may move the texts of the tag: they are kept apart.
-    element.reference = referenceRoom_ = reference.value();
-    element.type = typeRoom_ = type.value();
+    if (const XmlScanner::Attribute* type = xml.attribute("t"))
+      element.type = typeRoom_ = type->value();
     reader_.children([&] {
       const std::string_view local = xml.local();
       if (local == "v") {
@@ -358,29 +340,6 @@ class SheetReader {
       }
     });
     return element;
-  }
-
-  long numberAttribute(std::string_view name, long otherwise) {
-    const XmlScanner::Attribute* attribute = reader_.xml().attribute(name);
-    const std::string_view text = attribute ? attribute->value(scratch_) : "";
-    if (text.empty()) return otherwise;
-    long number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size())
-      fail("an attribute " + std::string(name) + " that is not a number");
-    return number;
-  }
-
-  long columnOf(std::string_view reference, long otherwise) const {
-    if (reference.empty()) {
-      if (otherwise > kMaxColumns) fail("a cell outside the worksheet");
-      return otherwise;
-    }
-    long row = 0, column = 0;
-    if (!readCellReference(reference, row, column)) {
-      fail("a cell reference \"" + std::string(reference) + "\" outside the worksheet");
-    }
-    return column;
   }
 
   double number(std::string_view text) const {
@@ -430,11 +389,12 @@ class SheetReader {
   PartReader reader_;
   const std::vector<std::string>& shared_;
   MemoryBudget& budget_;
+  CellStore* store_ = nullptr;
+  SheetWalk walk_;
   bool areaExpected_ = false;
-  std::string referenceRoom_, typeRoom_, valueRoom_;  // texts of the cell being read
+  std::string typeRoom_, valueRoom_;  // texts of the cell being read
   std::string scratch_;
   std::vector<Column*> columns_;  // by column number, once used
-  XmlScanner::PlainElement plain_;
 };
 
 }  // namespace

@@ -230,6 +230,8 @@ TEST(Xlsx, BadFilesFailNamingTheFileAndTheFault) {
   writeZip(folder / "bad-number.xlsx", sheetWith("<row r=\"1\"><c r=\"A1\"><v>1,5</v></c></row>"));
   writeZip(folder / "repeated-attribute.xlsx",
            sheetWith("<row r=\"1\"><c r=\"B1\" r=\"A1\"><v>5</v></c></row>"));
+  writeZip(folder / "two-sheet-data.xlsx",
+           sheetWith("<row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData><sheetData>"));
   Parts withoutSheet = handmadePackage({{"worksheet", worksheetXml("")}});
   withoutSheet.erase(withoutSheet.begin() + 2);
   writeZip(folder / "no-sheet-part.xlsx", withoutSheet);
@@ -250,6 +252,7 @@ TEST(Xlsx, BadFilesFailNamingTheFileAndTheFault) {
       {"bad-number.xlsx", "number \"1,5\" that does not read as one"},
       {"repeated-attribute.xlsx",
        "malformed XML in xl/worksheets/sheet1.xml: an attribute r given twice"},
+      {"two-sheet-data.xlsx", "a second sheetData element in xl/worksheets/sheet1.xml"},
       {"no-sheet-part.xlsx", "lacks the part xl/worksheets/sheet1.xml"},
       {"huge.xlsx", "inflates beyond 256 MiB: xl/workbook.xml"},
       {"malformed-late.xlsx", "has malformed XML in xl/worksheets/sheet1.xml"},
