@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "platform/runtime/numbers.h"
@@ -48,8 +49,12 @@ class PartReader {
         stream_(archive, part_),
         xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }) {}
 
-  [[noreturn]] void fail(const std::string& what) const {
-    archive_.fail("has " + what + " in " + part_);
+  // Where in the part the reading stands, as a fault names it ("" for nowhere in particular).
+  void placeFaultsBy(std::function<std::string()> place) { place_ = std::move(place); }
+
+  [[noreturn]] void fail(const std::string& what) const { fail(what, place()); }
+  [[noreturn]] void fail(const std::string& what, const std::string& place) const {
+    archive_.fail("has " + what + " in " + part_ + placed(place));
   }
 
   // Runs `read` over the part's first element, whose tag is the scanner's current token,
@@ -62,7 +67,7 @@ class PartReader {
       xml_.finish();
     } catch (const XmlFault& fault) {
       archive_.fail("has malformed XML in " + part_ + ": " + fault.what() + " at offset " +
-                    std::to_string(fault.offset));
+                    std::to_string(fault.offset) + placed(place()));
     }
   }
 
@@ -103,6 +108,11 @@ class PartReader {
   const Archive& archive() const { return archive_; }
 
  private:
+  std::string place() const { return place_ ? place_() : std::string(); }
+  static std::string placed(const std::string& place) {
+    return place.empty() ? std::string() : " (" + place + ")";
+  }
+
   std::string runText() {
     std::string text;
     bool found = false;
@@ -122,6 +132,7 @@ class PartReader {
   PartStream stream_;
   XmlScanner xml_;
   std::string scratch_;
+  std::function<std::string()> place_;
 };
 
 struct Relationship {
@@ -191,16 +202,27 @@ std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string&
   return sheets;
 }
 
-std::vector<std::string> readSharedStrings(const Archive& archive, const std::string& part,
-                                           MemoryBudget& budget) {
-  std::vector<std::string> strings;
+// The shared strings, and which of them are not valid UTF-8: the cells that use one of those
+// are refused.
+struct SharedStrings {
+  std::vector<std::string> texts;
+  std::vector<bool> invalid;  // by index, once there is one
+};
+
+SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
+                                MemoryBudget& budget) {
+  SharedStrings strings;
   PartReader reader(archive, part);
   reader.readRoot([&] {
     reader.children([&] {
       if (reader.xml().local() != "si") return reader.xml().skipElement();
-      strings.push_back(reader.richText());
-      const auto refusal =
-          budget.take(sizeof(std::string) + textBytes(strings.back()), "shared strings");
+      strings.texts.push_back(reader.richText());
+      const std::string& text = strings.texts.back();
+      if (!validUtf8(text)) {
+        strings.invalid.resize(strings.texts.size());
+        strings.invalid.back() = true;
+      }
+      const auto refusal = budget.take(sizeof(std::string) + textBytes(text), "shared strings");
       if (refusal) reader.fail(*refusal);
     });
   });
@@ -218,9 +240,12 @@ struct CellElement {
 // Reads the cells of one worksheet part into the store, in one pass over its text.
 class SheetReader {
  public:
-  SheetReader(const Archive& archive, const std::string& part,
-              const std::vector<std::string>& shared, MemoryBudget& budget)
-      : reader_(archive, part), shared_(shared), budget_(budget) {}
+  // The part of the worksheet at `position`.
+  SheetReader(const Archive& archive, const std::string& part, int position,
+              const SharedStrings& shared, MemoryBudget& budget)
+      : reader_(archive, part), position_(position), shared_(shared), budget_(budget) {
+    reader_.placeFaultsBy([this] { return placeText(walk_.place()); });
+  }
 
   void read(Worksheet& sheet) {
     store_ = &cellStore(sheet);
@@ -235,7 +260,7 @@ class SheetReader {
           if (xml.kind() == XmlScanner::Kind::StartTag) walk_.rows(xml, *this);
         });
       } catch (const SheetFault& fault) {
-        fail(fault.what());
+        reader_.fail(fault.what(), placeText({fault.row, fault.column}));
       }
     });
     store_->loaded();
@@ -259,6 +284,11 @@ class SheetReader {
 
  private:
   [[noreturn]] void fail(const std::string& what) const { reader_.fail(what); }
+
+  std::string placeText(const SheetPlace& place) const {
+    if (place.column) return cellPlace(position_, place.row, place.column);
+    return place.row ? rowPlace(position_, place.row) : std::string();
+  }
 
   // The dimension names the sheet's used area: the columns get room for its cells,
   // unless the area is more than the part or the memory could hold.
@@ -356,11 +386,21 @@ class SheetReader {
   CellValue sharedString(std::string_view text) const {
     std::size_t index = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-    if (error != std::errc() || end != text.data() + text.size() || index >= shared_.size()) {
+    const std::vector<std::string>& texts = shared_.texts;
+    if (error != std::errc() || end != text.data() + text.size() || index >= texts.size()) {
       fail("a reference to shared string \"" + std::string(text) + "\" of " +
-           std::to_string(shared_.size()));
+           std::to_string(texts.size()));
     }
-    return CellValue::text(shared_[index]);
+    if (index < shared_.invalid.size() && shared_.invalid[index]) failInvalidText();
+    return CellValue::text(texts[index]);
+  }
+
+  [[noreturn]] void failInvalidText() const { fail("a text that is not valid UTF-8"); }
+
+  // A text as the cell holds it: only valid UTF-8 gets in.
+  std::string checkedText(std::string text) const {
+    if (!validUtf8(text)) failInvalidText();
+    return text;
   }
 
   CellValue value(CellElement& cell) const {
@@ -371,11 +411,11 @@ class SheetReader {
       if (!cell.hasV || text.empty()) return {};
       return CellValue::number(number(text));
     }
-    if (type == "inlineStr") return CellValue::text(std::move(cell.inlineText));
+    if (type == "inlineStr") return CellValue::text(checkedText(std::move(cell.inlineText)));
     if (type == "s") return sharedString(text);
-    if (type == "str") return CellValue::text(decodeCellText(text));
-    if (type == "d") return CellValue::text(std::string(text));
-    if (type == "e") return CellValue::error(std::string(text));
+    if (type == "str") return CellValue::text(checkedText(decodeCellText(text)));
+    if (type == "d") return CellValue::text(checkedText(std::string(text)));
+    if (type == "e") return CellValue::error(checkedText(std::string(text)));
     if (type == "b") return truth(text);
     fail("a cell of unknown type \"" + std::string(type) + "\"");
   }
@@ -387,7 +427,8 @@ class SheetReader {
   }
 
   PartReader reader_;
-  const std::vector<std::string>& shared_;
+  int position_;
+  const SharedStrings& shared_;
   MemoryBudget& budget_;
   CellStore* store_ = nullptr;
   SheetWalk walk_;
@@ -410,7 +451,7 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::strin
   const auto sheets = readSheetList(archive, file->workbookPart);
   const auto relationships = readRelationships(archive, file->workbookPart);
   MemoryBudget budget(cellMemory);
-  std::vector<std::string> shared;
+  SharedStrings shared;
   for (const auto& [id, relationship] : relationships) {
     if (relationship.kind == "sharedStrings") {
       shared = readSharedStrings(archive, relationship.part, budget);
@@ -429,8 +470,9 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::strin
 
   WorkbookFile& kept = *file;
   auto book = newWorkbook(std::move(file));
-  for (const std::string& part : kept.worksheetParts) {
-    SheetReader(archive, part, shared, budget).read(addWorksheet(*book));
+  for (std::size_t i = 0; i < kept.worksheetParts.size(); ++i) {
+    SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, shared, budget)
+        .read(addWorksheet(*book));
   }
   return book;
 }
