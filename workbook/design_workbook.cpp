@@ -1,7 +1,6 @@
 #include "workbook/design_workbook.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/sheet/address.h"
 
 namespace workbook {
 
@@ -10,10 +9,7 @@ std::string address(std::string_view columnLetters, long row) {
 }
 
 std::string cellName(const SharedCell& cell) {
-  std::string address(cell.address);
-  std::transform(address.begin(), address.end(), address.begin(),
-                 [](unsigned char c) { return std::toupper(c); });
-  return "Worksheet " + std::to_string(cell.sheet) + ", cell " + address;
+  return platform::sheet::cellPlace(cell.sheet, cell.address);
 }
 
 platform::Failure cellFailure(const SharedCell& cell, const platform::Failure& failure) {

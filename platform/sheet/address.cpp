@@ -1,5 +1,7 @@
 #include "platform/sheet/address.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "platform/runtime/failure.h"
@@ -70,6 +72,21 @@ std::string columnLetters(long column) {
 
 std::string cellName(long row, long column) {
   return columnLetters(column) + std::to_string(row);
+}
+
+std::string cellPlace(int worksheet, std::string_view address) {
+  std::string upper(address);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return "Worksheet " + std::to_string(worksheet) + ", cell " + upper;
+}
+
+std::string cellPlace(int worksheet, long row, long column) {
+  return cellPlace(worksheet, cellName(row, column));
+}
+
+std::string rowPlace(int worksheet, long row) {
+  return "Worksheet " + std::to_string(worksheet) + ", row " + std::to_string(row);
 }
 
 void checkCell(long row, long column) {

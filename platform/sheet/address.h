@@ -19,6 +19,12 @@ long columnNumber(std::string_view letters);
 std::string columnLetters(long column);
 std::string cellName(long row, long column);
 
+// "Worksheet 13, cell AP15": where a value stands, as every message about a cell names it.
+std::string cellPlace(int worksheet, std::string_view address);
+std::string cellPlace(int worksheet, long row, long column);
+// "Worksheet 13, row 7".
+std::string rowPlace(int worksheet, long row);
+
 // Fails for a row or column outside the worksheet.
 void checkCell(long row, long column);
 

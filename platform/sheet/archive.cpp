@@ -3,12 +3,14 @@
 #include "platform/sheet/blocks.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -18,17 +20,29 @@ namespace {
 // Parts at least this large are inflated ahead of their reader.
 constexpr std::size_t kPrefetchedSize = std::size_t{1} << 20;
 
+// Memory that ran out is told as such, never as a fault of the file.
+void throwWhenOutOfMemory(const zip_error_t* error) {
+  const int code = zip_error_code_zip(error);
+  if (code == ZIP_ER_MEMORY ||
+      (code == ZIP_ER_ZLIB && zip_error_code_system(error) == Z_MEM_ERROR)) {
+    throw std::bad_alloc();
+  }
+}
+
 }  // namespace
 
 Archive::Archive(std::string bytes, std::string fileName)
     : bytes_(std::move(bytes)), fileName_(std::move(fileName)) {
+  if (bytes_.empty()) fail("is not a workbook: the file is empty");
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error);
   if (source) zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
   if (!zip_) {
     if (source) zip_source_free(source);
+    const bool outOfMemory = !source || zip_error_code_zip(&error) == ZIP_ER_MEMORY;
     zip_error_fini(&error);
+    if (outOfMemory) throw std::bad_alloc();
     fail("is not a zip archive");
   }
   zip_error_fini(&error);
@@ -153,6 +167,7 @@ PartStream::PartStream(const Archive& archive, std::string_view part)
   if (index < 0) archive.fail("lacks the part " + name_);
   zip_stat_t stat;
   if (zip_stat_index(archive.zip_, index, 0, &stat) != 0) {
+    throwWhenOutOfMemory(zip_get_error(archive.zip_));
     archive.fail("has a damaged part " + name_);
   }
   if (stat.valid & ZIP_STAT_SIZE) {
@@ -160,7 +175,10 @@ PartStream::PartStream(const Archive& archive, std::string_view part)
     claimed_ = stat.size;
   }
   file_ = zip_fopen_index(archive.zip_, index, 0);
-  if (!file_) archive.fail("has a part that cannot be unpacked: " + name_);
+  if (!file_) {
+    throwWhenOutOfMemory(zip_get_error(archive.zip_));
+    archive.fail("has a part that cannot be unpacked: " + name_);
+  }
   if (claimed_ >= kPrefetchedSize) prefetch_ = std::make_unique<Prefetch>(*this);
 }
 
@@ -177,6 +195,7 @@ std::size_t PartStream::read(char* into, std::size_t size) {
 std::size_t PartStream::inflate(char* into, std::size_t size) {
   const zip_int64_t got = zip_fread(file_, into, size);
   if (got < 0) {
+    throwWhenOutOfMemory(zip_file_get_error(file_));
     archive_.fail("has a damaged part " + name_ + " (" + zip_file_strerror(file_) + ")");
   }
   inflated_ += static_cast<std::size_t>(got);
@@ -189,12 +208,15 @@ ArchiveWriter::ArchiveWriter() {
   zip_error_init(&error);
   buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
   if (buffer_) zip_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
-  const std::string problem = zip_error_strerror(&error);
-  zip_error_fini(&error);
   if (!zip_) {
     if (buffer_) zip_source_free(buffer_);
+    const bool outOfMemory = !buffer_ || zip_error_code_zip(&error) == ZIP_ER_MEMORY;
+    const std::string problem = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    if (outOfMemory) throw std::bad_alloc();
     throw Failure("Cannot make an archive: " + problem);
   }
+  zip_error_fini(&error);
   // The buffer outlives the archive, which hands over its bytes on closing.
   zip_source_keep(buffer_);
 }
@@ -205,6 +227,7 @@ ArchiveWriter::~ArchiveWriter() {
 }
 
 void ArchiveWriter::fail(const std::string& what) {
+  throwWhenOutOfMemory(zip_get_error(zip_));
   throw Failure("Cannot make the archive: " + what + ": " + zip_strerror(zip_));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/formula_shift.h"
+#include "platform/sheet/sheet_data.h"
 #include "platform/sheet/workbook_file.h"
 #include "platform/sheet/xml_text.h"
 
@@ -85,23 +86,6 @@ CellElement readCell(XmlScanner& scanner) {
   return cell;
 }
 
-long numberAttribute(const XmlScanner& scanner, std::string_view name, long otherwise) {
-  const XmlScanner::Attribute* attribute = scanner.attribute(name);
-  if (!attribute) return otherwise;
-  std::string scratch;
-  const std::string_view text = attribute->value(scratch);
-  long number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  return error == std::errc() && end == text.data() + text.size() ? number : otherwise;
-}
-
-long columnAttribute(const XmlScanner& scanner, long otherwise) {
-  const XmlScanner::Attribute* attribute = scanner.attribute("r");
-  if (!attribute) return otherwise;
-  long row = 0, column = 0;
-  return readCellReference(attribute->value(), row, column) ? column : otherwise;
-}
-
 // Thrown when a sheet does not keep its rows and cells in order, or shares a formula
 // before defining it: the rewrite then surveys the sheet first.
 struct OutOfOrder {};
@@ -116,67 +100,42 @@ struct Survey {
 
 using Touched = std::vector<std::pair<long, long>>;
 
-// Walks the rows and cells of sheetData in the file's order, numbering the ones without
-// their own number as a reader does.
-template <class Row, class Cell>
-void walkRows(XmlScanner& scanner, Row&& row, Cell&& cell) {
-  const std::size_t depth = scanner.depth();
-  long rowNumber = 0;
-  while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
-    if (!scanner.opensElement() || scanner.local() != "row") {
-      if (scanner.kind() == Kind::StartTag) scanner.skipElement();
-      continue;
-    }
-    rowNumber = numberAttribute(scanner, "r", rowNumber + 1);
-    if (!row(rowNumber) || scanner.kind() == Kind::EmptyTag) {
-      if (scanner.kind() == Kind::StartTag) scanner.skipElement();
-      continue;
-    }
-    const std::size_t inside = scanner.depth();
-    long column = 0;
-    while (scanner.next() != Kind::EndTag || scanner.depth() != inside) {
-      if (!scanner.opensElement()) continue;
-      if (scanner.local() != "c") {
-        if (scanner.kind() == Kind::StartTag) scanner.skipElement();
-        continue;
-      }
-      column = columnAttribute(scanner, column + 1);
-      cell(rowNumber, column, readCell(scanner));
-    }
+// Notes which touched cells and rows the file holds, and the shared formulas they define.
+class Surveyor {
+ public:
+  Surveyor(const Touched& touched, Survey& survey, XmlScanner& scanner)
+      : touched_(touched), survey_(survey), scanner_(scanner) {}
+
+  bool row(long row) {
+    const auto found = std::lower_bound(touched_.begin(), touched_.end(), std::pair{row, 0L});
+    if (found == touched_.end() || found->first != row) return false;
+    survey_.rows.insert(row);
+    return true;
   }
-}
+  void rowEnd(long) {}
+  void other() { scanner_.skipElement(); }
+  void cell(long row, long column) {
+    const CellElement cell = readCell(scanner_);
+    const auto found = std::lower_bound(touched_.begin(), touched_.end(), std::pair{row, column});
+    if (found == touched_.end() || *found != std::pair{row, column}) return;
+    survey_.present[static_cast<std::size_t>(found - touched_.begin())] = 1;
+    if (cell.definesShared) survey_.orphaned[cell.sharedId] = {row, column, cell.formulaText};
+  }
+
+ private:
+  const Touched& touched_;
+  Survey& survey_;
+  XmlScanner& scanner_;
+};
 
 Survey surveyOf(std::string_view text, const Touched& touched, std::string_view part) {
   Survey survey;
   survey.present.assign(touched.size(), 0);
-  const auto indexOf = [&](long row, long column) {
-    const auto found = std::lower_bound(touched.begin(), touched.end(), std::pair{row, column});
-    return found != touched.end() && *found == std::pair{row, column} ? found - touched.begin()
-                                                                      : -1;
-  };
-  const auto touchesRow = [&](long row) {
-    const auto found = std::lower_bound(touched.begin(), touched.end(), std::pair{row, 0L});
-    return found != touched.end() && found->first == row;
-  };
-  bool seen = false;
+  SheetWalk walk;
   outlineOf(text, part, [&](XmlScanner& scanner) {
-    if (seen || scanner.local() != "sheetData") return scanner.skipElement();
-    seen = true;
-    walkRows(
-        scanner,
-        [&](long row) {
-          if (!touchesRow(row)) return false;
-          survey.rows.insert(row);
-          return true;
-        },
-        [&](long row, long column, const CellElement& cell) {
-          const auto index = indexOf(row, column);
-          if (index < 0) return;
-          survey.present[static_cast<std::size_t>(index)] = 1;
-          if (cell.definesShared) {
-            survey.orphaned[cell.sharedId] = {row, column, cell.formulaText};
-          }
-        });
+    if (!walk.atSheetData(scanner)) return scanner.skipElement();
+    Surveyor surveyor(touched, survey, scanner);
+    walk.rows(scanner, surveyor);
   });
   return survey;
 }
@@ -199,15 +158,51 @@ class SheetDataWriter {
   void setPrefix(std::string_view prefix) { prefix_ = prefix; }
 
   // Writes sheetData's content, from its start tag to its end tag, where the scanner stops.
-  void writeRows(XmlScanner& scanner) {
-    long row = 0;
-    eachChild(scanner, "row", [&] {
-      row = numberAttribute(scanner, "r", row + 1);
-      if (!survey_ && row <= lastRow_) throw OutOfOrder{};
-      lastRow_ = row;
-      writeNewRowsBefore(row);
-      writeRow(scanner, row);
-    });
+  void writeRows(XmlScanner& scanner, SheetWalk& walk) {
+    scanner_ = &scanner;
+    walk.rows(scanner, *this);
+  }
+
+  // The walk's visitor: rows and cells written anew where touched, anything else copied.
+  bool row(long number) {
+    if (!survey_ && number <= lastRow_) throw OutOfOrder{};
+    lastRow_ = number;
+    writeNewRowsBefore(number);
+    rowFirst_ = firstOfRow(number);
+    rowLast_ = firstOfRow(number + 1);
+    lastColumn_ = 0;
+    const bool keepsTag = scanner_->attribute("r") && !pending(rowFirst_, rowLast_);
+    if (keepsTag && scanner_->kind() == Kind::EmptyTag) {
+      splice(*scanner_);
+      return false;
+    }
+    writeRowTag(*scanner_, number, keepsTag);
+    rowClosing_ = "</" + std::string(scanner_->name()) + ">";
+    return true;
+  }
+
+  void rowEnd(long) {
+    writeAbsentCells(rowFirst_, rowLast_, kMaxColumns + 1);
+    out_ += rowClosing_;
+  }
+
+  void other() { splice(*scanner_); }
+
+  void cell(long row, long column) {
+    if (!survey_ && column <= lastColumn_) throw OutOfOrder{};
+    lastColumn_ = column;
+    const CellElement cell = readCell(*scanner_);
+    writeAbsentCells(rowFirst_, rowLast_, column);
+    const auto last = touched_.begin() + static_cast<long>(rowLast_);
+    const auto found = std::lower_bound(touched_.begin() + static_cast<long>(rowFirst_), last,
+                                        std::pair{row, column});
+    if (found != last && found->second == column) {
+      const auto index = static_cast<std::size_t>(found - touched_.begin());
+      // A second element for a cell already written would bring its old value back.
+      if (!written_[index]) writeTouchedCell(index, &cell);
+    } else {
+      writeUntouchedCell(cell, row, column);
+    }
   }
 
   // The rows left over, after the file's last row.
@@ -223,20 +218,6 @@ class SheetDataWriter {
   }
 
  private:
-  // Runs `write` on each child element named `name` of the element just opened, up to its
-  // end tag, which becomes the current token; anything else between is copied through.
-  template <typename Write>
-  void eachChild(XmlScanner& scanner, std::string_view name, Write write) {
-    const std::size_t depth = scanner.depth();
-    while (scanner.next() != Kind::EndTag || scanner.depth() != depth) {
-      if (scanner.opensElement() && scanner.local() == name) {
-        write();
-      } else {
-        splice(scanner);
-      }
-    }
-  }
-
   // Copies the current token, or the whole element that it starts.
   void splice(XmlScanner& scanner) {
     const std::size_t begin = scanner.span().begin;
@@ -302,39 +283,6 @@ class SheetDataWriter {
       if (name != "r" && name != "spans") attributes.emplace_back(std::move(name), value);
     }
     out_ += startTag(scanner.name(), attributes);
-  }
-
-  void writeRow(XmlScanner& scanner, long number) {
-    const std::size_t first = firstOfRow(number), last = firstOfRow(number + 1);
-    const bool keepsTag = scanner.attribute("r") && !pending(first, last);
-    if (keepsTag && scanner.kind() == Kind::EmptyTag) return splice(scanner);
-    writeRowTag(scanner, number, keepsTag);
-    const std::string closing = "</" + std::string(scanner.name()) + ">";
-    if (scanner.kind() == Kind::StartTag) writeCells(scanner, number, first, last);
-    writeAbsentCells(first, last, kMaxColumns + 1);
-    out_ += closing;
-  }
-
-  // The cells of a row up to its end tag.
-  void writeCells(XmlScanner& scanner, long row, std::size_t first, std::size_t last) {
-    long column = 0;
-    eachChild(scanner, "c", [&] {
-      const long previous = column;
-      column = columnAttribute(scanner, column + 1);
-      if (!survey_ && column <= previous) throw OutOfOrder{};
-      const CellElement cell = readCell(scanner);
-      writeAbsentCells(first, last, column);
-      const auto found =
-          std::lower_bound(touched_.begin() + static_cast<long>(first),
-                           touched_.begin() + static_cast<long>(last), std::pair{row, column});
-      if (found != touched_.begin() + static_cast<long>(last) && found->second == column) {
-        const auto index = static_cast<std::size_t>(found - touched_.begin());
-        // A second element for a cell already written would bring its old value back.
-        if (!written_[index]) writeTouchedCell(index, &cell);
-      } else {
-        writeUntouchedCell(cell, row, column);
-      }
-    });
   }
 
   const SharedFormula* orphanedFormulaOf(const CellElement& cell) {
@@ -442,7 +390,10 @@ class SheetDataWriter {
   const Survey* survey_;
   std::string prefix_;
   std::size_t nextRow_ = 0;
-  long lastRow_ = 0;
+  XmlScanner* scanner_ = nullptr;
+  long lastRow_ = 0, lastColumn_ = 0;
+  std::size_t rowFirst_ = 0, rowLast_ = 0;  // the touched cells of the row being written
+  std::string rowClosing_;
   Orphans orphaned_;
   std::set<std::string, std::less<>> sharedSoFar_;  // by cells written as sharing
   std::string out_;
@@ -459,13 +410,12 @@ std::string dimensionText(const std::optional<Area>& used) {
 std::string rewrite(std::string_view text, const Worksheet& sheet, const Touched& touched,
                     const Survey* survey, std::string_view part) {
   SheetDataWriter writer(text, sheet, touched, survey);
-  bool seen = false;
+  SheetWalk walk;
   std::size_t closing = 0;
   const Outline outline = outlineOf(text, part, [&](XmlScanner& scanner) {
-    if (seen || scanner.local() != "sheetData") return scanner.skipElement();
-    seen = true;
+    if (!walk.atSheetData(scanner)) return scanner.skipElement();
     writer.setPrefix(prefixOf(scanner.name()));
-    writer.writeRows(scanner);
+    writer.writeRows(scanner, walk);
     closing = scanner.span().begin;
   });
   const Element* sheetData = outline.first("sheetData");
@@ -495,10 +445,14 @@ std::string rewrite(std::string_view text, const Worksheet& sheet, const Touched
 std::string rewriteSheet(std::string_view original, const Worksheet& sheet, std::string_view part) {
   const Touched touched(cellStore(sheet).touched().begin(), cellStore(sheet).touched().end());
   try {
-    return rewrite(original, sheet, touched, nullptr, part);
-  } catch (const OutOfOrder&) {
-    const Survey survey = surveyOf(original, touched, part);
-    return rewrite(original, sheet, touched, &survey, part);
+    try {
+      return rewrite(original, sheet, touched, nullptr, part);
+    } catch (const OutOfOrder&) {
+      const Survey survey = surveyOf(original, touched, part);
+      return rewrite(original, sheet, touched, &survey, part);
+    }
+  } catch (const SheetFault& fault) {
+    throw Failure("The workbook part " + std::string(part) + " has " + fault.what());
   }
 }
 

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <new>
 #include <set>
 #include <system_error>
 
@@ -77,8 +78,8 @@ void Workbook::checkWritten(const std::string& writtenBack) const {
     for (const auto& [row, column] : cellStore(sheet).touched()) {
       if (position > again->worksheetCount() ||
           again->worksheet(position).cell(row, column) != sheet.cell(row, column)) {
-        throw Failure("the written file does not hold what was written in cell " +
-                      cellName(row, column) + " of worksheet " + std::to_string(position));
+        throw Failure("the written file does not hold what was written in " +
+                      cellPlace(position, row, column));
       }
     }
   }
@@ -96,6 +97,8 @@ void Workbook::saveAs(const std::filesystem::path& file) {
     rules.check = [this](const std::string& writtenBack) { checkWritten(writtenBack); };
     const auto contents = [&](std::ostream& out) { out << written; };
     if (saveFile(file, contents, rules).replaced) backedUp().insert(canonical);
+  } catch (const std::bad_alloc&) {
+    throw Failure("The workbook could not be saved as " + file.string() + ": memory ran out");
   } catch (const std::exception& error) {
     throw Failure("The workbook could not be saved as " + file.string() + ": " + error.what());
   }

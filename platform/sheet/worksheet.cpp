@@ -6,6 +6,7 @@
 #include "platform/runtime/failure.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
+#include "platform/sheet/xml_text.h"
 
 namespace platform::sheet {
 namespace {
@@ -13,24 +14,6 @@ namespace {
 // The filter's "<>" shows an error value's row: only an empty cell or the empty text is blank.
 bool filteredOut(const CellValue& value) {
   return !value.isError() && platform::isBlank(value);
-}
-
-bool validUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80           ? 1
-                       : (lead >> 5) == 0x6  ? 2
-                       : (lead >> 4) == 0xE  ? 3
-                       : (lead >> 3) == 0x1E ? 4
-                                             : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (int k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
 }
 
 // A file can hold neither an infinite number nor a text that is not Unicode.

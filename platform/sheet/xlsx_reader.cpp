@@ -1,10 +1,12 @@
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "platform/runtime/numbers.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
+#include "platform/sheet/sheet_data.h"
 #include "platform/sheet/workbook_file.h"
 #include "platform/sheet/xml_text.h"
 
@@ -47,8 +49,12 @@ class PartReader {
         stream_(archive, part_),
         xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }) {}
 
-  [[noreturn]] void fail(const std::string& what) const {
-    archive_.fail("has " + what + " in " + part_);
+  // Where in the part the reading stands, as a fault names it ("" for nowhere in particular).
+  void placeFaultsBy(std::function<std::string()> place) { place_ = std::move(place); }
+
+  [[noreturn]] void fail(const std::string& what) const { fail(what, place()); }
+  [[noreturn]] void fail(const std::string& what, const std::string& place) const {
+    archive_.fail("has " + what + " in " + part_ + placed(place));
   }
 
   // Runs `read` over the part's first element, whose tag is the scanner's current token,
@@ -61,7 +67,7 @@ class PartReader {
       xml_.finish();
     } catch (const XmlFault& fault) {
       archive_.fail("has malformed XML in " + part_ + ": " + fault.what() + " at offset " +
-                    std::to_string(fault.offset));
+                    std::to_string(fault.offset) + placed(place()));
     }
   }
 
@@ -102,6 +108,11 @@ class PartReader {
   const Archive& archive() const { return archive_; }
 
  private:
+  std::string place() const { return place_ ? place_() : std::string(); }
+  static std::string placed(const std::string& place) {
+    return place.empty() ? std::string() : " (" + place + ")";
+  }
+
   std::string runText() {
     std::string text;
     bool found = false;
@@ -121,6 +132,7 @@ class PartReader {
   PartStream stream_;
   XmlScanner xml_;
   std::string scratch_;
+  std::function<std::string()> place_;
 };
 
 struct Relationship {
@@ -190,26 +202,37 @@ std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string&
   return sheets;
 }
 
-std::vector<std::string> readSharedStrings(const Archive& archive, const std::string& part,
-                                           MemoryBudget& budget) {
-  std::vector<std::string> strings;
+// The shared strings, and which of them are not valid UTF-8: the cells that use one of those
+// are refused.
+struct SharedStrings {
+  std::vector<std::string> texts;
+  std::vector<bool> invalid;  // by index, once there is one
+};
+
+SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
+                                MemoryBudget& budget) {
+  SharedStrings strings;
   PartReader reader(archive, part);
   reader.readRoot([&] {
     reader.children([&] {
       if (reader.xml().local() != "si") return reader.xml().skipElement();
-      strings.push_back(reader.richText());
-      const auto refusal =
-          budget.take(sizeof(std::string) + textBytes(strings.back()), "shared strings");
+      strings.texts.push_back(reader.richText());
+      const std::string& text = strings.texts.back();
+      if (!validUtf8(text)) {
+        strings.invalid.resize(strings.texts.size());
+        strings.invalid.back() = true;
+      }
+      const auto refusal = budget.take(sizeof(std::string) + textBytes(text), "shared strings");
       if (refusal) reader.fail(*refusal);
     });
   });
   return strings;
 }
 
-// What a cell element says: its reference, type, formula and value texts. The views point
-// into the reader's room for them.
+// What a cell element says: its type, formula and value texts. The views point into the
+// reader's room for them.
 struct CellElement {
-  std::string_view reference, type, v;
+  std::string_view type, v;
   std::string inlineText;
   bool hasV = false, formula = false;
 };
@@ -217,33 +240,59 @@ struct CellElement {
 // Reads the cells of one worksheet part into the store, in one pass over its text.
 class SheetReader {
  public:
-  SheetReader(const Archive& archive, const std::string& part,
-              const std::vector<std::string>& shared, MemoryBudget& budget)
-      : reader_(archive, part), shared_(shared), budget_(budget) {}
+  // The part of the worksheet at `position`.
+  SheetReader(const Archive& archive, const std::string& part, int position,
+              const SharedStrings& shared, MemoryBudget& budget)
+      : reader_(archive, part), position_(position), shared_(shared), budget_(budget) {
+    reader_.placeFaultsBy([this] { return placeText(walk_.place()); });
+  }
 
   void read(Worksheet& sheet) {
-    CellStore& store = cellStore(sheet);
+    store_ = &cellStore(sheet);
     reader_.readRoot([&] {
-      bool done = false;
-      reader_.children([&] {
-        const std::string_view name = reader_.xml().local();
-        if (name == "dimension" && !areaExpected_) {
-          areaExpected_ = expectArea(store, reader_.attribute("ref"));
-        }
-        if (done || name != "sheetData") return reader_.xml().skipElement();
-        done = true;
-        readRows(store);
-      });
+      try {
+        reader_.children([&] {
+          XmlScanner& xml = reader_.xml();
+          if (xml.local() == "dimension" && !areaExpected_) {
+            areaExpected_ = expectArea(reader_.attribute("ref"));
+          }
+          if (!walk_.atSheetData(xml)) return xml.skipElement();
+          if (xml.kind() == XmlScanner::Kind::StartTag) walk_.rows(xml, *this);
+        });
+      } catch (const SheetFault& fault) {
+        reader_.fail(fault.what(), placeText({fault.row, fault.column}));
+      }
     });
-    store.loaded();
+    store_->loaded();
+  }
+
+  // The walk's visitor: every row and cell is read.
+  bool row(long) { return true; }
+  void rowEnd(long) {}
+  void other() { reader_.xml().skipElement(); }
+  // Most cells are written plainly: read in one step, their texts in place.
+  bool plainCell(const XmlScanner::PlainElement& plain, long row, long column) {
+    CellElement element;
+    if (!plainElement(plain, element)) return false;
+    storeCell(row, column, element);
+    return true;
+  }
+  void cell(long row, long column) {
+    CellElement element = readCell();
+    storeCell(row, column, element);
   }
 
  private:
   [[noreturn]] void fail(const std::string& what) const { reader_.fail(what); }
 
+  std::string placeText(const SheetPlace& place) const {
+    if (place.column) return cellPlace(position_, place.row, place.column);
+    return place.row ? rowPlace(position_, place.row) : std::string();
+  }
+
   // The dimension names the sheet's used area: the columns get room for its cells,
   // unless the area is more than the part or the memory could hold.
-  bool expectArea(CellStore& store, const std::string& ref) {
+  bool expectArea(const std::string& ref) {
     const std::size_t colon = ref.find(':');
     long top = 0, left = 0, bottom = 0, right = 0;
     if (colon == std::string::npos || !readCellReference(ref.substr(0, colon), top, left) ||
@@ -256,43 +305,14 @@ class SheetReader {
     constexpr std::size_t kSmallestCell = 4;  // "<c/>"
     if (cells <= reader_.size() / kSmallestCell &&
         cells <= budget_.left() / sizeof(Column::Entry)) {
-      store.expectArea(rows, columns);
+      store_->expectArea(rows, columns);
       return true;
     }
     return false;
   }
 
-  void readRows(CellStore& store) {
-    long row = 0;
-    XmlScanner& xml = reader_.xml();
-    reader_.children([&] {
-      if (xml.local() != "row") return xml.skipElement();
-      row = numberAttribute("r", row + 1);
-      if (row < 1 || row > kMaxRows) fail("a row outside the worksheet");
-      if (xml.kind() != XmlScanner::Kind::StartTag) return;
-      long column = 0;
-      for (;;) {
-        CellElement element;
-        // Most cells are written plainly: read in one step, their texts in place.
-        if (xml.peekPlainChild(plain_) && plainCell(plain_, element)) {
-          storeCell(store, row, column, element);
-          xml.takePlainChild(plain_);
-        } else if (!xml.child()) {
-          break;
-        } else if (xml.local() == "c") {
-          element = readCell();
-          storeCell(store, row, column, element);
-        } else {
-          xml.skipElement();
-        }
-      }
-    });
-  }
-
-  // The cell goes into its column; `column` is the one before it in the row, and becomes its own.
-  void storeCell(CellStore& store, long row, long& column, CellElement& element) {
-    column = columnOf(element.reference, column + 1);
-    Cell& held = storeColumn(store, column).append(row, value(element), element.formula);
+  void storeCell(long row, long column, CellElement& element) {
+    Cell& held = storeColumn(column).append(row, value(element), element.formula);
     const CellValue& value = held.value;
     const std::size_t bytes =
         sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
@@ -302,21 +322,18 @@ class SheetReader {
   }
 
   // The store's column, found once for the sheet: rows visit the same columns over again.
-  Column& storeColumn(CellStore& store, long column) {
+  Column& storeColumn(long column) {
     const auto index = static_cast<std::size_t>(column);
     if (index >= columns_.size()) columns_.resize(index + 1, nullptr);
-    if (!columns_[index]) columns_[index] = &store.loadingColumn(column);
+    if (!columns_[index]) columns_[index] = &store_->loadingColumn(column);
     return *columns_[index];
   }
 
   // A cell written plainly, as the scanner found it: false unless it is empty or holds
   // just the value or the inline text that its type asks for.
-  static bool plainCell(const XmlScanner::PlainElement& plain, CellElement& element) {
-    if (localName(plain.name) != "c") return false;
-    // Of an attribute given twice, the later counts.
+  static bool plainElement(const XmlScanner::PlainElement& plain, CellElement& element) {
     for (std::size_t i = 0; i < plain.attributeCount; ++i) {
       const XmlScanner::Attribute& attribute = plain.attributes[i];
-      if (attribute.name == "r") element.reference = attribute.raw;
       if (attribute.name == "t") element.type = attribute.raw;
     }
     if (plain.empty) return true;
@@ -337,14 +354,9 @@ class SheetReader {
   CellElement readCell() {
     CellElement element;
     XmlScanner& xml = reader_.xml();
-    XmlScanner::Attribute reference{}, type{};
-    for (const XmlScanner::Attribute& attribute : xml.attributes()) {
-      if (attribute.name == "r") reference = attribute;
-      if (attribute.name == "t") type = attribute;
-    }
     // Reading on may move the texts of the tag: they are kept apart.
-    element.reference = referenceRoom_ = reference.value();
-    element.type = typeRoom_ = type.value();
+    if (const XmlScanner::Attribute* type = xml.attribute("t"))
+      element.type = typeRoom_ = type->value();
     reader_.children([&] {
       const std::string_view local = xml.local();
       if (local == "v") {
@@ -358,29 +370,6 @@ class SheetReader {
       }
     });
     return element;
-  }
-
-  long numberAttribute(std::string_view name, long otherwise) {
-    const XmlScanner::Attribute* attribute = reader_.xml().attribute(name);
-    const std::string_view text = attribute ? attribute->value(scratch_) : "";
-    if (text.empty()) return otherwise;
-    long number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size())
-      fail("an attribute " + std::string(name) + " that is not a number");
-    return number;
-  }
-
-  long columnOf(std::string_view reference, long otherwise) const {
-    if (reference.empty()) {
-      if (otherwise > kMaxColumns) fail("a cell outside the worksheet");
-      return otherwise;
-    }
-    long row = 0, column = 0;
-    if (!readCellReference(reference, row, column)) {
-      fail("a cell reference \"" + std::string(reference) + "\" outside the worksheet");
-    }
-    return column;
   }
 
   double number(std::string_view text) const {
@@ -397,11 +386,21 @@ class SheetReader {
   CellValue sharedString(std::string_view text) const {
     std::size_t index = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-    if (error != std::errc() || end != text.data() + text.size() || index >= shared_.size()) {
+    const std::vector<std::string>& texts = shared_.texts;
+    if (error != std::errc() || end != text.data() + text.size() || index >= texts.size()) {
       fail("a reference to shared string \"" + std::string(text) + "\" of " +
-           std::to_string(shared_.size()));
+           std::to_string(texts.size()));
     }
-    return CellValue::text(shared_[index]);
+    if (index < shared_.invalid.size() && shared_.invalid[index]) failInvalidText();
+    return CellValue::text(texts[index]);
+  }
+
+  [[noreturn]] void failInvalidText() const { fail("a text that is not valid UTF-8"); }
+
+  // A text as the cell holds it: only valid UTF-8 gets in.
+  std::string checkedText(std::string text) const {
+    if (!validUtf8(text)) failInvalidText();
+    return text;
   }
 
   CellValue value(CellElement& cell) const {
@@ -412,11 +411,11 @@ class SheetReader {
       if (!cell.hasV || text.empty()) return {};
       return CellValue::number(number(text));
     }
-    if (type == "inlineStr") return CellValue::text(std::move(cell.inlineText));
+    if (type == "inlineStr") return CellValue::text(checkedText(std::move(cell.inlineText)));
     if (type == "s") return sharedString(text);
-    if (type == "str") return CellValue::text(decodeCellText(text));
-    if (type == "d") return CellValue::text(std::string(text));
-    if (type == "e") return CellValue::error(std::string(text));
+    if (type == "str") return CellValue::text(checkedText(decodeCellText(text)));
+    if (type == "d") return CellValue::text(checkedText(std::string(text)));
+    if (type == "e") return CellValue::error(checkedText(std::string(text)));
     if (type == "b") return truth(text);
     fail("a cell of unknown type \"" + std::string(type) + "\"");
   }
@@ -428,13 +427,15 @@ class SheetReader {
   }
 
   PartReader reader_;
-  const std::vector<std::string>& shared_;
+  int position_;
+  const SharedStrings& shared_;
   MemoryBudget& budget_;
+  CellStore* store_ = nullptr;
+  SheetWalk walk_;
   bool areaExpected_ = false;
-  std::string referenceRoom_, typeRoom_, valueRoom_;  // texts of the cell being read
+  std::string typeRoom_, valueRoom_;  // texts of the cell being read
   std::string scratch_;
   std::vector<Column*> columns_;  // by column number, once used
-  XmlScanner::PlainElement plain_;
 };
 
 }  // namespace
@@ -450,7 +451,7 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::strin
   const auto sheets = readSheetList(archive, file->workbookPart);
   const auto relationships = readRelationships(archive, file->workbookPart);
   MemoryBudget budget(cellMemory);
-  std::vector<std::string> shared;
+  SharedStrings shared;
   for (const auto& [id, relationship] : relationships) {
     if (relationship.kind == "sharedStrings") {
       shared = readSharedStrings(archive, relationship.part, budget);
@@ -469,8 +470,9 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::strin
 
   WorkbookFile& kept = *file;
   auto book = newWorkbook(std::move(file));
-  for (const std::string& part : kept.worksheetParts) {
-    SheetReader(archive, part, shared, budget).read(addWorksheet(*book));
+  for (std::size_t i = 0; i < kept.worksheetParts.size(); ++i) {
+    SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, shared, budget)
+        .read(addWorksheet(*book));
   }
   return book;
 }

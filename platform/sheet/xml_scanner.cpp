@@ -183,9 +183,19 @@ const char* plainEndTagEnd(const char* at, const char* end, std::string_view nam
   return at + 3 + name.size();
 }
 
-// The rest of a start tag after its name, attributes allowed. With `element`, an empty tag
-// counts too, and the attributes go there, each with a value that needs nothing decoded.
+bool named(const std::string_view* names, std::size_t count, std::string_view name) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (sameName(names[i], name)) return true;
+  }
+  return false;
+}
+
+// The rest of a start tag after its name, attributes allowed, none of them twice. With
+// `element`, an empty tag counts too, and the attributes go there, each with a value that
+// needs nothing decoded.
 const char* plainStartTagEnd(const char* at, const char* end, XmlScanner::PlainElement* element) {
+  std::array<std::string_view, XmlScanner::PlainElement::kMostAttributes> names;
+  std::size_t count = 0;
   for (;;) {
     const char* const from = at;
     at = blanksEnd(at, end);
@@ -201,6 +211,8 @@ const char* plainStartTagEnd(const char* at, const char* end, XmlScanner::PlainE
     const char* const name = at;
     at = nameEnd(at, end);
     const std::string_view attribute(name, at);
+    if (count == names.size() || named(names.data(), count, attribute)) return nullptr;
+    names[count++] = attribute;
     at = blanksEnd(at, end);
     if (at == end || *at != '=') return nullptr;
     at = blanksEnd(at + 1, end);
@@ -211,10 +223,7 @@ const char* plainStartTagEnd(const char* at, const char* end, XmlScanner::PlainE
     if (at == end) return nullptr;
     if (element) {
       const std::string_view raw(value, at);
-      if (!plain(raw, true) ||
-          element->attributeCount == XmlScanner::PlainElement::kMostAttributes) {
-        return nullptr;
-      }
+      if (!plain(raw, true)) return nullptr;
       element->attributes[element->attributeCount++] = {attribute, raw};
     }
     ++at;
@@ -331,6 +340,10 @@ void XmlScanner::fail(const std::string& what) const {
   throw XmlFault(what, read_ + at_);
 }
 
+void XmlScanner::faultHere(const std::string& what) const {
+  throw XmlFault(what, read_ + at_);
+}
+
 XmlScanner::Kind XmlScanner::next() {
   if (kind_ == Kind::EndTag) closeElement();
   std::size_t begin = at_;
@@ -361,6 +374,10 @@ void XmlScanner::readToken() {
                 : text_.size();
     if (at_ + 1 >= text_.size() && !exhausted_) throw MoreNeeded{};
     kind_ = Kind::Text;
+    if (depth() == 0 && !blankOnly(text_.substr(begin, at_ - begin))) {
+      at_ = begin;
+      faultHere("text outside the root element");
+    }
   } else {
     switch (begin + 1 < text_.size() ? text_[begin + 1] : '\0') {
       case '/':
@@ -387,6 +404,7 @@ void XmlScanner::openElement(std::string_view name) {
 void XmlScanner::closeElement() {
   openNames_.resize(openStarts_.back());
   openStarts_.pop_back();
+  rootRead_ = openStarts_.empty();
 }
 
 std::string_view XmlScanner::openName() const {
@@ -403,6 +421,7 @@ void XmlScanner::skipPast(std::string_view terminator, const char* what) {
 void XmlScanner::readDeclaration() {
   const std::string_view rest = text_.substr(at_);
   if (rest.starts_with("<![CDATA[")) {
+    if (depth() == 0) faultHere("a CDATA section outside the root element");
     at_ += 9;
     skipPast("]]>", "a CDATA section");
     kind_ = Kind::CData;
@@ -417,7 +436,9 @@ void XmlScanner::readDeclaration() {
 
 // A document type may hold declarations in angle brackets and quoted texts.
 void XmlScanner::skipDocumentType() {
-  if (!text_.substr(at_).starts_with("<!DOCTYPE") || depth() > 0) fail("an unrecognized tag");
+  if (!text_.substr(at_).starts_with("<!DOCTYPE") || depth() > 0 || rootRead_) {
+    fail("an unrecognized tag");
+  }
   int depth = 0;
   for (std::size_t i = at_ + 9; i < text_.size(); ++i) {
     const char c = text_[i];
@@ -438,6 +459,7 @@ void XmlScanner::skipDocumentType() {
 void XmlScanner::readStartTag() {
   std::size_t at = at_ + 1;
   if (at >= text_.size() || !isNameStart(text_[at])) fail("an unrecognized tag");
+  if (rootRead_) faultHere("a second root element");
   const std::size_t end = nameEnd(text_, at);
   const std::string_view name = text_.substr(at, end - at);
   name_ = name;
@@ -450,7 +472,11 @@ void XmlScanner::readStartTag() {
     if (c == '>' || (c == '/' && at + 1 < text_.size() && text_[at + 1] == '>')) {
       kind_ = c == '/' ? Kind::EmptyTag : Kind::StartTag;
       at_ = at + (c == '/' ? 2 : 1);
-      if (kind_ == Kind::StartTag) openElement(name);
+      if (kind_ == Kind::StartTag) {
+        openElement(name);
+      } else if (depth() == 0) {
+        rootRead_ = true;
+      }
       return;
     }
     if (!attributesFollow || !isNameStart(c)) fail("a malformed start tag");
@@ -464,6 +490,10 @@ void XmlScanner::readStartTag() {
     }
     const std::size_t close = quoteEnd(text_, at);
     if (close == std::string_view::npos) fail("an attribute value without its end");
+    if (this->attribute(attribute)) {
+      at_ = static_cast<std::size_t>(attribute.data() - text_.data());
+      faultHere("an attribute " + std::string(attribute) + " given twice");
+    }
     attributes_.push_back({attribute, text_.substr(at + 1, close - at - 1)});
     at = close + 1;
     if (at < text_.size() && isNameStart(text_[at])) fail("attributes without a blank between");

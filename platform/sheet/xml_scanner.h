@@ -113,6 +113,8 @@ class XmlScanner {
   struct MoreNeeded {};  // the token runs on beyond the window
 
   [[noreturn]] void fail(const std::string& what) const;
+  // A fault that reading on cannot mend, whatever the text held.
+  [[noreturn]] void faultHere(const std::string& what) const;
   bool nextElementBefore(Kind stop);
   void endAtNul();
   void refill(std::size_t keep);
@@ -140,6 +142,7 @@ class XmlScanner {
   std::vector<Attribute> attributes_;
   Source more_;
   std::string window_;     // room for the text held, when it comes piece by piece
+  bool rootRead_ = false;  // the document element is read to its end
   bool exhausted_ = true;  // nothing more comes
   std::size_t read_ = 0;   // the bytes dropped before the window
 };

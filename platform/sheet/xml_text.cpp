@@ -66,6 +66,41 @@ std::string escapeXml(std::string_view text) {
   return out;
 }
 
+bool validUtf8(std::string_view text) {
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = at + text.size();
+  while (at < end) {
+    const unsigned lead = *at;
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    // The bytes of the character, and the range of its second byte, which rules out the
+    // overlong forms, the surrogates and what lies beyond U+10FFFF.
+    std::ptrdiff_t length = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      low = lead == 0xE0 ? 0xA0 : low;
+      high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      low = lead == 0xF0 ? 0x90 : low;
+      high = lead == 0xF4 ? 0x8F : high;
+    } else {
+      return false;
+    }
+    if (end - at < length || at[1] < low || at[1] > high) return false;
+    for (std::ptrdiff_t k = 2; k < length; ++k) {
+      if ((at[k] & 0xC0) != 0x80) return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
 std::string encodeCellText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -188,20 +223,22 @@ Outline outlineOf(std::string_view text, std::string_view part,
       throw Failure("The workbook part " + std::string(part) + " holds no element");
     }
     outline.root = elementTag(scanner);
-    if (outline.root.empty) return outline;
-    while (scanner.child()) {
-      Element child = elementTag(scanner);
-      if (!child.empty) {
-        read ? read(scanner) : scanner.skipElement();
-        child.whole.end = scanner.span().end;
+    if (!outline.root.empty) {
+      while (scanner.child()) {
+        Element child = elementTag(scanner);
+        if (!child.empty) {
+          read ? read(scanner) : scanner.skipElement();
+          child.whole.end = scanner.span().end;
+        }
+        outline.children.push_back(std::move(child));
       }
-      outline.children.push_back(std::move(child));
+      outline.root.whole.end = scanner.span().end;
     }
+    scanner.finish();
   } catch (const XmlFault& fault) {
     throw Failure("The workbook part " + std::string(part) + " holds malformed XML: " +
                   fault.what() + " at offset " + std::to_string(fault.offset));
   }
-  outline.root.whole.end = scanner.span().end;
   return outline;
 }
 

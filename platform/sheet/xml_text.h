@@ -14,6 +14,10 @@ namespace platform::sheet {
 // Text escaped for XML element content and attribute values.
 std::string escapeXml(std::string_view text);
 
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no
+// surrogates and nothing beyond U+10FFFF.
+bool validUtf8(std::string_view text);
+
 // Cell texts as the file format stores them: control characters as "_xHHHH_".
 std::string encodeCellText(std::string_view text);
 std::string decodeCellText(std::string_view stored);

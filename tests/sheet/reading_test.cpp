@@ -144,7 +144,7 @@ TEST(Reading, AWorkbookWhoseCellsWouldOutgrowTheMemoryCapIsRefusedSayingSo) {
   const std::pair<const std::string&, std::string> cases[] = {
       {cells,
        "The workbook file cells.xlsx has cells that would need more than 1 MiB of memory in "
-       "xl/worksheets/sheet1.xml"},
+       "xl/worksheets/sheet1.xml (Worksheet 1, cell A9363)"},
       {strings,
        "The workbook file strings.xlsx has shared strings that would need more than 1 MiB of "
        "memory in xl/sharedStrings.xml"}};

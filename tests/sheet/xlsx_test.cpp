@@ -87,7 +87,7 @@ TEST(Xlsx, ReadsEveryWayAFileStoresACell) {
       "<c r=\"F4\"><v>+3</v></c><c r=\"G4\" t=\"inlineStr\"><is><t/></is></c></row>"
       "<row r=\"5\">\n  <c r=\"A5\">\n<v>1</v></c><c r=\"B5\" t=\"inlineStr\"><v>7</v></c>"
       "<c r=\"C5\"><is><t>x</t></is></c><c r=\"D5\"></c><c r=\"E5\">9</c>"
-      "<c r=\"F5\" r=\"G5\"><v>4</v></c><c r=\"H&#53;\"><v>6</v></c>"
+      "<c r=\"G5\"><v>4</v></c><c r=\"H&#53;\"><v>6</v></c>"
       "<c r=\"I5\"><v>1</v><v>2</v></c><c r=\"K5\" t=\"n\" s=\"1\" ><v>5</v ></c>"
       "<c r='L5'><v>8</v></c><c r=\"M5\" a=\"1\" b=\"2\" d=\"3\" t=\"n\"><v>10</v></c>"
       "<c r=\"N5\"><v><![CDATA[11]]></v></c><!-- between --><c r=\"P5\"><v>13</v></c></row>"
@@ -124,7 +124,6 @@ TEST(Xlsx, ReadsEveryWayAFileStoresACell) {
                                                         {"C5", CellValue()},
                                                         {"D5", CellValue()},
                                                         {"E5", CellValue()},
-                                                        {"F5", CellValue()},
                                                         {"G5", num(4)},
                                                         {"H5", num(6)},
                                                         {"I5", num(2)},
@@ -229,6 +228,10 @@ TEST(Xlsx, BadFilesFailNamingTheFileAndTheFault) {
            sheetWith("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>"));
   writeZip(folder / "beyond-xfd.xlsx", sheetWith("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"));
   writeZip(folder / "bad-number.xlsx", sheetWith("<row r=\"1\"><c r=\"A1\"><v>1,5</v></c></row>"));
+  writeZip(folder / "repeated-attribute.xlsx",
+           sheetWith("<row r=\"1\"><c r=\"B1\" r=\"A1\"><v>5</v></c></row>"));
+  writeZip(folder / "two-sheet-data.xlsx",
+           sheetWith("<row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData><sheetData>"));
   Parts withoutSheet = handmadePackage({{"worksheet", worksheetXml("")}});
   withoutSheet.erase(withoutSheet.begin() + 2);
   writeZip(folder / "no-sheet-part.xlsx", withoutSheet);
@@ -247,6 +250,9 @@ TEST(Xlsx, BadFilesFailNamingTheFileAndTheFault) {
       {"shared-index.xlsx", "shared string \"1\" of 1 in xl/worksheets/sheet1.xml"},
       {"beyond-xfd.xlsx", "cell reference \"XFE1\" outside the worksheet"},
       {"bad-number.xlsx", "number \"1,5\" that does not read as one"},
+      {"repeated-attribute.xlsx",
+       "malformed XML in xl/worksheets/sheet1.xml: an attribute r given twice"},
+      {"two-sheet-data.xlsx", "a second sheetData element in xl/worksheets/sheet1.xml"},
       {"no-sheet-part.xlsx", "lacks the part xl/worksheets/sheet1.xml"},
       {"huge.xlsx", "inflates beyond 256 MiB: xl/workbook.xml"},
       {"malformed-late.xlsx", "has malformed XML in xl/worksheets/sheet1.xml"},

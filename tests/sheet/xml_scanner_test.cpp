@@ -67,6 +67,38 @@ TEST(XmlScanner, ATextInPiecesScansAsTheWholeText) {
   }
 }
 
+TEST(XmlScanner, MarkupThatXmlForbidsIsRefusedWhereItStands) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<w><c r=\"A1\" t=\"s\" r=\"B1\"/></w>", "an attribute r given twice at 19"},
+      {"<w><c r='A1' r = \"A1\"><v>1</v></c></w>", "an attribute r given twice at 13"},
+      {"<w/><w/>", "a second root element at 4"},
+      {"<w></w>\n<!-- note --><?pi?>\n<w/>", "a second root element at 28"},
+      {"<w></w>x", "text outside the root element at 7"},
+      {"x<w></w>", "text outside the root element at 0"},
+      {"<w></w><![CDATA[x]]>", "a CDATA section outside the root element at 7"},
+      {"<w></w><!DOCTYPE w>", "an unrecognized tag at 7"},
+      {"<w><c><v a=\"1\" a=\"1\">1</v></c></w>", "an attribute a given twice at 15"},
+  };
+  for (const auto& [text, fault] : cases) {
+    XmlScanner whole(text);
+    const std::vector<std::string> tokens = tokensOf(whole);
+    EXPECT_EQ(tokens.back(), "fault: " + fault) << text;
+    for (std::size_t piece : {1, 3, 64}) {
+      EXPECT_EQ(tokensInPieces(text, piece), tokens) << text << "\nin pieces of " << piece;
+    }
+    // A child that repeats an attribute is never taken as plainly written.
+    if (fault.find("given twice") != std::string::npos) {
+      XmlScanner peeked(text);
+      XmlScanner::PlainElement plain;
+      ASSERT_TRUE(peeked.root());
+      EXPECT_FALSE(peeked.peekPlainChild(plain)) << text;
+    }
+  }
+  XmlScanner allowed(
+      "\xEF\xBB\xBF <?xml version=\"1.0\"?>\n<!DOCTYPE w><!-- a --><w/>\n<!-- b -->\r\n<?c?> ");
+  EXPECT_NO_THROW(allowed.finish());
+}
+
 TEST(XmlScanner, AValueReadInOneStepEndsWhereTheElementEnds) {
   const std::string text = "<w><v>12</v><v>a&amp;b</v><v>3</v ><v><b/>4</v><v></v></w>";
   XmlScanner scanner(text);

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/sheet/xml_scanner.h"
+
+// The rows and cells of a worksheet part, as the reader and the rewrite both walk them: the
+// one sheetData element of the document element holds row elements, each numbered by its
+// "r" or as the row after the one before it, and each row holds cell elements, each in the
+// column its reference names or in the column after the one before it.
+namespace platform::sheet {
+
+// Rows and cells that the worksheet cannot hold, or a second sheetData, with the place where
+// they stand: a row, and a column where there is a cell (0 otherwise).
+struct SheetFault : std::runtime_error {
+  SheetFault(const std::string& what, long row, long column)
+      : std::runtime_error(what), row(row), column(column) {}
+  long row, column;
+};
+
+// Where a walk stands: the row being walked, and the column of the cell being read (0
+// between cells); 0 and 0 outside the rows.
+struct SheetPlace {
+  long row = 0, column = 0;
+};
+
+class SheetWalk {
+ public:
+  // At a child of the document element: whether it is the sheetData; a second one fails.
+  bool atSheetData(const XmlScanner& xml);
+
+  // At the sheetData's start tag: hands each row, each cell and anything else of it to
+  // `visitor`, up to the sheetData's end tag, which becomes the current token. The visitor
+  // has
+  //   bool row(long number): at a row's tag; false when its cells are to be skipped,
+  //   void rowEnd(long number): after the row's cells, its end tag read,
+  //   void cell(long row, long column): at a cell's tag, reading the cell to its end,
+  //   void other(): at any other token of the sheetData or of a row, reading an element
+  //   that it opens to its end,
+  // and may have bool plainCell(const XmlScanner::PlainElement&, long row, long column),
+  // offered a plainly written cell before it is read, which it takes by returning true.
+  template <class Visitor>
+  void rows(XmlScanner& xml, Visitor& visitor);
+
+  const SheetPlace& place() const { return place_; }
+
+ private:
+  template <class Visitor>
+  void cells(XmlScanner& xml, Visitor& visitor);
+  long rowNumber(const XmlScanner& xml) const;
+  // The column of a cell whose reference is `reference` ("" where it has none).
+  long cellColumn(std::string_view reference) const;
+  static std::string_view plainReference(const XmlScanner::PlainElement& plain);
+
+  SheetPlace place_;
+  bool sheetDataSeen_ = false;
+  long lastRow_ = 0, lastColumn_ = 0;
+  std::string scratch_;
+  XmlScanner::PlainElement plain_;
+};
+
+template <class Visitor>
+void SheetWalk::rows(XmlScanner& xml, Visitor& visitor) {
+  using Kind = XmlScanner::Kind;
+  const std::size_t depth = xml.depth();
+  lastRow_ = 0;
+  while (xml.next() != Kind::EndTag || xml.depth() != depth) {
+    if (!xml.opensElement() || xml.local() != "row") {
+      visitor.other();
+      continue;
+    }
+    place_ = {rowNumber(xml), 0};
+    lastRow_ = place_.row;
+    if (!visitor.row(place_.row)) {
+      xml.skipElement();
+    } else {
+      if (xml.kind() == Kind::StartTag) cells(xml, visitor);
+      visitor.rowEnd(place_.row);
+    }
+    place_ = {};
+  }
+}
+
+template <class Visitor>
+void SheetWalk::cells(XmlScanner& xml, Visitor& visitor) {
+  using Kind = XmlScanner::Kind;
+  const std::size_t depth = xml.depth();
+  lastColumn_ = 0;
+  for (;;) {
+    if constexpr (requires { visitor.plainCell(plain_, 0L, 0L); }) {
+      if (xml.peekPlainChild(plain_) && localName(plain_.name) == "c") {
+        place_.column = cellColumn(plainReference(plain_));
+        if (visitor.plainCell(plain_, place_.row, place_.column)) {
+          xml.takePlainChild(plain_);
+          lastColumn_ = place_.column;
+          place_.column = 0;
+          continue;
+        }
+      }
+    }
+    if (xml.next() == Kind::EndTag && xml.depth() == depth) break;
+    if (!xml.opensElement() || xml.local() != "c") {
+      visitor.other();
+      continue;
+    }
+    const XmlScanner::Attribute* reference = xml.attribute("r");
+    place_.column = cellColumn(reference ? reference->value(scratch_) : std::string_view());
+    visitor.cell(place_.row, place_.column);
+    lastColumn_ = place_.column;
+    place_.column = 0;
+  }
+}
+
+}  // namespace platform::sheet
