@@ -7,6 +7,7 @@
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/workbook_file.h"
+#include "platform/sheet/xml_check.h"
 
 namespace platform::sheet {
 namespace {
@@ -24,6 +25,22 @@ std::string readFileBytes(const std::filesystem::path& file) {
     throw UnreadableWorkbook(file.string(), "cannot be read");
   }
   return bytes;
+}
+
+// Every cell of a sheet read back holds what the sheet holds, and no other cell holds anything.
+void checkSameCells(const Worksheet& sheet, const Worksheet& readBack, int position) {
+  const auto check = [&](const Worksheet& from, const Worksheet& other) {
+    for (const auto& [column, cells] : cellStore(from).columns()) {
+      for (const auto& [row, cell] : cells) {
+        if (other.cell(row, column) != cell.value) {
+          throw Failure("the written file does not hold the value of " +
+                        cellPlace(position, row, column));
+        }
+      }
+    }
+  };
+  check(sheet, readBack);
+  check(readBack, sheet);
 }
 
 // The files already kept as "<name>.bak" in this run: only the first overwrite keeps one,
@@ -66,43 +83,52 @@ bool Workbook::changed() const {
   return false;
 }
 
-void Workbook::checkWritten(const std::string& writtenBack) const {
+void Workbook::checkWritten(const std::string& writtenBack,
+                            const std::vector<std::string>& rewrittenParts) const {
+  const std::string name = path_.string();
   std::unique_ptr<Workbook> again;
   try {
-    again = WorkbookFile::read(writtenBack, path_.string());
+    again = WorkbookFile::read(writtenBack, name);
   } catch (const UnreadableWorkbook& unreadable) {
     throw Failure("the written file does not read back: it " + unreadable.problem());
   }
+  // Other readers hold to the standard, which ours does not ask for in every point.
+  const Archive written(writtenBack, name);
+  for (const std::string& part : rewrittenParts) {
+    if (const auto fault = xmlFault(written.read(part))) {
+      throw Failure("the written part " + part + " is not well-formed XML: " + *fault);
+    }
+  }
   for (int position = 1; position <= worksheetCount(); ++position) {
     const Worksheet& sheet = *worksheets_[static_cast<std::size_t>(position - 1)];
-    for (const auto& [row, column] : cellStore(sheet).touched()) {
-      if (position > again->worksheetCount() ||
-          again->worksheet(position).cell(row, column) != sheet.cell(row, column)) {
-        throw Failure("the written file does not hold what was written in " +
-                      cellPlace(position, row, column));
-      }
+    if (cellStore(sheet).touched().empty()) continue;
+    if (position > again->worksheetCount()) {
+      throw Failure("the written file lacks worksheet " + std::to_string(position));
     }
+    checkSameCells(sheet, again->worksheet(position), position);
   }
 }
 
 void Workbook::saveAs(const std::filesystem::path& file) {
   std::error_code ignored;
   const auto canonical = std::filesystem::weakly_canonical(file, ignored);
-  std::string written;
+  WorkbookFile::Written written;
   try {
     written = file_->write(*this, file);
     SaveRules rules;
     rules.temporaryMark = ".writing";
     rules.keepBackup = !backedUp().count(canonical);
-    rules.check = [this](const std::string& writtenBack) { checkWritten(writtenBack); };
-    const auto contents = [&](std::ostream& out) { out << written; };
+    rules.check = [&](const std::string& writtenBack) {
+      checkWritten(writtenBack, written.rewrittenParts);
+    };
+    const auto contents = [&](std::ostream& out) { out << written.bytes; };
     if (saveFile(file, contents, rules).replaced) backedUp().insert(canonical);
   } catch (const std::bad_alloc&) {
     throw Failure("The workbook could not be saved as " + file.string() + ": memory ran out");
   } catch (const std::exception& error) {
     throw Failure("The workbook could not be saved as " + file.string() + ": " + error.what());
   }
-  file_->adopt(std::move(written), file.string());
+  file_->adopt(std::move(written.bytes), file.string());
   for (auto& sheet : worksheets_) cellStore(*sheet).markSaved();
   path_ = file;
 }

@@ -28,8 +28,13 @@ struct WorkbookFile {
                                         std::size_t cellMemory = kMaxCellMemory);
   static std::unique_ptr<Workbook> makeBlank(int worksheetCount);
 
-  // The package with the workbook's changes, as the bytes of a file to be saved as `file`.
-  std::string write(Workbook& book, const std::filesystem::path& file) const;
+  // The package with the workbook's changes, as the bytes of a file to be saved as `file`,
+  // and the parts written anew; the others are copied as they were.
+  struct Written {
+    std::string bytes;
+    std::vector<std::string> rewrittenParts;
+  };
+  Written write(Workbook& book, const std::filesystem::path& file) const;
   // After a successful write: the written file is the package from now on.
   void adopt(std::string writtenBytes, const std::string& name);
 

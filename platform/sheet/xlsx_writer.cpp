@@ -46,6 +46,17 @@ class PackageEdits {
 
   void drop(const std::string& part) { dropped_.insert(storedName(part)); }
 
+  // The parts that the package gets anew: the changed ones and those made here.
+  std::vector<std::string> rewrittenParts() const {
+    std::vector<std::string> parts;
+    for (const std::string& part : file_.parts) {
+      if (!dropped_.count(part) && (changed_.count(part) || file_.fresh.count(part))) {
+        parts.push_back(part);
+      }
+    }
+    return parts;
+  }
+
   std::string write() const {
     ArchiveWriter writer;
     for (const std::string& part : file_.parts) {
@@ -142,7 +153,7 @@ void fitContentType(PackageEdits& package, const std::string& workbookPart,
 
 }  // namespace
 
-std::string WorkbookFile::write(Workbook& book, const std::filesystem::path& file) const {
+WorkbookFile::Written WorkbookFile::write(Workbook& book, const std::filesystem::path& file) const {
   PackageEdits package(*this);
   bool rewritten = false;
   for (std::size_t i = 0; i < worksheetParts.size(); ++i) {
@@ -157,7 +168,7 @@ std::string WorkbookFile::write(Workbook& book, const std::filesystem::path& fil
     dropCalculationChain(package, workbookPart);
   }
   fitContentType(package, workbookPart, file);
-  return package.write();
+  return {package.write(), package.rewrittenParts()};
 }
 
 }  // namespace platform::sheet

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "platform/runtime/failure.h"
 
@@ -29,6 +31,26 @@ char hexDigit(unsigned value) {
 Element elementTag(const XmlScanner& scanner) {
   return {scanner.name(), scanner.span(), scanner.span(),
           scanner.kind() == XmlScanner::Kind::EmptyTag, decodedAttributes(scanner)};
+}
+
+// The code of a character at `at` that XML cannot hold, with the bytes it takes: a control
+// character but tab and line feed (a carriage return would read as a line feed), U+FFFE
+// or U+FFFF. Nothing for any other.
+std::optional<std::pair<unsigned, std::size_t>> unholdableAt(std::string_view text,
+                                                             std::size_t at) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c < 0x20 && c != '\t' && c != '\n') return std::pair{unsigned{c}, std::size_t{1}};
+  if (c == 0xEF && at + 2 < text.size() && text[at + 1] == '\xBF' &&
+      (text[at + 2] == '\xBE' || text[at + 2] == '\xBF')) {
+    return std::pair{0xFFC0u | (static_cast<unsigned char>(text[at + 2]) & 0x3Fu), std::size_t{3}};
+  }
+  return std::nullopt;
+}
+
+void appendEscape(std::string& out, unsigned code) {
+  out += "_x";
+  for (int shift = 12; shift >= 0; shift -= 4) out += hexDigit(code >> shift);
+  out += '_';
 }
 
 }  // namespace
@@ -105,14 +127,11 @@ std::string encodeCellText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const bool control = c < 0x20 && c != '\t' && c != '\n';
-    if (control || escapeAt(text, i)) {
-      const unsigned code = control ? c : '_';
-      out += "_x00";
-      out += hexDigit(code >> 4);
-      out += hexDigit(code);
-      out += '_';
+    if (const auto unholdable = unholdableAt(text, i)) {
+      appendEscape(out, unholdable->first);
+      i += unholdable->second - 1;
+    } else if (escapeAt(text, i)) {
+      appendEscape(out, '_');
     } else {
       out += text[i];
     }

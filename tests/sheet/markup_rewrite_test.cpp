@@ -60,12 +60,12 @@ std::vector<MarkupCase> markupCases() {
        {{"A1", text("t")}, {"B2", num(1)}, {"C2", num(8)}},
        {"<?keep </row></sheetData>?>", "<?x </c>?>", "<?tail </worksheet>?>"}},
       {"attribute values",
-       worksheet("<sheetData><row r=\"1\" note=\"</row></sheetData>\"><c r=\"A1\" "
-                 "note='</c>&gt;'><v>1</v></c></row><row r=\"2\" note=\"</row>\"><c r=\"A2\" "
-                 "note=\"</c>\"><v>4</v></c></row></sheetData>"),
+       worksheet("<sheetData><row r=\"1\" note=\"/row>/sheetData>\"><c r=\"A1\" "
+                 "note='/>\"&gt;'><v>1</v></c></row><row r=\"2\" note=\"/>\"><c r=\"A2\" "
+                 "note=\"c/>\"><v>4</v></c></row></sheetData>"),
        {{"A1", num(2)}, {"B1", text("b")}},
        {{"A1", num(2)}, {"B1", text("b")}, {"A2", num(4)}},
-       {"<row r=\"2\" note=\"</row>\"><c r=\"A2\" note=\"</c>\"><v>4</v></c></row>"}},
+       {"<row r=\"2\" note=\"/>\"><c r=\"A2\" note=\"c/>\"><v>4</v></c></row>"}},
       {"root written as one tag",
        std::string("<worksheet xmlns=\"") + kMain + "\" />",
        {{"C3", num(1)}},

@@ -9,6 +9,7 @@ import zipfile
 
 import openpyxl
 from openpyxl.chart import BarChart, Reference
+from openpyxl.utils.escape import unescape
 
 MACROS = b"\xd0\xcf\x11\xe0 stand-in macro storage \x00\x01\x02"
 
@@ -16,7 +17,9 @@ MACROS = b"\xd0\xcf\x11\xe0 stand-in macro storage \x00\x01\x02"
 def check(path, expected_path):
     with open(expected_path, encoding="utf-8") as f:
         expected = json.load(f)
-    sheets = openpyxl.load_workbook(path, keep_vba=True).worksheets
+    book = openpyxl.load_workbook(path, keep_vba=True)
+    book.vba_archive.close()
+    sheets = book.worksheets
     faults = []
     if len(sheets) != expected["sheets"]:
         faults.append(f"{len(sheets)} worksheets, expected {expected['sheets']}")
@@ -25,6 +28,8 @@ def check(path, expected_path):
         same = {
             "n": lambda: got.data_type == "n" and got.value == value,
             "s": lambda: got.data_type == "s" and got.value == value,
+            # a text with the format's _xHHHH_ escapes undone, which openpyxl leaves in some
+            "x": lambda: got.data_type == "s" and unescape(got.value) == value,
             "b": lambda: got.data_type == "b" and got.value == value,
             "e": lambda: got.data_type == "e" and got.value == value,
             "f": lambda: got.data_type == "f" and got.value == value,

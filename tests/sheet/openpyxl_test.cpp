@@ -89,6 +89,43 @@ TEST(Openpyxl, AWorkbookWrittenThereIsReadAndRewrittenIntact) {
   EXPECT_TRUE(openpyxlAgrees(file, folder / "expected.json"));
 }
 
+TEST(Openpyxl, TextsHoldingWhatXmlCannotHoldAreWrittenInTheFormatsEscape) {
+  const auto folder = freshFolder("openpyxl-escapes");
+  const auto file = folder / "escapes.xlsx";
+  std::string rows;
+  for (int row = 1; row <= 5; ++row) {
+    const std::string n = std::to_string(row);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + std::to_string(row - 1) +
+            "</v></c></row>";
+  }
+  Parts parts = handmadePackage({{"worksheet", worksheetXml(rows)}},
+                                std::string("<sst xmlns=\"") + kMain +
+                                    "\"><si><t>a_xFFFF_b</t></si><si><t>c_xFFFE_d</t></si>"
+                                    "<si><t>e_xD800_f</t></si><si><t>_x005F_x0041_</t></si>"
+                                    "<si><t>g_x0001_h_x000D_</t></si></sst>");
+  // openpyxl finds the shared strings by their content type.
+  std::string& types = parts.front().second;
+  types.insert(types.find("</Types>"),
+               "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+               "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>");
+  writeZip(file, parts);
+  auto book = Workbook::load(file);
+  Worksheet& sheet = book->worksheet(1);
+  for (long row = 1; row <= 5; ++row) sheet.setCell(row, 2, sheet.cell(row, 1));
+  ASSERT_NO_THROW(book->save());
+
+  auto again = Workbook::load(file);
+  for (long row = 1; row <= 5; ++row)
+    EXPECT_EQ(again->worksheet(1).cell(row, 2), sheet.cell(row, 1));
+  writeExpectation(folder / "expected.json", 1,
+                   {{1, "B1", "x", "\"a\\uffffb\""},
+                    {1, "B2", "x", "\"c\\ufffed\""},
+                    {1, "B3", "x", "\"e\\ufffdf\""},
+                    {1, "B4", "x", "\"_x0041_\""},
+                    {1, "B5", "x", "\"g\\u0001h\\r\""}});
+  EXPECT_TRUE(openpyxlAgrees(file, folder / "expected.json"));
+}
+
 TEST(Openpyxl, OpensTheSampleBuildingMadeAtBuildTime) {
   const auto folder = freshFolder("openpyxl-sample");
   writeExpectation(folder / "expected.json", 22, {{13, "AP15", "s", "\"v9\""}});

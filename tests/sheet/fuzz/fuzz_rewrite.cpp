@@ -1,8 +1,8 @@
 // Takes arbitrary bytes as a worksheet part: where the reader accepts it, a few cells are
 // written, the part is rewritten and read back, and every cell must hold what the
 // worksheet held before the rewrite. A rewrite may refuse a part with a Failure; anything
-// else (a cell that reads back otherwise, a rewritten part that no longer reads, a
-// crash, a leak) is a fault.
+// else (a cell that reads back otherwise, a rewritten part that no longer reads, a part
+// well-formed by the standard rewritten into one that is not, a crash, a leak) is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/workbook_file.h"
+#include "platform/sheet/xml_check.h"
 
 namespace {
 
@@ -44,9 +45,10 @@ std::string package(const std::string& sheet) {
   return writer.close();
 }
 
-// Values of every kind, texts among them that look like the markup around them.
+// Values of every kind, texts among them that look like the markup around them or hold
+// what XML cannot.
 CellValue valueNumber(unsigned n) {
-  switch (n % 6) {
+  switch (n % 7) {
     case 0:
       return CellValue::number(n * 0.5 - 3);
     case 1:
@@ -57,6 +59,8 @@ CellValue valueNumber(unsigned n) {
       return CellValue::error("#N/A");
     case 4:
       return CellValue::text("");
+    case 5:
+      return CellValue::text("\x01\xEF\xBF\xBE_x0041_\r");
     default:
       return {};
   }
@@ -119,6 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "the rewritten part does not read: %s\n%s\n", failure.what(),
                  rewritten.c_str());
     std::abort();
+  }
+  if (!xmlFault(sheet)) {
+    if (const auto fault = xmlFault(rewritten)) {
+      std::fprintf(stderr, "a well-formed part is rewritten into one that is not: %s\n%s\n",
+                   fault->c_str(), rewritten.c_str());
+      std::abort();
+    }
   }
   expectSame(written, again->worksheet(1), "does not read back as written");
   expectSame(again->worksheet(1), written, "reads back with a value never written");
