@@ -13,6 +13,7 @@
 #include <memory>
 #include <numbers>
 #include <ostream>
+#include <variant>
 
 #include "platform/cad/cad.h"
 #include "platform/cad/geometry.h"
@@ -353,6 +354,39 @@ Handles assignHandles(const Document& d, Extents& extents) {
   return h;
 }
 
+// ---------------------------------------------------------------- dimension settings
+
+// One setting of a dimension style: its header variable, its group code in the style's
+// record (0 where the record leaves it at its default) and its value.
+struct DimensionSetting {
+  std::string_view variable;
+  int recordCode;
+  std::variant<double, long> value;
+};
+
+// In the record's order.
+std::array<DimensionSetting, 15> dimensionSettings(const DimensionStyle& s) {
+  return {{
+      {"$DIMSCALE", 40, 1.0},
+      {"$DIMASZ", 41, s.arrowSize},
+      {"$DIMEXO", 42, s.extensionOffset},
+      {"$DIMEXE", 44, s.extensionBeyond},
+      // the figure along the line, above it, without trailing zeros
+      {"$DIMTIH", 73, 0L},
+      {"$DIMTOH", 74, 0L},
+      {"$DIMTAD", 77, 1L},
+      {"$DIMZIN", 78, 8L},
+      {"$DIMTXT", 140, s.textHeight},
+      {"$DIMGAP", 147, s.textGap},
+      {"$DIMDEC", 271, long{s.decimals}},
+      // arrowheads, not ticks; the length as measured, in decimals with a point
+      {"$DIMTSZ", 0, 0.0},
+      {"$DIMLFAC", 0, 1.0},
+      {"$DIMLUNIT", 0, 2L},
+      {"$DIMDSEP", 0, long{'.'}},
+  }};
+}
+
 // Where a dimension's entity stands, kept from its drawing when its block is written.
 struct DimensionPlacement {
   Point lineEnd, textMiddle;
@@ -398,6 +432,7 @@ class DxfWriter {
     variable("$CELTYPE", [&] { g_.raw(6, "ByLayer"); });
     variable("$TEXTSTYLE", [&] { g_.text(7, d_.currentTextStyle()); });
     variable("$DIMSTYLE", [&] { g_.text(2, d_.currentDimensionStyle()); });
+    currentDimensionSettings();
     variable("$LUNITS", [&] { g_.integer(70, 2); });
     variable("$LUPREC", [&] { g_.integer(70, 4); });
     variable("$MIRRTEXT", [&] { g_.integer(70, 0); });
@@ -411,6 +446,24 @@ class DxfWriter {
   void variable(std::string_view name, Value value) {
     g_.raw(9, name);
     value();
+  }
+
+  // Some readers size and word every dimension from the header, whatever its style, so the
+  // header holds the current style's settings, with the defaults of those that its record
+  // leaves out.
+  void currentDimensionSettings() {
+    const DimensionStyle& style = dimensionStyleNamed(d_, d_.currentDimensionStyle());
+    for (const DimensionSetting& setting : dimensionSettings(style))
+      variable(setting.variable, [&] { settingValue(setting.value, 40, 70); });
+    variable("$DIMTXSTY", [&] { g_.text(7, style.textStyle); });
+  }
+
+  void settingValue(const std::variant<double, long>& value, int numberCode, int integerCode) {
+    if (const double* number = std::get_if<double>(&value)) {
+      g_.number(numberCode, *number);
+    } else {
+      g_.integer(integerCode, std::get<long>(value));
+    }
   }
 
   Point extentCorner(bool upper) const {
@@ -568,17 +621,10 @@ class DxfWriter {
       const DimensionStyle& s = d_.dimensionStyles()[i];
       record("DIMSTYLE", h_.dimstyle.records[i], h_.dimstyle, "AcDbDimStyleTableRecord", s.name);
       g_.integer(70, 0);
-      g_.number(40, 1);                              // DIMSCALE
-      g_.number(41, s.arrowSize);                    // DIMASZ
-      g_.number(42, s.extensionOffset);              // DIMEXO
-      g_.number(44, s.extensionBeyond);              // DIMEXE
-      g_.integer(73, 0);                             // DIMTIH: text along the line
-      g_.integer(74, 0);                             // DIMTOH
-      g_.integer(77, 1);                             // DIMTAD: text above the line
-      g_.integer(78, 8);                             // DIMZIN: no trailing zeros
-      g_.number(140, s.textHeight);                  // DIMTXT
-      g_.number(147, s.textGap);                     // DIMGAP
-      g_.integer(271, s.decimals);                   // DIMDEC
+      for (const DimensionSetting& setting : dimensionSettings(s)) {
+        if (setting.recordCode != 0)
+          settingValue(setting.value, setting.recordCode, setting.recordCode);
+      }
       g_.handle(340, textStyleHandle(s.textStyle));  // DIMTXSTY
     }
   }

@@ -285,10 +285,13 @@ DimensionDrawing dimensionDrawing(const Dimension& dimension, const DimensionSty
   return d;
 }
 
-const DimensionStyle& dimensionStyleOf(const Dimension& dimension) {
-  const Document& drawing = dimension.document();
-  const DimensionStyle* style = drawing.findDimensionStyle(dimension.styleName());
+const DimensionStyle& dimensionStyleNamed(const Document& drawing, std::string_view name) {
+  const DimensionStyle* style = drawing.findDimensionStyle(name);
   return style ? *style : drawing.dimensionStyles().front();
+}
+
+const DimensionStyle& dimensionStyleOf(const Dimension& dimension) {
+  return dimensionStyleNamed(dimension.document(), dimension.styleName());
 }
 
 void Extents::add(double x, double y, double margin) {

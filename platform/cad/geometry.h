@@ -63,7 +63,9 @@ struct DimensionDrawing {
   std::string measurement;
 };
 DimensionDrawing dimensionDrawing(const Dimension& dimension, const DimensionStyle& style);
-// The dimension's style in its drawing, or the drawing's first one when it has none of that name.
+// The drawing's dimension style of that name, or its first one when it has none of that name.
+const DimensionStyle& dimensionStyleNamed(const Document& drawing, std::string_view name);
+// The dimension's style in its drawing, as above.
 const DimensionStyle& dimensionStyleOf(const Dimension& dimension);
 
 // The box round everything drawn, with text heights as margins.

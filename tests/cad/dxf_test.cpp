@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,67 @@ TEST(DxfDriveTest, PlanSpacingFiguresStandInTheMiddleOfTheirSpans) {
   const auto figures = linesStarting(drawSampleBuilding("menu:File/column").facts, "dimtext ");
   ASSERT_FALSE(figures.empty());
   EXPECT_THAT(figures, Each(EndsWith(" home 0.000000 0.150000")));
+}
+
+// Readers that size and word every dimension from the header find the current style's
+// settings there, whatever the dimensions' own style, and the defaults of those that the
+// style's record leaves out.
+TEST_F(DxfTest, HeaderHoldsTheCurrentDimensionStylesSettings) {
+  space().addDimAligned({0, 0, 0}, {4, 0, 0}, {0, 0, 0}).setStyleName("913");
+  const auto lines = dxfReport({written(document(), "header")});
+  EXPECT_THAT(
+      linesStarting(lines, "header "),
+      ElementsAre("header $DIMASZ 0.18 0.18", "header $DIMDEC 2 2", "header $DIMDSEP 46 -",
+                  "header $DIMEXE 0.18 0.18", "header $DIMEXO 0.0625 0.0625",
+                  "header $DIMGAP 0.09 0.09", "header $DIMLFAC 1.0 -", "header $DIMLUNIT 2 -",
+                  "header $DIMSCALE 1.0 1.0", "header $DIMSTYLE Standard -", "header $DIMTAD 1 1",
+                  "header $DIMTIH 0 0", "header $DIMTOH 0 0", "header $DIMTSZ 0.0 -",
+                  "header $DIMTXSTY Standard Standard", "header $DIMTXT 0.18 0.18",
+                  "header $DIMZIN 8 8"));
+}
+
+// One figure that LibreCAD drew, measured from where ezdxf places it (librecad_figures.py).
+struct DrawnFigure {
+  std::string text;
+  double along = 0, across = 0, length = 0, height = 0;
+};
+
+std::vector<DrawnFigure> figuresDrawnByLibreCad(const std::filesystem::path& drawing) {
+  bool ok = false;
+  const auto lines =
+      outputOf("/usr/bin/python3 " ZENDAVO_SOURCE_DIR "/tests/cad/librecad_figures.py '" +
+                   drawing.string() + "'",
+               ok);
+  EXPECT_TRUE(ok) << ::testing::PrintToString(lines);
+  std::vector<DrawnFigure> figures;
+  for (const std::string& line : linesStarting(lines, "figure ")) {
+    std::istringstream words(line.substr(7));
+    DrawnFigure figure;
+    words >> figure.text >> figure.along >> figure.across >> figure.length >> figure.height;
+    EXPECT_TRUE(words) << "no figure drawn: " << line;
+    figures.push_back(figure);
+  }
+  return figures;
+}
+
+// LibreCAD takes the figure's place from the dimension and its size and wording from the
+// header: each spacing figure of the plan stands where ezdxf places it, as high as the
+// current style's text and no longer than its characters.
+TEST(DxfDriveTest, LibreCadDrawsEachPlanSpacingFigureWhereEzdxfPlacesIt) {
+  DriveFolder folder;
+  const DriveRun run =
+      folder.driveOn(kSampleBuilding, {"--save-drawing", "drawing.dxf", "menu:File/column"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const double textHeight = DimensionStyle{}.textHeight;
+  const auto figures = figuresDrawnByLibreCad(folder.path() / "drawing.dxf");
+  EXPECT_EQ(figures.size(), 5u);
+  for (const DrawnFigure& figure : figures) {
+    SCOPED_TRACE(figure.text);
+    EXPECT_NEAR(figure.along, 0, 0.03);
+    EXPECT_NEAR(figure.across, 0, 0.03);
+    EXPECT_NEAR(figure.height, textHeight, 0.25 * textHeight);
+    EXPECT_LE(figure.length, textHeight * static_cast<double>(figure.text.size()));
+  }
 }
 
 TEST_F(DxfTest, PolylinesKeepWidthsAndBulgesAtFullPrecision) {

@@ -3,6 +3,10 @@ in them, one fact a line.
 
 file <name>                       before the facts of each file
 audit <errors> <fixes>            and one line per message after it
+header <variable> <value> <style's>
+                                  the header's dimension variables ($DIM...), by name, each
+                                  with the current dimension style's own setting, or - where
+                                  the style leaves it out
 handles <unique|repeated> <below-seed|at-or-above-seed>
 count <type> <layer> <n>          entities of model space
 text <layer> <style> <height> <rotation> <halign> <valign> <text>
@@ -37,6 +41,15 @@ def handles(path, doc):
     seed = int(doc.header["$HANDSEED"], 16)
     print("handles", "unique" if len(seen) == len(set(seen)) else "repeated",
           "below-seed" if max(seen) < seed else "at-or-above-seed")
+
+
+def dimension_variables(doc):
+    current = doc.dimstyles.get(doc.header.get("$DIMSTYLE", "Standard"))
+    for name in sorted(n for n in doc.header.varnames() if n.startswith("$DIM")):
+        attribute = name[1:].lower()
+        held = current and current.dxf.is_supported(attribute)
+        own = current.dxf.get(attribute) if held else None
+        print("header", name, doc.header[name], "-" if own is None else own)
 
 
 def counts(msp):
@@ -86,6 +99,7 @@ def report(path):
     msp = doc.modelspace()
     audit(doc)
     handles(path, doc)
+    dimension_variables(doc)
     counts(msp)
     texts(msp)
     polylines(msp)
