@@ -1,6 +1,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "platform/runtime/numbers.h"
@@ -229,10 +230,56 @@ SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
   return strings;
 }
 
-// What a cell element says: its type, formula and value texts. The views point into the
-// reader's room for them.
+// The number of a whole-number attribute's text, or nothing.
+std::optional<std::size_t> indexIn(std::string_view text) {
+  std::size_t index = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return index;
+}
+
+// Which cell formats, by their index (a cell's "s"), format a cell as Text: the number
+// format "@", built in as format 49 or given by the workbook under an id of its own.
+std::vector<bool> readTextFormats(const Archive& archive, const std::string& part) {
+  constexpr std::size_t kBuiltInText = 49;
+  std::map<std::size_t, bool> givenFormats;  // by id: whether it is "@"
+  std::vector<std::optional<std::size_t>> cellFormats;
+  PartReader reader(archive, part);
+  XmlScanner& xml = reader.xml();
+  reader.readRoot([&] {
+    reader.children([&] {
+      const std::string_view list = xml.local();
+      if (list != "numFmts" && list != "cellXfs") return xml.skipElement();
+      reader.children([&] {
+        const auto id = indexIn(reader.attribute("numFmtId"));
+        if (list == "numFmts" && xml.local() == "numFmt" && id) {
+          givenFormats[*id] = reader.attribute("formatCode") == "@";
+        } else if (list == "cellXfs" && xml.local() == "xf") {
+          cellFormats.push_back(id);
+        }
+        xml.skipElement();
+      });
+    });
+  });
+  std::vector<bool> text;
+  for (const auto& id : cellFormats) {
+    const auto given = id ? givenFormats.find(*id) : givenFormats.end();
+    text.push_back(given != givenFormats.end() ? given->second : id == kBuiltInText);
+  }
+  return text;
+}
+
+// What the cells of the worksheets refer to: the shared strings, and which cell formats
+// are Text.
+struct WorkbookTables {
+  SharedStrings shared;
+  std::vector<bool> textFormats;
+};
+
+// What a cell element says: its type, format, formula and value texts. The views point
+// into the reader's room for them.
 struct CellElement {
-  std::string_view type, v;
+  std::string_view type, style, v;
   std::string inlineText;
   bool hasV = false, formula = false;
 };
@@ -242,8 +289,12 @@ class SheetReader {
  public:
   // The part of the worksheet at `position`.
   SheetReader(const Archive& archive, const std::string& part, int position,
-              const SharedStrings& shared, MemoryBudget& budget)
-      : reader_(archive, part), position_(position), shared_(shared), budget_(budget) {
+              const WorkbookTables& tables, MemoryBudget& budget)
+      : reader_(archive, part),
+        position_(position),
+        shared_(tables.shared),
+        textFormats_(tables.textFormats),
+        budget_(budget) {
     reader_.placeFaultsBy([this] { return placeText(walk_.place()); });
   }
 
@@ -312,7 +363,8 @@ class SheetReader {
   }
 
   void storeCell(long row, long column, CellElement& element) {
-    Cell& held = storeColumn(column).append(row, value(element), element.formula);
+    Cell& held = storeColumn(column).append(row, value(element), element.formula,
+                                            formattedAsText(element.style));
     const CellValue& value = held.value;
     const std::size_t bytes =
         sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
@@ -335,6 +387,7 @@ class SheetReader {
     for (std::size_t i = 0; i < plain.attributeCount; ++i) {
       const XmlScanner::Attribute& attribute = plain.attributes[i];
       if (attribute.name == "t") element.type = attribute.raw;
+      if (attribute.name == "s") element.style = attribute.raw;
     }
     if (plain.empty) return true;
     if (element.type == "inlineStr") {
@@ -355,8 +408,12 @@ class SheetReader {
     CellElement element;
     XmlScanner& xml = reader_.xml();
     // Reading on may move the texts of the tag: they are kept apart.
-    if (const XmlScanner::Attribute* type = xml.attribute("t"))
+    if (const XmlScanner::Attribute* type = xml.attribute("t")) {
       element.type = typeRoom_ = type->value();
+    }
+    if (const XmlScanner::Attribute* style = xml.attribute("s")) {
+      element.style = styleRoom_ = style->value();
+    }
     reader_.children([&] {
       const std::string_view local = xml.local();
       if (local == "v") {
@@ -384,18 +441,23 @@ class SheetReader {
   }
 
   CellValue sharedString(std::string_view text) const {
-    std::size_t index = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    const auto index = indexIn(text);
     const std::vector<std::string>& texts = shared_.texts;
-    if (error != std::errc() || end != text.data() + text.size() || index >= texts.size()) {
+    if (!index || *index >= texts.size()) {
       fail("a reference to shared string \"" + std::string(text) + "\" of " +
            std::to_string(texts.size()));
     }
-    if (index < shared_.invalid.size() && shared_.invalid[index]) failInvalidText();
-    return CellValue::text(texts[index]);
+    if (*index < shared_.invalid.size() && shared_.invalid[*index]) failInvalidText();
+    return CellValue::text(texts[*index]);
   }
 
   [[noreturn]] void failInvalidText() const { fail("a text that is not valid UTF-8"); }
+
+  bool formattedAsText(std::string_view style) const {
+    if (textFormats_.empty() || style.empty()) return false;
+    const auto index = indexIn(style);
+    return index && *index < textFormats_.size() && textFormats_[*index];
+  }
 
   // A text as the cell holds it: only valid UTF-8 gets in.
   std::string checkedText(std::string text) const {
@@ -429,11 +491,12 @@ class SheetReader {
   PartReader reader_;
   int position_;
   const SharedStrings& shared_;
+  const std::vector<bool>& textFormats_;
   MemoryBudget& budget_;
   CellStore* store_ = nullptr;
   SheetWalk walk_;
   bool areaExpected_ = false;
-  std::string typeRoom_, valueRoom_;  // texts of the cell being read
+  std::string typeRoom_, styleRoom_, valueRoom_;  // texts of the cell being read
   std::string scratch_;
   std::vector<Column*> columns_;  // by column number, once used
 };
@@ -451,10 +514,13 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::strin
   const auto sheets = readSheetList(archive, file->workbookPart);
   const auto relationships = readRelationships(archive, file->workbookPart);
   MemoryBudget budget(cellMemory);
-  SharedStrings shared;
+  WorkbookTables tables;
   for (const auto& [id, relationship] : relationships) {
     if (relationship.kind == "sharedStrings") {
-      shared = readSharedStrings(archive, relationship.part, budget);
+      tables.shared = readSharedStrings(archive, relationship.part, budget);
+    }
+    if (relationship.kind == "styles" && archive.find(relationship.part)) {
+      tables.textFormats = readTextFormats(archive, relationship.part);
     }
   }
   for (const SheetEntry& sheet : sheets) {
@@ -471,7 +537,7 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::strin
   WorkbookFile& kept = *file;
   auto book = newWorkbook(std::move(file));
   for (std::size_t i = 0; i < kept.worksheetParts.size(); ++i) {
-    SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, shared, budget)
+    SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, tables, budget)
         .read(addWorksheet(*book));
   }
   return book;
