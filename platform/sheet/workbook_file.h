@@ -23,9 +23,14 @@ struct WorkbookFile {
   std::string workbookPart;
   std::vector<std::string> worksheetParts;  // by worksheet position
 
+  // How the cells and shared strings are read: in the quick steps that plainly written
+  // markup and numbers allow, or each through the general path, as a check of them.
+  enum class Steps { Quick, General };
+
   // Fails for a workbook whose cells and shared strings would need more than `cellMemory`.
   static std::unique_ptr<Workbook> read(std::string bytes, const std::string& name,
-                                        std::size_t cellMemory = kMaxCellMemory);
+                                        std::size_t cellMemory = kMaxCellMemory,
+                                        Steps steps = Steps::Quick);
   static std::unique_ptr<Workbook> makeBlank(int worksheetCount);
 
   // The package with the workbook's changes, as the bytes of a file to be saved as `file`,

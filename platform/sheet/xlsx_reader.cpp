@@ -43,12 +43,16 @@ class MemoryBudget {
 // One part read with the scanner; every fault names the part.
 class PartReader {
  public:
+  using Steps = WorkbookFile::Steps;
+
   // The part is read as it inflates, never held whole.
-  PartReader(const Archive& archive, std::string part)
+  PartReader(const Archive& archive, std::string part, Steps steps = Steps::Quick)
       : archive_(archive),
         part_(std::move(part)),
         stream_(archive, part_),
-        xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }) {}
+        xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }) {
+    xml_.takePlainSteps(steps == Steps::Quick);
+  }
 
   // Where in the part the reading stands, as a fault names it ("" for nowhere in particular).
   void placeFaultsBy(std::function<std::string()> place) { place_ = std::move(place); }
@@ -211,9 +215,9 @@ struct SharedStrings {
 };
 
 SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
-                                MemoryBudget& budget) {
+                                MemoryBudget& budget, WorkbookFile::Steps steps) {
   SharedStrings strings;
-  PartReader reader(archive, part);
+  PartReader reader(archive, part, steps);
   reader.readRoot([&] {
     reader.children([&] {
       if (reader.xml().local() != "si") return reader.xml().skipElement();
@@ -289,8 +293,9 @@ class SheetReader {
  public:
   // The part of the worksheet at `position`.
   SheetReader(const Archive& archive, const std::string& part, int position,
-              const WorkbookTables& tables, MemoryBudget& budget)
-      : reader_(archive, part),
+              const WorkbookTables& tables, MemoryBudget& budget, WorkbookFile::Steps steps)
+      : reader_(archive, part, steps),
+        quickNumbers_(steps == WorkbookFile::Steps::Quick),
         position_(position),
         shared_(tables.shared),
         textFormats_(tables.textFormats),
@@ -431,7 +436,7 @@ class SheetReader {
 
   double number(std::string_view text) const {
     const std::string_view digits = !text.empty() && text.front() == '+' ? text.substr(1) : text;
-    if (const auto quick = readShortDecimal(digits)) return *quick;
+    if (const auto quick = quickNumbers_ ? readShortDecimal(digits) : std::nullopt) return *quick;
     double value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
@@ -489,6 +494,7 @@ class SheetReader {
   }
 
   PartReader reader_;
+  bool quickNumbers_;
   int position_;
   const SharedStrings& shared_;
   const std::vector<bool>& textFormats_;
@@ -504,7 +510,7 @@ class SheetReader {
 }  // namespace
 
 std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::string& name,
-                                             std::size_t cellMemory) {
+                                             std::size_t cellMemory, Steps steps) {
   auto file = std::make_unique<WorkbookFile>();
   file->archive = std::make_unique<Archive>(std::move(bytes), name);
   const Archive& archive = *file->archive;
@@ -517,7 +523,7 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::strin
   WorkbookTables tables;
   for (const auto& [id, relationship] : relationships) {
     if (relationship.kind == "sharedStrings") {
-      tables.shared = readSharedStrings(archive, relationship.part, budget);
+      tables.shared = readSharedStrings(archive, relationship.part, budget, steps);
     }
     if (relationship.kind == "styles" && archive.find(relationship.part)) {
       tables.textFormats = readTextFormats(archive, relationship.part);
@@ -537,7 +543,7 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::strin
   WorkbookFile& kept = *file;
   auto book = newWorkbook(std::move(file));
   for (std::size_t i = 0; i < kept.worksheetParts.size(); ++i) {
-    SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, tables, budget)
+    SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, tables, budget, steps)
         .read(addWorksheet(*book));
   }
   return book;
