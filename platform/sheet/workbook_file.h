@@ -11,6 +11,9 @@
 
 namespace platform::sheet {
 
+// The part of a package that gives the content type of the others.
+inline constexpr const char* kContentTypesPart = "[Content_Types].xml";
+
 // What a workbook's cells and shared strings may take in memory, held by the reader.
 inline constexpr std::size_t kMaxCellMemory = std::size_t{256} << 20;
 

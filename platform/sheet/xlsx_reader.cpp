@@ -173,6 +173,15 @@ std::string findWorkbookPart(const Archive& archive) {
   archive.fail("has no workbook part");
 }
 
+// A part that only a save edits, read through now, so that markup that the save would
+// refuse is refused before anything is written into the workbook.
+void checkMarkup(const Archive& archive, const std::string& part) {
+  const auto stored = archive.find(part);
+  if (!stored) return;
+  PartReader reader(archive, *stored);
+  reader.readRoot([&] { reader.xml().skipElement(); });
+}
+
 // A sheet's name and relationship id, as its workbook lists it.
 struct SheetEntry {
   std::string name, relationshipId;
@@ -516,6 +525,7 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::strin
   const Archive& archive = *file->archive;
   file->parts = archive.parts();
   file->workbookPart = findWorkbookPart(archive);
+  checkMarkup(archive, kContentTypesPart);
 
   const auto sheets = readSheetList(archive, file->workbookPart);
   const auto relationships = readRelationships(archive, file->workbookPart);
