@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <streambuf>
 
 #include "platform/runtime/failure.h"
@@ -122,6 +124,47 @@ void removeStaleTemporaries(const fs::path& file, std::string_view mark) {
   }
 }
 
+// The bytes that an extended attribute call fills in, asked for in a room that grows with
+// them; nothing where there are none (the file system keeps no extended attributes, or the
+// attribute went meanwhile). Any other failure fails, saying `what` could not be done.
+template <class Call>
+std::optional<std::string> attributeBytes(Call call, const std::string& what) {
+  for (;;) {
+    const ssize_t size = call(nullptr, 0);
+    if (size < 0 && (errno == ENOTSUP || errno == ENODATA)) return std::nullopt;
+    if (size < 0) fail(what, errno);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = call(bytes.data(), bytes.size());
+    if (got >= 0) {
+      bytes.resize(static_cast<std::size_t>(got));
+      return bytes;
+    }
+    if (errno != ERANGE) fail(what, errno);
+  }
+}
+
+// The extended attributes of the file replaced, its access control list among them (the
+// attribute system.posix_acl_access), set on the file that replaces it. The labels of the
+// security modules are theirs to give a new file, and are left to them.
+void copyExtendedAttributes(const fs::path& from, int to) {
+  const auto names = attributeBytes(
+      [&](char* room, std::size_t size) { return ::listxattr(from.c_str(), room, size); },
+      "the file's extended attributes cannot be read");
+  if (!names) return;
+  for (std::size_t at = 0; at < names->size(); at = names->find('\0', at) + 1) {
+    const std::string name = names->c_str() + at;
+    if (name.starts_with("security.")) continue;
+    const auto value = attributeBytes(
+        [&](char* room, std::size_t size) {
+          return ::getxattr(from.c_str(), name.c_str(), room, size);
+        },
+        "the file's extended attribute " + name + " cannot be read");
+    if (value && ::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0) {
+      fail("the file's extended attribute " + name + " cannot be kept", errno);
+    }
+  }
+}
+
 // Hands what a stream writes to a file descriptor, keeping the reason a write failed.
 class DescriptorBuffer : public std::streambuf {
  public:
@@ -187,17 +230,20 @@ class Temporary {
     if (!out) throw Failure("what was to be saved could not be written");
   }
 
-  // The mode and owner that the file to be replaced has, or a new file's mode.
-  void takeOver(const struct stat* replaced) {
-    if (::fchmod(fd_.get(), replaced ? replaced->st_mode & 07777 : newFileMode()) != 0) {
+  // The mode, owner, access control list and extended attributes that the file to be
+  // replaced has (`status` tells its mode and owner), or a new file's mode.
+  void takeOver(const fs::path& replaced, const struct stat* status) {
+    if (::fchmod(fd_.get(), status ? status->st_mode & 07777 : newFileMode()) != 0) {
       fail("the file's mode cannot be set", errno);
     }
+    if (!status) return;
     // Only the superuser may give a file away; anyone may keep its group where a member.
-    if (replaced && ::fchown(fd_.get(), replaced->st_uid, replaced->st_gid) != 0) {
-      if (::fchown(fd_.get(), static_cast<uid_t>(-1), replaced->st_gid) != 0 && errno != EPERM) {
+    if (::fchown(fd_.get(), status->st_uid, status->st_gid) != 0) {
+      if (::fchown(fd_.get(), static_cast<uid_t>(-1), status->st_gid) != 0 && errno != EPERM) {
         fail("the file's owner cannot be kept", errno);
       }
     }
+    copyExtendedAttributes(replaced, fd_.get());
   }
 
   void finish() {
@@ -241,7 +287,7 @@ void keepBackup(const fs::path& file, const struct stat& status, std::string_vie
   backup += ".bak";
   Temporary copy(backup, mark);
   copy.write([&](std::ostream& out) { out << bytes; });
-  copy.takeOver(&status);
+  copy.takeOver(file, &status);
   copy.finish();
   copy.putInPlace();
 }
@@ -262,7 +308,7 @@ SavedFile saveFile(const fs::path& file, const std::function<void(std::ostream&)
 
   Temporary temporary(target, rules.temporaryMark);
   temporary.write(write);
-  temporary.takeOver(exists ? &status : nullptr);
+  temporary.takeOver(target, exists ? &status : nullptr);
   temporary.finish();
   if (rules.check) rules.check(temporary.readBack());
   if (exists && rules.keepBackup) keepBackup(target, status, rules.temporaryMark);

@@ -26,9 +26,10 @@ struct SavedFile {
 // Saves what `write` writes as `file`, so that the file holds either what it held or all of
 // it, whatever happens meanwhile (a failure, a kill, a crash): it is written beside the
 // file under a name of its own, flushed to the disk, read back, checked and renamed over it.
-// A symbolic link is followed; the file keeps its mode and owner; a read-only file is
-// refused. Temporary files that earlier saves of the file left behind are removed. A
-// failure is a Failure whose message gives the reason in plain words.
+// A symbolic link is followed; the file keeps its mode, owner, access control list and
+// extended attributes; a read-only file is refused. Temporary files that earlier saves of
+// the file left behind are removed. A failure is a Failure whose message gives the reason
+// in plain words.
 SavedFile saveFile(const std::filesystem::path& file,
                    const std::function<void(std::ostream&)>& write, const SaveRules& rules);
 

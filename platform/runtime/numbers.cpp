@@ -185,6 +185,11 @@ char* withSign(char* out, double value) {
   return out + (std::signbit(value) ? 1 : 0);
 }
 
+// What parseNumber trims around a number.
+bool isBlankChar(char c) {
+  return c == ' ' || c == '\t';
+}
+
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -213,6 +218,11 @@ char* writeRoundTrip(char* out, double value) {
 
 // Its digits as a whole number and the power of ten it is divided by are both exact
 // doubles, so the one division rounds exactly as reading the text in full would.
+std::optional<double> typedNumber(std::string_view text) {
+  if (text.empty() || isBlankChar(text.front()) || isBlankChar(text.back())) return std::nullopt;
+  return parseNumber(text);
+}
+
 std::optional<double> readShortDecimal(std::string_view text) {
   constexpr int kMostDigits = 15;
   static constexpr std::array<double, kMostDigits + 1> kPowers = {
@@ -240,8 +250,8 @@ std::optional<double> readShortDecimal(std::string_view text) {
 }
 
 std::optional<double> parseNumber(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  while (!text.empty() && isBlankChar(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlankChar(text.back())) text.remove_suffix(1);
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   size_t digits = 0;

@@ -25,6 +25,10 @@ char* writeRoundTrip(char* out, double value);
 // one ".", optional exponent. Anything else is not a number.
 std::optional<double> parseNumber(std::string_view text);
 
+// The number of a text written as one and nothing else: parseNumber's form, without
+// blanks around it. Nothing for any other text.
+std::optional<double> typedNumber(std::string_view text);
+
 // A number written plainly, as files hold most numbers: an optional "-", then at most 15
 // digits with at most one "." between them. Read exactly and quickly; nothing for any
 // other text.

@@ -15,12 +15,13 @@ namespace platform::sheet {
 
 struct Cell {
   Cell() = default;
-  Cell(CellValue value, bool fromFile, bool formula)
-      : value(std::move(value)), fromFile(fromFile), formula(formula) {}
+  Cell(CellValue value, bool fromFile, bool formula, bool textFormat)
+      : value(std::move(value)), fromFile(fromFile), formula(formula), textFormat(textFormat) {}
 
   CellValue value;
-  bool fromFile = false;  // the file holds an element for it, with formats kept on rewrite
-  bool formula = false;   // the file's element holds a formula and the value is its result
+  bool fromFile = false;    // the file holds an element for it, with formats kept on rewrite
+  bool formula = false;     // the file's element holds a formula and the value is its result
+  bool textFormat = false;  // the file formats it as Text ("@"): what is typed stays a text
 };
 
 // One block for the columns of a sheet read from a file, sized from the area the file
@@ -91,7 +92,7 @@ class Column {
   // the last of two cells of one row winning.
   void reserve(std::size_t rows) { entries_.reserve(rows); }
   // The cell appended, read from the file.
-  Cell& append(long row, CellValue value, bool formula);
+  Cell& append(long row, CellValue value, bool formula, bool textFormat);
   void order();
 
  private:

@@ -1,4 +1,5 @@
 #include "platform/runtime/failure.h"
+#include "platform/runtime/numbers.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/clipboard.h"
@@ -10,9 +11,15 @@ CellValue Range::value() const {
 }
 
 void Range::setValue(const CellValue& value) {
+  // A text typed as a number is stored as that number, as the spreadsheet stores it, in
+  // every cell but one formatted as Text, which keeps the text as typed.
+  const auto number = value.isText() ? typedNumber(value.textValue()) : std::nullopt;
+  const CellValue typed = number ? CellValue::number(*number) : value;
+  const CellStore& store = cellStore(*sheet_);
   for (long row = area_.top; row <= area_.bottom; ++row) {
     for (long column = area_.left; column <= area_.right; ++column) {
-      sheet_->setCell(row, column, value);
+      const Cell* held = store.find(row, column);
+      sheet_->setCell(row, column, held && held->textFormat ? value : typed);
     }
   }
 }

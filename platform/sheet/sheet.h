@@ -32,7 +32,9 @@ class Range {
 
   // The top-left cell's value.
   CellValue value() const;
-  // Writes exactly the given value into every cell of the range.
+  // Writes the value into every cell of the range, as the spreadsheet's `Value` does: a
+  // text typed as a number (typedNumber) becomes that number, unless the cell is formatted
+  // as Text; anything else is stored exactly as given.
   void setValue(const CellValue& value);
   // Empties every cell of the range, contents and formats.
   void clear();

@@ -11,6 +11,9 @@
 
 namespace platform::sheet {
 
+// The part of a package that gives the content type of the others.
+inline constexpr const char* kContentTypesPart = "[Content_Types].xml";
+
 // What a workbook's cells and shared strings may take in memory, held by the reader.
 inline constexpr std::size_t kMaxCellMemory = std::size_t{256} << 20;
 
@@ -23,9 +26,14 @@ struct WorkbookFile {
   std::string workbookPart;
   std::vector<std::string> worksheetParts;  // by worksheet position
 
+  // How the cells and shared strings are read: in the quick steps that plainly written
+  // markup and numbers allow, or each through the general path, as a check of them.
+  enum class Steps { Quick, General };
+
   // Fails for a workbook whose cells and shared strings would need more than `cellMemory`.
   static std::unique_ptr<Workbook> read(std::string bytes, const std::string& name,
-                                        std::size_t cellMemory = kMaxCellMemory);
+                                        std::size_t cellMemory = kMaxCellMemory,
+                                        Steps steps = Steps::Quick);
   static std::unique_ptr<Workbook> makeBlank(int worksheetCount);
 
   // The package with the workbook's changes, as the bytes of a file to be saved as `file`,

@@ -104,11 +104,11 @@ Cell& Column::at(long row) {
   return found->second;
 }
 
-Cell& Column::append(long row, CellValue value, bool formula) {
+Cell& Column::append(long row, CellValue value, bool formula, bool textFormat) {
   if (!entries_.empty() && entries_.back().first >= row) unordered_ = true;
   return entries_
       .emplace_back(std::piecewise_construct, std::forward_as_tuple(row),
-                    std::forward_as_tuple(std::move(value), true, formula))
+                    std::forward_as_tuple(std::move(value), true, formula, textFormat))
       .second;
 }
 
@@ -155,7 +155,8 @@ void CellStore::set(long row, long column, const CellValue& value) {
     return;
   }
   Cell& cell = cells.at(row);
-  cell = Cell{value, cell.fromFile, false};
+  cell.value = value;
+  cell.formula = false;
 }
 
 void CellStore::expectArea(std::size_t rows, std::size_t columns) {
@@ -194,7 +195,8 @@ void CellStore::emptyArea(const Area& area) {
     for (auto cell = first; cell != last; ++cell) {
       Cell& held = cell->second;
       if (!held.value.isEmpty() || held.formula) touched_.emplace(cell->first, col->first);
-      held = Cell{CellValue(), held.fromFile, false};
+      held.value = CellValue();
+      held.formula = false;
     }
     // Cells the file does not hold leave the store; those it holds keep their formats.
     const auto kept = std::remove_if(

@@ -1,6 +1,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "platform/runtime/numbers.h"
@@ -42,12 +43,16 @@ class MemoryBudget {
 // One part read with the scanner; every fault names the part.
 class PartReader {
  public:
+  using Steps = WorkbookFile::Steps;
+
   // The part is read as it inflates, never held whole.
-  PartReader(const Archive& archive, std::string part)
+  PartReader(const Archive& archive, std::string part, Steps steps = Steps::Quick)
       : archive_(archive),
         part_(std::move(part)),
         stream_(archive, part_),
-        xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }) {}
+        xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }) {
+    xml_.takePlainSteps(steps == Steps::Quick);
+  }
 
   // Where in the part the reading stands, as a fault names it ("" for nowhere in particular).
   void placeFaultsBy(std::function<std::string()> place) { place_ = std::move(place); }
@@ -168,6 +173,15 @@ std::string findWorkbookPart(const Archive& archive) {
   archive.fail("has no workbook part");
 }
 
+// A part that only a save edits, read through now, so that markup that the save would
+// refuse is refused before anything is written into the workbook.
+void checkMarkup(const Archive& archive, const std::string& part) {
+  const auto stored = archive.find(part);
+  if (!stored) return;
+  PartReader reader(archive, *stored);
+  reader.readRoot([&] { reader.xml().skipElement(); });
+}
+
 // A sheet's name and relationship id, as its workbook lists it.
 struct SheetEntry {
   std::string name, relationshipId;
@@ -210,9 +224,9 @@ struct SharedStrings {
 };
 
 SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
-                                MemoryBudget& budget) {
+                                MemoryBudget& budget, WorkbookFile::Steps steps) {
   SharedStrings strings;
-  PartReader reader(archive, part);
+  PartReader reader(archive, part, steps);
   reader.readRoot([&] {
     reader.children([&] {
       if (reader.xml().local() != "si") return reader.xml().skipElement();
@@ -229,10 +243,56 @@ SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
   return strings;
 }
 
-// What a cell element says: its type, formula and value texts. The views point into the
-// reader's room for them.
+// The number of a whole-number attribute's text, or nothing.
+std::optional<std::size_t> indexIn(std::string_view text) {
+  std::size_t index = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return index;
+}
+
+// Which cell formats, by their index (a cell's "s"), format a cell as Text: the number
+// format "@", built in as format 49 or given by the workbook under an id of its own.
+std::vector<bool> readTextFormats(const Archive& archive, const std::string& part) {
+  constexpr std::size_t kBuiltInText = 49;
+  std::map<std::size_t, bool> givenFormats;  // by id: whether it is "@"
+  std::vector<std::optional<std::size_t>> cellFormats;
+  PartReader reader(archive, part);
+  XmlScanner& xml = reader.xml();
+  reader.readRoot([&] {
+    reader.children([&] {
+      const std::string_view list = xml.local();
+      if (list != "numFmts" && list != "cellXfs") return xml.skipElement();
+      reader.children([&] {
+        const auto id = indexIn(reader.attribute("numFmtId"));
+        if (list == "numFmts" && xml.local() == "numFmt" && id) {
+          givenFormats[*id] = reader.attribute("formatCode") == "@";
+        } else if (list == "cellXfs" && xml.local() == "xf") {
+          cellFormats.push_back(id);
+        }
+        xml.skipElement();
+      });
+    });
+  });
+  std::vector<bool> text;
+  for (const auto& id : cellFormats) {
+    const auto given = id ? givenFormats.find(*id) : givenFormats.end();
+    text.push_back(given != givenFormats.end() ? given->second : id == kBuiltInText);
+  }
+  return text;
+}
+
+// What the cells of the worksheets refer to: the shared strings, and which cell formats
+// are Text.
+struct WorkbookTables {
+  SharedStrings shared;
+  std::vector<bool> textFormats;
+};
+
+// What a cell element says: its type, format, formula and value texts. The views point
+// into the reader's room for them.
 struct CellElement {
-  std::string_view type, v;
+  std::string_view type, style, v;
   std::string inlineText;
   bool hasV = false, formula = false;
 };
@@ -242,8 +302,13 @@ class SheetReader {
  public:
   // The part of the worksheet at `position`.
   SheetReader(const Archive& archive, const std::string& part, int position,
-              const SharedStrings& shared, MemoryBudget& budget)
-      : reader_(archive, part), position_(position), shared_(shared), budget_(budget) {
+              const WorkbookTables& tables, MemoryBudget& budget, WorkbookFile::Steps steps)
+      : reader_(archive, part, steps),
+        quickNumbers_(steps == WorkbookFile::Steps::Quick),
+        position_(position),
+        shared_(tables.shared),
+        textFormats_(tables.textFormats),
+        budget_(budget) {
     reader_.placeFaultsBy([this] { return placeText(walk_.place()); });
   }
 
@@ -312,7 +377,8 @@ class SheetReader {
   }
 
   void storeCell(long row, long column, CellElement& element) {
-    Cell& held = storeColumn(column).append(row, value(element), element.formula);
+    Cell& held = storeColumn(column).append(row, value(element), element.formula,
+                                            formattedAsText(element.style));
     const CellValue& value = held.value;
     const std::size_t bytes =
         sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
@@ -335,6 +401,7 @@ class SheetReader {
     for (std::size_t i = 0; i < plain.attributeCount; ++i) {
       const XmlScanner::Attribute& attribute = plain.attributes[i];
       if (attribute.name == "t") element.type = attribute.raw;
+      if (attribute.name == "s") element.style = attribute.raw;
     }
     if (plain.empty) return true;
     if (element.type == "inlineStr") {
@@ -355,8 +422,12 @@ class SheetReader {
     CellElement element;
     XmlScanner& xml = reader_.xml();
     // Reading on may move the texts of the tag: they are kept apart.
-    if (const XmlScanner::Attribute* type = xml.attribute("t"))
+    if (const XmlScanner::Attribute* type = xml.attribute("t")) {
       element.type = typeRoom_ = type->value();
+    }
+    if (const XmlScanner::Attribute* style = xml.attribute("s")) {
+      element.style = styleRoom_ = style->value();
+    }
     reader_.children([&] {
       const std::string_view local = xml.local();
       if (local == "v") {
@@ -374,7 +445,7 @@ class SheetReader {
 
   double number(std::string_view text) const {
     const std::string_view digits = !text.empty() && text.front() == '+' ? text.substr(1) : text;
-    if (const auto quick = readShortDecimal(digits)) return *quick;
+    if (const auto quick = quickNumbers_ ? readShortDecimal(digits) : std::nullopt) return *quick;
     double value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
@@ -384,18 +455,23 @@ class SheetReader {
   }
 
   CellValue sharedString(std::string_view text) const {
-    std::size_t index = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    const auto index = indexIn(text);
     const std::vector<std::string>& texts = shared_.texts;
-    if (error != std::errc() || end != text.data() + text.size() || index >= texts.size()) {
+    if (!index || *index >= texts.size()) {
       fail("a reference to shared string \"" + std::string(text) + "\" of " +
            std::to_string(texts.size()));
     }
-    if (index < shared_.invalid.size() && shared_.invalid[index]) failInvalidText();
-    return CellValue::text(texts[index]);
+    if (*index < shared_.invalid.size() && shared_.invalid[*index]) failInvalidText();
+    return CellValue::text(texts[*index]);
   }
 
   [[noreturn]] void failInvalidText() const { fail("a text that is not valid UTF-8"); }
+
+  bool formattedAsText(std::string_view style) const {
+    if (textFormats_.empty() || style.empty()) return false;
+    const auto index = indexIn(style);
+    return index && *index < textFormats_.size() && textFormats_[*index];
+  }
 
   // A text as the cell holds it: only valid UTF-8 gets in.
   std::string checkedText(std::string text) const {
@@ -427,13 +503,15 @@ class SheetReader {
   }
 
   PartReader reader_;
+  bool quickNumbers_;
   int position_;
   const SharedStrings& shared_;
+  const std::vector<bool>& textFormats_;
   MemoryBudget& budget_;
   CellStore* store_ = nullptr;
   SheetWalk walk_;
   bool areaExpected_ = false;
-  std::string typeRoom_, valueRoom_;  // texts of the cell being read
+  std::string typeRoom_, styleRoom_, valueRoom_;  // texts of the cell being read
   std::string scratch_;
   std::vector<Column*> columns_;  // by column number, once used
 };
@@ -441,20 +519,24 @@ class SheetReader {
 }  // namespace
 
 std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::string& name,
-                                             std::size_t cellMemory) {
+                                             std::size_t cellMemory, Steps steps) {
   auto file = std::make_unique<WorkbookFile>();
   file->archive = std::make_unique<Archive>(std::move(bytes), name);
   const Archive& archive = *file->archive;
   file->parts = archive.parts();
   file->workbookPart = findWorkbookPart(archive);
+  checkMarkup(archive, kContentTypesPart);
 
   const auto sheets = readSheetList(archive, file->workbookPart);
   const auto relationships = readRelationships(archive, file->workbookPart);
   MemoryBudget budget(cellMemory);
-  SharedStrings shared;
+  WorkbookTables tables;
   for (const auto& [id, relationship] : relationships) {
     if (relationship.kind == "sharedStrings") {
-      shared = readSharedStrings(archive, relationship.part, budget);
+      tables.shared = readSharedStrings(archive, relationship.part, budget, steps);
+    }
+    if (relationship.kind == "styles" && archive.find(relationship.part)) {
+      tables.textFormats = readTextFormats(archive, relationship.part);
     }
   }
   for (const SheetEntry& sheet : sheets) {
@@ -471,7 +553,7 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::strin
   WorkbookFile& kept = *file;
   auto book = newWorkbook(std::move(file));
   for (std::size_t i = 0; i < kept.worksheetParts.size(); ++i) {
-    SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, shared, budget)
+    SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, tables, budget, steps)
         .read(addWorksheet(*book));
   }
   return book;

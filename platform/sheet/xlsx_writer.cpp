@@ -10,8 +10,6 @@
 namespace platform::sheet {
 namespace {
 
-constexpr const char* kContentTypes = "[Content_Types].xml";
-
 // The parts being written differently from the package as it stands.
 class PackageEdits {
  public:
@@ -120,8 +118,8 @@ void dropCalculationChain(PackageEdits& package, const std::string& workbookPart
   });
   for (const std::string& chain : chains) {
     package.drop(chain);
-    if (!package.has(kContentTypes)) continue;
-    removeElements(package, kContentTypes, "Override", [&](const Element& element) {
+    if (!package.has(kContentTypesPart)) continue;
+    removeElements(package, kContentTypesPart, "Override", [&](const Element& element) {
       return sameName(element.value("PartName"), "/" + chain);
     });
   }
@@ -138,8 +136,8 @@ void fitContentType(PackageEdits& package, const std::string& workbookPart,
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const auto wanted = kByExtension.find(extension);
-  if (wanted == kByExtension.end() || !package.has(kContentTypes)) return;
-  package.edit(kContentTypes, [&](std::string_view, const Outline& outline) {
+  if (wanted == kByExtension.end() || !package.has(kContentTypesPart)) return;
+  package.edit(kContentTypesPart, [&](std::string_view, const Outline& outline) {
     std::vector<Edit> edits;
     for (const Element* element : outline.named("Override")) {
       if (sameName(element->value("PartName"), "/" + workbookPart) &&

@@ -572,6 +572,7 @@ std::optional<std::string_view> XmlScanner::plainContent() {
 }
 
 bool XmlScanner::peekPlainChild(PlainElement& element) const {
+  if (!plainSteps_) return false;
   const char* const end = text_.data() + text_.size();
   const char* at = blanksEnd(text_.data() + at_, end);
   if (end - at < 2 || *at != '<' || !isNameStart(at[1])) return false;
@@ -616,7 +617,7 @@ void XmlScanner::takePlainChild(const PlainElement& element) {
 
 std::string_view XmlScanner::elementText(std::string& scratch) {
   if (kind_ != Kind::StartTag) return {};
-  if (const auto content = plainContent()) return *content;
+  if (const auto content = plainSteps_ ? plainContent() : std::nullopt) return *content;
   std::string_view found;
   bool held = false;  // a child node came before: blanks alone no longer count
   for (;;) {

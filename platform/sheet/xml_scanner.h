@@ -106,6 +106,10 @@ class XmlScanner {
   bool peekPlainChild(PlainElement& element) const;
   // Reads past the child just peeked, as child() and skipElement() would.
   void takePlainChild(const PlainElement& element);
+  // Whether the quick steps over plainly written markup are taken: without them,
+  // peekPlainChild finds nothing and elementText reads token by token, which is what the
+  // quick steps must agree with.
+  void takePlainSteps(bool take) { plainSteps_ = take; }
   // Reads to the end of the document, which must be well-formed.
   void finish();
 
@@ -143,6 +147,7 @@ class XmlScanner {
   Source more_;
   std::string window_;     // room for the text held, when it comes piece by piece
   bool rootRead_ = false;  // the document element is read to its end
+  bool plainSteps_ = true;
   bool exhausted_ = true;  // nothing more comes
   std::size_t read_ = 0;   // the bytes dropped before the window
 };

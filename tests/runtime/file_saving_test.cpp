@@ -4,9 +4,11 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -188,6 +190,38 @@ TEST(FileSaving, EachFaultIsRefusedOrKeepsWhatTheFileHad) {
       EXPECT_TRUE(temporaries(folder).empty() || saving.failure.empty());
     }
   }
+}
+
+// An extended attribute of a file, or "" where it has none.
+std::string attributeOf(const fs::path& file, const char* name) {
+  char value[256];
+  const ssize_t size = ::getxattr(file.c_str(), name, value, sizeof value);
+  return size < 0 ? "" : std::string(value, static_cast<std::size_t>(size));
+}
+
+TEST(FileSaving, AReplacedFileKeepsItsAccessControlListAndExtendedAttributes) {
+  const fs::path folder = freshFolder("attributes");
+  const fs::path file = folder / "book";
+  writeText(file, "old");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const std::string grant = "setfacl -m u:nobody:rw " + file.string() + " 2>/dev/null";
+  if (std::system(grant.c_str()) != 0) {
+    GTEST_SKIP() << "no access control list can be set here (setfacl, or the file system)";
+  }
+  ASSERT_EQ(::setxattr(file.c_str(), "user.note", "kept", 4, 0), 0) << std::strerror(errno);
+  // The list names the user's entry and the group's own entry, which the mode alone
+  // would widen to the mask's.
+  const std::string acl = attributeOf(file, "system.posix_acl_access");
+  ASSERT_NE(acl, "");
+  const mode_t mode = modeOf(file);
+
+  EXPECT_EQ(save(file, "new"), "");
+  for (const fs::path& saved : {file, fs::path(file.string() + ".bak")}) {
+    EXPECT_EQ(attributeOf(saved, "system.posix_acl_access"), acl) << saved;
+    EXPECT_EQ(attributeOf(saved, "user.note"), "kept") << saved;
+    EXPECT_EQ(modeOf(saved), mode) << saved;
+  }
+  EXPECT_EQ(readText(file), "new");
 }
 
 // A file system of 100 KiB of its own, mounted where only this process sees it.

@@ -58,6 +58,18 @@ TEST(ParseNumber, ReadsOnlyPlainNumbers) {
   for (const auto& c : cases) EXPECT_EQ(parseNumber(c.text), c.value) << c.text;
 }
 
+TEST(TypedNumber, IsAPlainNumberWithNothingAroundIt) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"100", 100}, {"-2.5", -2.5}, {"1e3", 1000}, {"007", 7},   {".5", 0.5},      {"+5", 5},
+      {"", {}},     {" 100", {}},   {"100 ", {}},  {"\t1", {}},  {"1,000", {}},    {"50%", {}},
+      {"1/2", {}},  {"1e400", {}},  {"0x10", {}},  {"12 m", {}}, {"\xd9\xa1", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(typedNumber(c.text), c.value) << c.text;
+}
+
 TEST(ReadShortDecimal, TakesOnlyShortPlainNumbers) {
   const struct {
     const char* text;

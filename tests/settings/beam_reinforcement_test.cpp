@@ -86,7 +86,7 @@ TEST_F(BeamReinforcement, OpeningFillsTheGridTheNamesAndThePercentages) {
     EXPECT_TRUE(enabledOf(std::string("Form11.") + open)) << open;
 }
 
-TEST_F(BeamReinforcement, OkWritesTheBoxesAsTextsAndThePercentagesAsFractions) {
+TEST_F(BeamReinforcement, OkWritesTheBoxesAsTypedAndThePercentagesAsFractions) {
   install("14!V5 = 20\n14!X12 = 4\n14!V18 = 25\n14!W2 = 1");
   click("Form2.Command5");
   type("Form11.Text1", "16");
@@ -106,13 +106,13 @@ TEST_F(BeamReinforcement, OkWritesTheBoxesAsTextsAndThePercentagesAsFractions) {
   EXPECT_FALSE(ui::window("Form11").visible());
   expectCells({{kSettings, "W3", num(1)},
                {kSettings, "W2", num(0)},
-               {kSettings, "V5", text("16")},
-               {kSettings, "Z5", text("12")},
+               {kSettings, "V5", num(16)},
+               {kSettings, "Z5", num(12)},
                {kSettings, "X5", text("")},
                {kSettings, "X12", text("")},
-               {kSettings, "V18", text("25")},
-               {kSettings, "X18", text("61")},
-               {kSettings, "Y2", text("2")},
+               {kSettings, "V18", num(25)},
+               {kSettings, "X18", num(61)},
+               {kSettings, "Y2", num(2)},
                {kSettings, "Z2", text("")},
                {kSettings, "Y3", num(0.3)},
                {kSettings, "Z3", num(0.125)},

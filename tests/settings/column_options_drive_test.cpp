@@ -57,10 +57,9 @@ TEST(ColumnOptionsDrive, OpenedFromTheSettingsWindowChangedAndSaved) {
     CellValue value;
   };
   const Expected expected[] = {
-      {14, "D22", num(1)},      {14, "D23", text("0.45")}, {14, "D24", num(1)},
-      {13, "BC15", num(1)},     {13, "BE15", num(0)},      {13, "AU14", num(1)},
-      {13, "AW14", text("20")}, {13, "BC14", text("3")},   {13, "AY14", num(40)},
-      {13, "BA14", num(0)},     {13, "BA15", num(0)},      {13, "AZ17", num(0)},
+      {14, "D22", num(1)},   {14, "D23", num(0.45)}, {14, "D24", num(1)},   {13, "BC15", num(1)},
+      {13, "BE15", num(0)},  {13, "AU14", num(1)},   {13, "AW14", num(20)}, {13, "BC14", num(3)},
+      {13, "AY14", num(40)}, {13, "BA14", num(0)},   {13, "BA15", num(0)},  {13, "AZ17", num(0)},
   };
   for (const Expected& cell : expected)
     EXPECT_EQ(book->worksheet(cell.sheet).range(cell.a1).value(), cell.value)
@@ -81,7 +80,7 @@ TEST(ColumnOptionsDrive, TheBeamDialogsOpenFromTheSettingsWindowToo) {
   Worksheet& settings = book->worksheet(14);
   EXPECT_EQ(settings.range("D29").value(), num(0.15));
   EXPECT_EQ(settings.range("N32").value(), num(0.35));
-  EXPECT_EQ(settings.range("V5").value(), text("16"));
+  EXPECT_EQ(settings.range("V5").value(), num(16));
   EXPECT_EQ(settings.range("Y3").value(), num(0.3));
 }
 

@@ -100,11 +100,11 @@ TEST_F(ColumnOptions, OkUnderTheTableRuleWritesSpacingAndCountAsTyped) {
   click("Form12.Check1");
   click("Form12.Command1");
   expectCells({{kSettings, "D22", num(1)},
-               {kSettings, "D23", text("0.25")},
+               {kSettings, "D23", num(0.25)},
                {kSettings, "D24", num(0)},
                {kColumn, "AU14", num(1)},
-               {kColumn, "AW14", text("15")},
-               {kColumn, "BC14", text("3")},
+               {kColumn, "AW14", num(15)},
+               {kColumn, "BC14", num(3)},
                {kColumn, "AY14", num(40)},
                {kColumn, "BA14", num(1)},
                {kColumn, "BC15", num(1)},

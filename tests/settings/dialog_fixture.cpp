@@ -2,6 +2,7 @@
 
 #include "platform/ui/ui.h"
 #include "settings/dialogs.h"
+#include "tests/support/put_cell.h"
 #include "tests/ui/qt_environment.h"
 
 namespace dialogtest {
@@ -81,7 +82,7 @@ CellValue DialogTest::at(int position, std::string_view a1) {
 }
 
 void DialogTest::put(int position, std::string_view a1, const CellValue& value) {
-  sheet(position).range(a1).setValue(value);
+  putCell(sheet(position), a1, value);
 }
 
 void DialogTest::expectCells(const std::vector<Cell>& cells) {

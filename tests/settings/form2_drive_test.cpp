@@ -33,9 +33,9 @@ TEST(Form2DriveTest, TypedSettingsAreCheckedAndWrittenToTheSavedWorkbook) {
   EXPECT_EQ(settings.range("D18").value(), CellValue::number(4));
   EXPECT_EQ(settings.range("D19").value(), CellValue::number(1));
   EXPECT_EQ(settings.range("S22").value(), CellValue::number(1));
-  EXPECT_EQ(settings.range("H11").value(), CellValue::text("25"));
-  EXPECT_EQ(settings.range("S21").value(), CellValue::text("0.2"));
-  EXPECT_EQ(saved->worksheet(13).range("AU15").value(), CellValue::text("50"));
+  EXPECT_EQ(settings.range("H11").value(), CellValue::number(25));
+  EXPECT_EQ(settings.range("S21").value(), CellValue::number(0.2));
+  EXPECT_EQ(saved->worksheet(13).range("AU15").value(), CellValue::number(50));
   EXPECT_EQ(saved->worksheet(13).range("BE14").value(), CellValue::number(50));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/sheet/cell_store.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
+#include "tests/support/put_cell.h"
 #include "tests/ui/qt_environment.h"
 
 // The program's windows on an installed workbook, with the message boxes recorded.
@@ -43,7 +44,7 @@ class SettingsTest : public ::testing::Test {
     return sheet(position).range(address).value();
   }
   static void setCell(int position, std::string_view address, const platform::CellValue& value) {
-    sheet(position).range(address).setValue(value);
+    putCell(sheet(position), address, value);
   }
   // The cells written or emptied on a worksheet since the workbook was installed.
   static const std::set<std::pair<long, long>>& touched(int position) {

@@ -146,16 +146,16 @@ TEST_F(Form2SaveTest, TheDesignedTextsWriteNumbersTextsAndChoicesInTheirUnits) {
       {"N12", CellValue::number(18)},  {"N13", CellValue::number(8)},
       {"N14", CellValue::number(5)},   {"I18", CellValue::number(10)},
       {"D16", CellValue::number(10)},  {"N15", CellValue::number(0.25)},
-      {"H11", CellValue::text("50")},  {"S9", CellValue::number(0)},
+      {"H11", CellValue::number(50)},  {"S9", CellValue::number(0)},
       {"S12", CellValue::number(1)},   {"D19", CellValue::number(0)},
-      {"S22", CellValue::number(0)},   {"S21", CellValue::text("0.2")},
+      {"S22", CellValue::number(0)},   {"S21", CellValue::number(0.2)},
       {"N16", CellValue::number(52)},  {"N17", CellValue::number(1)},
       {"S20", CellValue::number(0)},   {"H13", CellValue::number(0)}};
   for (const auto& [address, expected] : settings)
     EXPECT_EQ(cell(14, address), expected) << address;
   const std::pair<const char*, CellValue> columns[] = {{"AT17", CellValue::number(0)},
                                                        {"AX17", CellValue::number(0)},
-                                                       {"AU15", CellValue::text("50")},
+                                                       {"AU15", CellValue::number(50)},
                                                        {"BE14", CellValue::number(50)}};
   for (const auto& [address, expected] : columns) EXPECT_EQ(cell(13, address), expected) << address;
   EXPECT_EQ(touched(14).size(), std::size(settings));

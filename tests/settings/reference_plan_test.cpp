@@ -40,14 +40,14 @@ TEST_F(ReferencePlan, AddFillsTheFirstFreeCellFromGO2) {
   add("");
   expectCells({{kPlan, "GO1", num(9)},
                {kPlan, "GO3", num(0)},
-               {kPlan, "GO5", text("4.5")},
+               {kPlan, "GO5", num(4.5)},
                {kPlan, "GO6", num(7)},
-               {kPlan, "GO7", text("4.5")},
+               {kPlan, "GO7", num(4.5)},
                {kPlan, "GO8", text("")}});
   EXPECT_EQ(textOf("Form15.Label1"), "");
   EXPECT_EQ(textOf("Form15.Text1"), "");
   add("6");
-  EXPECT_EQ(at(kPlan, "GO8"), text("6"));
+  EXPECT_EQ(at(kPlan, "GO8"), num(6));
 }
 
 TEST_F(ReferencePlan, AFullListTakesNothingAndSaysNothing) {
@@ -70,7 +70,7 @@ TEST_F(ReferencePlan, YesEmptiesTheWholeColumnForTheLevelsTyped) {
   EXPECT_EQ(at(kPlan, "GN2"), num(5));
   EXPECT_TRUE(ui::window("Form15").visible());
   add("3");
-  EXPECT_EQ(at(kPlan, "GO2"), text("3"));
+  EXPECT_EQ(at(kPlan, "GO2"), num(3));
 }
 
 TEST_F(ReferencePlan, NoListsTheWorkbookLevelsBehindTheWaitWindow) {

@@ -45,7 +45,7 @@ std::string column(std::size_t row) {
   return std::string(1, char('B' + row));
 }
 
-TEST_F(SettingsDialogsTest, StoreyDialogsLoadTheirRowsAndSaveThemAsTextsInRowOrder) {
+TEST_F(SettingsDialogsTest, StoreyDialogsLoadTheirRowsAndSaveThemAsTypedInRowOrder) {
   for (const StoreyCase& dialog : kStoreyDialogs) {
     SCOPED_TRACE(dialog.window);
     std::string cells = "14!B" + std::string(dialog.row) + " = 120\n";
@@ -64,7 +64,8 @@ TEST_F(SettingsDialogsTest, StoreyDialogsLoadTheirRowsAndSaveThemAsTextsInRowOrd
     click(prefix + "Command1");
     EXPECT_FALSE(shown(dialog.window));
     EXPECT_TRUE(shown("Form2"));
-    EXPECT_EQ(cell(14, "B" + std::string(dialog.row)), CellValue::text("120"));
+    // A number typed is stored as that number; with blanks around it, as the text typed.
+    EXPECT_EQ(cell(14, "B" + std::string(dialog.row)), CellValue::number(120));
     EXPECT_EQ(cell(14, "C" + std::string(dialog.row)), CellValue::text(" 12.5 "));
     for (std::size_t row = 2; row < 10; ++row)
       EXPECT_EQ(cell(14, column(row) + dialog.row), CellValue::text("r" + std::to_string(row + 1)));
@@ -100,7 +101,7 @@ TEST_F(SettingsDialogsTest, StarterBarsShowBeforeTheyAreFilledAndSlabsOnlyOnceFi
   EXPECT_EQ(text("Form3.Text2"), "100");
 }
 
-TEST_F(SettingsDialogsTest, BeamStirrupSpacingsOpenWithByYourSelfAndSaveTheTypedTexts) {
+TEST_F(SettingsDialogsTest, BeamStirrupSpacingsOpenWithByYourSelfAndSaveWhatIsTyped) {
   useWorkbook("14!S18 = 10\n");
   openForm2();
   click("Form2.Option2");
@@ -117,7 +118,7 @@ TEST_F(SettingsDialogsTest, BeamStirrupSpacingsOpenWithByYourSelfAndSaveTheTyped
   click("Form2.Command4");
   click("Form5.Command1");
   EXPECT_FALSE(shown("Form5"));
-  EXPECT_EQ(cell(14, "S18"), CellValue::text("12.5"));
+  EXPECT_EQ(cell(14, "S18"), CellValue::number(12.5));
   EXPECT_EQ(cell(14, "S19"), CellValue::text("abc"));
 }
 
@@ -149,7 +150,7 @@ TEST_F(SettingsDialogsTest, XDirectionDialogFollowsItsDrawnCell) {
 
     click("Form6.Command1");
     EXPECT_FALSE(shown("Form6"));
-    EXPECT_EQ(cell(14, "N40"), CellValue::text("1.5"));
+    EXPECT_EQ(cell(14, "N40"), CellValue::number(1.5));
     EXPECT_EQ(cell(14, "N41"), CellValue::text(""));
     EXPECT_EQ(cell(14, "N42"), CellValue::text("t"));
     EXPECT_EQ(cell(14, "N43"), CellValue::number(test.written));
@@ -171,7 +172,7 @@ TEST_F(SettingsDialogsTest, XDirectionCancelWritesNothingAndDisabledBoxesAreStil
   click("Form6.Option2");
   EXPECT_FALSE(control("Form6.Text2").enabled());
   click("Form6.Command1");
-  EXPECT_EQ(cell(14, "N41"), CellValue::text("9"));
+  EXPECT_EQ(cell(14, "N41"), CellValue::number(9));
   EXPECT_EQ(cell(14, "N43"), CellValue::number(0));
 }
 

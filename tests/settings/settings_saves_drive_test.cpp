@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/sheet/sheet.h"
 #include "tests/settings/form2_workbook.h"
 #include "tests/support/drive_runner.h"
@@ -95,36 +97,32 @@ TEST(SettingsSavesDrive, ADialogBoxThatHoldsNoNumberStopsTheSaveBeforeAnyCellIsW
   }
 }
 
+// Every settings, dialog and wall window opened and saved as it stands.
+const std::vector<std::string> kEveryWindowSaved = {
+    "menu:tools/column and beam", "click:Form2.Command1",
+    "click:Form3.Command1",  // starter-bar heights
+    "click:Form2.Command2",
+    "click:Form4.Command1",  // slab thicknesses
+    "click:Form2.Option2",
+    "click:Form5.Command1",  // beam stirrup spacings by hand
+    "click:Form2.Option1",        "click:Form2.Command8",
+    "click:Form6.Command1",  // X-direction beam plan
+    "click:Form2.Command5",
+    "click:Form11.Command1",  // beam bars
+    "click:Form2.Command6",
+    "click:Form12.Command1",  // column drawing options
+    "click:Form2.Command7",
+    "click:Form13.Command1",  // more settings, text heights
+    "click:Form2.Command3",       "click:Form1.Command8",   "click:frmWallDrawing.Command2",
+    "click:frmwall.Command3",     "click:frmwall.Command4", "click:frmWallDrawing.Command1",
+    "click:frmSecWall.Command1",
+};
+
 TEST(SettingsSavesDrive, EveryWindowSavesTheSampleBuildingAsShippedWithoutAMessage) {
   DriveFolder folder;
-  const DriveRun run =
-      folder.driveOn(kSampleBuilding, {
-                                          "--save-workbook",
-                                          "saved.xlsx",
-                                          "menu:tools/column and beam",
-                                          "click:Form2.Command1",
-                                          "click:Form3.Command1",  // starter-bar heights
-                                          "click:Form2.Command2",
-                                          "click:Form4.Command1",  // slab thicknesses
-                                          "click:Form2.Option2",
-                                          "click:Form5.Command1",  // beam stirrup spacings by hand
-                                          "click:Form2.Option1",
-                                          "click:Form2.Command8",
-                                          "click:Form6.Command1",  // X-direction beam plan
-                                          "click:Form2.Command5",
-                                          "click:Form11.Command1",  // beam bars
-                                          "click:Form2.Command6",
-                                          "click:Form12.Command1",  // column drawing options
-                                          "click:Form2.Command7",
-                                          "click:Form13.Command1",  // more settings, text heights
-                                          "click:Form2.Command3",
-                                          "click:Form1.Command8",
-                                          "click:frmWallDrawing.Command2",
-                                          "click:frmwall.Command3",
-                                          "click:frmwall.Command4",
-                                          "click:frmWallDrawing.Command1",
-                                          "click:frmSecWall.Command1",
-                                      });
+  std::vector<std::string> actions = {"--save-workbook", "saved.xlsx"};
+  actions.insert(actions.end(), kEveryWindowSaved.begin(), kEveryWindowSaved.end());
+  const DriveRun run = folder.driveOn(kSampleBuilding, actions);
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_THAT(messages(run), IsEmpty());
   EXPECT_THAT(linesWith(run.log, R"("event":"failure")"), IsEmpty());
@@ -142,6 +140,30 @@ TEST(SettingsSavesDrive, EveryWindowSavesTheSampleBuildingAsShippedWithoutAMessa
   EXPECT_EQ(settings.range("Y3").value(), CellValue::number(0.25));
   EXPECT_EQ(settings.range("D31").value(), CellValue::number(0.11));
   EXPECT_EQ(saved->worksheet(13).range("BE14").value(), CellValue::number(50));
+}
+
+// openpyxl_check.py, the independent reader, run on `arguments`: whether it agrees.
+bool openpyxlAgrees(const std::string& arguments) {
+  const std::string command =
+      "/usr/bin/python3 " ZENDAVO_SOURCE_DIR "/tests/sheet/openpyxl_check.py " + arguments;
+  return std::system(command.c_str()) == 0;
+}
+
+// The engineer's own formulas sum and compare the cells that the windows save: a session
+// that saves every window, ended as the engineer ends it, leaves each number they use a
+// number, and a cell formatted as Text the text typed.
+TEST(SettingsSavesDrive, EveryWindowKeepsTheNumbersThatTheEngineersFormulasUse) {
+  DriveFolder folder;
+  const auto workbook = folder.path() / "tower.xlsm";
+  const auto used = folder.path() / "used.json";
+  ASSERT_TRUE(openpyxlAgrees("formulas " ZENDAVO_BINARY_DIR "/examples/zendavo.xlsm " +
+                             workbook.string() + " " + used.string()));
+  std::vector<std::string> actions = kEveryWindowSaved;
+  actions.push_back("menu:File/exit");
+  const DriveRun run = folder.driveOn(workbook, actions);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_THAT(messages(run), IsEmpty());
+  EXPECT_TRUE(openpyxlAgrees("used " + workbook.string() + " " + used.string()));
 }
 
 }  // namespace

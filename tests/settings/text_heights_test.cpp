@@ -67,7 +67,7 @@ TEST_F(TextHeights, TheOptionsAndRoundingBoxesFollowTheirCells) {
   }
 }
 
-TEST_F(TextHeights, OkStoresHeightsInMetresAndParametersAsText) {
+TEST_F(TextHeights, OkStoresHeightsInMetresAndParametersAsTyped) {
   install("14!N19 = 1\n14!N20 = 1\n14!S27 = 1");
   click("Form2.Command7");
   type("Form13.Text1", "0.7");
@@ -78,7 +78,7 @@ TEST_F(TextHeights, OkStoresHeightsInMetresAndParametersAsText) {
   click("Form13.Option1");
   click("Form13.Command1");
   EXPECT_FALSE(ui::window("Form13").visible());
-  expectCells({{kSettings, "S25", text("0.7")},
+  expectCells({{kSettings, "S25", num(0.7)},
                {kSettings, "S24", text("")},
                {kSettings, "S27", text("")},
                {kSettings, "D29", num(0.15)},

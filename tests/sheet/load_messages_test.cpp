@@ -73,6 +73,65 @@ TEST(LoadMessages, EachFaultOfASheetNamesItsRowAndItsCell) {
   for (const auto& c : cases) EXPECT_EQ(refusalOf(c.rows, c.shared), c.refusal) << c.rows;
 }
 
+TEST(LoadMessages, MalformedMarkupInThePartsThatASaveEditsIsRefusedNamingThePart) {
+  const struct {
+    const char* part;
+    std::string (*malform)(std::string& xml);  // gives the fault, at its offset
+  } cases[] = {
+      {"[Content_Types].xml",
+       [](std::string& xml) {
+         const std::string fault = "a second root element at offset " + std::to_string(xml.size());
+         xml += "<Types/>";
+         return fault;
+       }},
+      {"xl/workbook.xml",
+       [](std::string& xml) {
+         const std::size_t at = xml.find(" sheetId=");
+         xml.insert(at, " name=\"S\"");
+         return "an attribute name given twice at offset " + std::to_string(at + 1);
+       }},
+      {"xl/_rels/workbook.xml.rels",
+       [](std::string& xml) {
+         const std::string fault =
+             "text outside the root element at offset " + std::to_string(xml.size());
+         xml += "rId9";
+         return fault;
+       }},
+  };
+  const auto file = freshFolder("load-messages-parts") / "book.xlsx";
+  for (const auto& c : cases) {
+    Parts parts = handmadePackage({{"worksheet", worksheetXml("")}});
+    std::string fault;
+    for (auto& [name, xml] : parts) {
+      if (name == c.part) fault = c.malform(xml);
+    }
+    writeZip(file, parts);
+    try {
+      Workbook::load(file);
+      ADD_FAILURE() << c.part << " was read";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.what(), "The workbook file " + file.string() + " has malformed XML in " +
+                                    c.part + ": " + fault);
+    }
+  }
+}
+
+TEST(LoadMessages, AWorkbookRefusedForItsMarkupIsLeftAsItWas) {
+  const auto folder = freshFolder("load-messages-left");
+  for (const std::string rows : {"<row r=\"1\"><c r=\"B1\" r=\"A1\"><v>5</v></c></row>",
+                                 "<row r=\"1\"/></sheetData><sheetData><row r=\"2\"/>"}) {
+    const auto file = folder / "book.xlsm";
+    writeZip(file, handmadePackage({{"worksheet", worksheetXml(rows)}}));
+    const std::string before = readText(file);
+    Application::reset();
+    EXPECT_THROW(Application::start().open(file.string()), Failure) << rows;
+    Application::saveChangedWorkbooks();
+    EXPECT_EQ(readText(file), before);
+    EXPECT_FALSE(std::filesystem::exists(folder / "book.xlsm.bak"));
+  }
+  Application::reset();
+}
+
 TEST(LoadMessages, AnEmptyFileIsNoWorkbook) {
   const auto file = freshFolder("empty-file") / "book.xlsm";
   writeText(file, "");

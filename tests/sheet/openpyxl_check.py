@@ -2,6 +2,13 @@
 
 openpyxl_check.py check FILE EXPECTED.json   compares the cells listed in EXPECTED
 openpyxl_check.py make FILE                  writes a workbook with a chart sheet and a macro part
+openpyxl_check.py formulas FILE OUT USED.json
+                                             writes FILE as OUT with the engineer's formulas over
+                                             the cells that the program's windows save, H11 of
+                                             worksheet 14 formatted as Text, and lists in USED
+                                             the cells among them that hold numbers
+openpyxl_check.py used FILE USED.json        checks that those cells still hold numbers, the
+                                             formulas are as they were and H11 holds a text
 """
 import json
 import sys
@@ -84,7 +91,63 @@ def add_macros(path):
         target.writestr("xl/vbaProject.bin", MACROS)
 
 
+# The cells that the windows save, by worksheet position: settings, column options,
+# walls and wall sections.
+SAVED_CELLS = {
+    14: ["B26:K27", "D13:D18", "N12:N17", "S18:S31", "N40:N42", "V5:Z18", "W2:Z3",
+         "D22:D24", "D29:D35", "N29:N33"],
+    13: ["AT17:BE17", "AU14:BE15"],
+    22: ["CI8:CM19", "GF7:GO14"],
+}
+TEXT_CELL = (14, "H11")
+
+
+def formulas(path, out, used_path):
+    book = openpyxl.load_workbook(path, keep_vba=True)
+    sheets = book.worksheets
+    used = {"numbers": [], "formulas": []}
+    for position, ranges in SAVED_CELLS.items():
+        sheet = sheets[position - 1]
+        for row, area in enumerate(ranges, start=1):
+            first = area.split(":")[0]
+            for cell in (c for line in sheet[area] for c in line):
+                if cell.data_type == "n" and cell.value is not None and \
+                        (position, cell.coordinate) != TEXT_CELL:
+                    used["numbers"].append([position, cell.coordinate])
+            for column, formula in (("ZA", f"=SUM({area})"),
+                                    ("ZB", f'=IF({first}>105,"tall","short")')):
+                sheet[f"{column}{row}"] = formula
+                used["formulas"].append([position, f"{column}{row}", formula])
+    position, cell = TEXT_CELL
+    sheets[position - 1][cell].number_format = "@"
+    book.save(out)
+    with open(used_path, "w", encoding="utf-8") as f:
+        json.dump(used, f)
+    return 0
+
+
+def used(path, used_path):
+    with open(used_path, encoding="utf-8") as f:
+        cells = json.load(f)
+    sheets = openpyxl.load_workbook(path, keep_vba=True).worksheets
+    faults = []
+    for position, cell in cells["numbers"]:
+        got = sheets[position - 1][cell]
+        if got.data_type != "n":
+            faults.append(f"{position}!{cell}: {got.value!r} ({got.data_type}), not a number")
+    for position, cell, formula in cells["formulas"]:
+        got = sheets[position - 1][cell]
+        if got.value != formula:
+            faults.append(f"{position}!{cell}: {got.value!r}, not the formula {formula}")
+    position, cell = TEXT_CELL
+    got = sheets[position - 1][cell]
+    if got.data_type != "s" or got.number_format != "@":
+        faults.append(f"{position}!{cell}: {got.value!r} ({got.data_type}, {got.number_format})")
+    for fault in faults:
+        print(fault)
+    return 1 if faults or not cells["numbers"] else 0
+
+
 if __name__ == "__main__":
-    if sys.argv[1] == "check":
-        sys.exit(check(sys.argv[2], sys.argv[3]))
-    sys.exit(make(sys.argv[2]))
+    commands = {"check": check, "make": make, "formulas": formulas, "used": used}
+    sys.exit(commands[sys.argv[1]](*sys.argv[2:]))

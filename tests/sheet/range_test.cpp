@@ -19,11 +19,11 @@ class RangeTest : public ::testing::Test {
 };
 
 TEST_F(RangeTest, ValueReadsTheTopLeftCellAndWritesEveryCell) {
-  sheet.range("b2:c3").setValue(text("50"));
-  EXPECT_EQ(sheet.range("B2:C3").value(), text("50"));
-  EXPECT_EQ(sheet.cell(3, 3), text("50"));
+  sheet.range("b2:c3").setValue(text("v9"));
+  EXPECT_EQ(sheet.range("B2:C3").value(), text("v9"));
+  EXPECT_EQ(sheet.cell(3, 3), text("v9"));
   EXPECT_TRUE(sheet.cell(4, 3).isEmpty());
-  EXPECT_EQ(sheet.cells(3, 2).value(), text("50"));
+  EXPECT_EQ(sheet.cells(3, 2).value(), text("v9"));
   sheet.cells(2, 2).setValue(text(""));
   EXPECT_EQ(sheet.range("B2").value(), text(""));
   sheet.cells(2, 2).setValue(CellValue());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/ui.h"
+#include "tests/support/put_cell.h"
 #include "tests/walls/wall_fixture.h"
 #include "walls/wall_editor.h"
 
@@ -45,7 +46,7 @@ std::string twoWalls() {
   return cells;
 }
 
-TEST_F(WallApplyTest, ApplyWritesTheTypedTextsIntoTheRowsOfTheWall) {
+TEST_F(WallApplyTest, ApplyWritesWhatIsTypedIntoTheRowsOfTheWall) {
   useWorkbook(twoWalls());
   loadCurrentWall();
   type(BoxColumn::CI, 1, "150");
@@ -59,10 +60,11 @@ TEST_F(WallApplyTest, ApplyWritesTheTypedTextsIntoTheRowsOfTheWall) {
   click("frmwall.Command3");
 
   EXPECT_EQ(trace, (Trace{"show Form14", "hide Form14"}));
-  EXPECT_EQ(wallCell("ci9"), t("150"));
+  // A number typed is stored as that number; with blanks around it, as the text typed.
+  EXPECT_EQ(wallCell("ci9"), CellValue::number(150));
   EXPECT_EQ(wallCell("cj9"), t(" 12 "));
   EXPECT_EQ(wallCell("cl9"), t("old"));
-  EXPECT_EQ(wallCell("cm9"), t("0"));
+  EXPECT_EQ(wallCell("cm9"), CellValue::number(0));
   EXPECT_EQ(wallCell("ci11"), t("x"));
   EXPECT_EQ(wallCell("ci12"), t("old"));
   // The boxes that were loaded empty stay empty and write nothing.
@@ -94,7 +96,7 @@ TEST_F(WallApplyTest, ApplyToAllCopiesTheTopBoxDownItsColumnAndApplyWritesTheFir
   click("frmwall.Command3");
   // Grid rows 1 to 10 are rows 9 and 11 to 19; row 12 was loaded without a storey.
   for (int row : {9, 11, 13, 14, 15, 16, 17, 18, 19})
-    EXPECT_EQ(wallCell("cj" + std::to_string(row)), t("18")) << row;
+    EXPECT_EQ(wallCell("cj" + std::to_string(row)), CellValue::number(18)) << row;
   for (int row : {12, 20, 21}) EXPECT_EQ(wallCell("cj" + std::to_string(row)), t("old")) << row;
   // No option selected writes 0.
   EXPECT_EQ(wallCell("ar9"), CellValue::number(0));
@@ -102,7 +104,7 @@ TEST_F(WallApplyTest, ApplyToAllCopiesTheTopBoxDownItsColumnAndApplyWritesTheFir
 
 TEST_F(WallApplyTest, AnEmptyTopBoxEmptiesItsColumnAndApplyThenLeavesTheCells) {
   useWorkbook(twoWalls());
-  wallSheet().range("ci9").setValue(t(""));
+  putCell(wallSheet(), "ci9", t(""));
   loadCurrentWall();
   type(BoxColumn::CI, 2, "7");
   click("frmwall.Check1");
@@ -118,11 +120,11 @@ TEST_F(WallApplyTest, ApplyWritesIntoTheWallThatCurrentWallNamesWhenItRuns) {
   type(BoxColumn::CI, 1, "150");
   type(BoxColumn::CI, 2, "160");
   click("frmwall.Option1");
-  wallSheet().range("aq7").setValue(CellValue::number(1));
+  putCell(wallSheet(), "aq7", CellValue::number(1));
   click("frmwall.Command3");
   click("frmwall.Command3");  // again: the same values
-  EXPECT_EQ(wallCell("ci8"), t("150"));
-  EXPECT_EQ(wallCell("ci10"), t("160"));
+  EXPECT_EQ(wallCell("ci8"), CellValue::number(150));
+  EXPECT_EQ(wallCell("ci10"), CellValue::number(160));
   EXPECT_EQ(wallCell("ar8"), CellValue::number(1));
   EXPECT_EQ(wallCell("ci9"), t("old"));
 }
@@ -136,7 +138,7 @@ TEST_F(WallApplyTest, ApplyWithoutRowsOfTheWallWritesNothing) {
     useWorkbook(twoWalls());
     loadCurrentWall();
     type(BoxColumn::CI, 1, "150");
-    wallSheet().range(cell).setValue(value);
+    putCell(wallSheet(), cell, value);
     trace.clear();
     click("frmwall.Command3");
     EXPECT_EQ(trace, (Trace{"show Form14", "hide Form14"}));
@@ -149,7 +151,7 @@ TEST_F(WallApplyTest, ARowCountThatIsNoNumberStopsApplyBeforeItWrites) {
   useWorkbook(twoWalls());
   loadCurrentWall();
   type(BoxColumn::CI, 1, "150");
-  wallSheet().range("bb4").setValue(t("all"));
+  putCell(wallSheet(), "bb4", t("all"));
   trace.clear();
   click("frmwall.Command3");
   EXPECT_EQ(trace.back(),

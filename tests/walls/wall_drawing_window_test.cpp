@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/ui.h"
+#include "tests/support/put_cell.h"
 #include "tests/walls/wall_fixture.h"
 
 // The shear-wall window: opening it, "Wall Details", "reset" and "Close".
@@ -49,7 +50,7 @@ TEST_F(WallDrawingWindowTest, WallDetailsNumbersTheWallsOnceAndShowsWallOne) {
   // Numbered walls are used as they stand, whichever wall the editor shows.
   click("frmwall.Command1");
   ASSERT_EQ(wallCell("aq7"), CellValue::number(2));
-  wallSheet().range("aq9").setValue(CellValue::number(1));
+  putCell(wallSheet(), "aq9", CellValue::number(1));
   click("frmWallDrawing.Command2");
   EXPECT_EQ(wallCell("aq7"), CellValue::number(1));
   EXPECT_EQ(wallCell("aq9"), CellValue::number(1));
@@ -61,8 +62,8 @@ TEST_F(WallDrawingWindowTest, ResetMakesTheNextWallDetailsNumberTheWallsAfresh) 
   click("frmWallDrawing.Command2");
   click("frmwall.Command1");
   // A row added to the table since the numbering belongs to no wall until reset.
-  wallSheet().range("bb4").setValue(CellValue::number(4));
-  wallSheet().range("bc11").setValue(CellValue::text("P3"));
+  putCell(wallSheet(), "bb4", CellValue::number(4));
+  putCell(wallSheet(), "bc11", CellValue::text("P3"));
   runCad(false);
   trace.clear();
   click("frmWallDrawing.Command6");

@@ -7,6 +7,7 @@
 
 #include "platform/runtime/failure.h"
 #include "platform/ui/ui.h"
+#include "tests/support/put_cell.h"
 #include "tests/walls/wall_fixture.h"
 #include "walls/wall_editor.h"
 
@@ -88,7 +89,7 @@ TEST_F(WallGridTest, OnlyTheFirstTenRowsAreShownButEveryRowChoosesThePlacement) 
 
   // A wall of four rows after a wall of ten: rows 5 to 10 are emptied; its codes are not
   // placement codes, so the option stays.
-  wallSheet().range("aq7").setValue(platform::CellValue::number(2));
+  putCell(wallSheet(), "aq7", platform::CellValue::number(2));
   load();
   EXPECT_EQ(gridColumn("bb"), padded({"T1", "T2", "T3", "T4"}));
   EXPECT_EQ(gridColumn("co"), padded({"0", "0", "0", "0"}));

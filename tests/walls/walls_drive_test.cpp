@@ -48,8 +48,9 @@ TEST(WallsDriveTest, WallDetailsNumbersTheWallsAndApplyWritesTheSecondWall) {
               CellValue::number(double((row - 8) % 3 + 1)))
         << row;
     const bool secondWall = (row - 8) % 3 == 1;
+    // The sample holds its bars as texts; the number typed is stored as a number.
     EXPECT_EQ(walls.range("CI" + std::to_string(row)).value(),
-              CellValue::text(secondWall ? "18" : (row >= 14 ? "15" : "20")))
+              secondWall ? CellValue::number(18) : CellValue::text(row >= 14 ? "15" : "20"))
         << row;
   }
   EXPECT_EQ(walls.range("AQ7").value(), CellValue::number(2));

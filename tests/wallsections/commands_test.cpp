@@ -96,8 +96,8 @@ TEST_F(CommandsTest, OkWritesThePageAndHidesTheDesigner) {
   type(4, 1, "under no name");
   click("Command1");
   EXPECT_THAT(trace, ElementsAre("show Form14", "hide Form14", "hide frmSecWall"));
-  EXPECT_EQ(cell("gf7"), CellValue::text("20"));
-  EXPECT_EQ(cell("gg7"), CellValue::text(valueText(7, 2)));
+  EXPECT_EQ(cell("gf7"), CellValue::number(20));
+  EXPECT_EQ(cell("gg7"), CellValue::number(702));
   EXPECT_EQ(cell("go9"), CellValue::text(" 12 "));
   EXPECT_EQ(cell("gf10"), CellValue());
   EXPECT_EQ(cell("ge7"), CellValue::text("W1"));
@@ -126,7 +126,7 @@ TEST_F(CommandsTest, NextWritesThePageAndLoadsTheFollowingOneEvenPastTheTable) {
   click("Command3");
   EXPECT_EQ(trace, kWaitNotice);
   EXPECT_EQ(cell("gj16"), CellValue::text("typed"));
-  EXPECT_EQ(cell("gf15"), CellValue::text(valueText(15, 1)));
+  EXPECT_EQ(cell("gf15"), CellValue::number(1501));
   EXPECT_EQ(cell("gd7"), CellValue::number(3));
   for (int column = 1; column <= 4; ++column) expectSection(column, 22 + column);
   for (int column = 5; column <= 8; ++column) expectNoSection(column);

@@ -41,11 +41,11 @@ TEST(DesignerDriveTest, TypedValuesReachTheSavedWorkbookThroughNextAndOk) {
   auto book = folder.savedWorkbook("out.xlsx");
   platform::sheet::Worksheet& walls = book->worksheet(22);
   EXPECT_EQ(walls.range("GD7").value(), CellValue::number(2));
-  EXPECT_EQ(walls.range("GF7").value(), CellValue::text("6"));
-  EXPECT_EQ(walls.range("GG7").value(), CellValue::text("2"));
+  EXPECT_EQ(walls.range("GF7").value(), CellValue::number(6));
+  EXPECT_EQ(walls.range("GG7").value(), CellValue::number(2));
   EXPECT_EQ(walls.range("GJ11").value(), CellValue::text(" 10 "));
-  EXPECT_EQ(walls.range("GF15").value(), CellValue::text("4"));
-  EXPECT_EQ(walls.range("GF16").value(), CellValue::text("25"));
+  EXPECT_EQ(walls.range("GF15").value(), CellValue::number(4));
+  EXPECT_EQ(walls.range("GF16").value(), CellValue::number(25));
   EXPECT_EQ(walls.range("GF22").value(), CellValue());
   EXPECT_EQ(walls.range("GE16").value(), CellValue::text("WS10"));
 }

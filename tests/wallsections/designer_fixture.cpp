@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/messages.h"
+#include "tests/support/put_cell.h"
 #include "wallsections/designer.h"
 
 namespace ui = platform::ui;
@@ -41,7 +42,7 @@ platform::CellValue DesignerTest::cell(std::string_view address) {
 }
 
 void DesignerTest::setCell(std::string_view address, const platform::CellValue& value) {
-  sheet::Application::running()->worksheet(22).range(address).setValue(value);
+  putCell(sheet::Application::running()->worksheet(22), address, value);
 }
 
 void DesignerTest::openDesigner() {

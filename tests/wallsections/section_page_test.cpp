@@ -122,7 +122,7 @@ TEST_F(SaveTest, WritesEachNamedColumnAsTextsIntoThePageThatSectionPageNames) {
   }
 }
 
-TEST_F(SaveTest, PassesTypedTextsUnchangedAndSkipsColumnsWithoutAName) {
+TEST_F(SaveTest, PassesWhatIsTypedAndSkipsColumnsWithoutAName) {
   setCell("gd7", CellValue::number(1));
   type(1, 1, "50");
   type(1, 2, "");
@@ -133,15 +133,16 @@ TEST_F(SaveTest, PassesTypedTextsUnchangedAndSkipsColumnsWithoutAName) {
   designer::header(3).setText(" ");
   saveSectionPage(wallSheet());
 
-  EXPECT_EQ(cell("gf7"), CellValue::text("50"));
+  // A number typed is stored as that number; with blanks around it, as the text typed.
+  EXPECT_EQ(cell("gf7"), CellValue::number(50));
   EXPECT_EQ(cell("gg7"), CellValue::text(""));
   EXPECT_EQ(cell("gh7"), CellValue::text(" 16 "));
   EXPECT_EQ(cell("gi7"), CellValue::text("abc"));
-  // Values that were only shown are written back as their texts.
-  EXPECT_EQ(cell("gj7"), CellValue::text(valueText(7, 5)));
+  // Numbers that were only shown are written back as the same numbers.
+  EXPECT_EQ(cell("gj7"), CellValue::number(705));
   for (int row = 1; row <= 10; ++row)
     EXPECT_EQ(cell(at(kValueColumns[row - 1], 8)), CellValue::number(double(800 + row)));
-  EXPECT_EQ(cell("gf9"), CellValue::text(valueText(9, 1)));
+  EXPECT_EQ(cell("gf9"), CellValue::number(901));
 }
 
 TEST_F(SaveTest, WritesNothingWhileSectionPageIsBlank) {

@@ -9,6 +9,7 @@
 #include "platform/runtime/cell_value.h"
 #include "platform/sheet/sheet.h"
 #include "tests/runtime/cell_values.h"
+#include "tests/support/put_cell.h"
 
 namespace passtest {
 
@@ -38,7 +39,7 @@ class PassTest : public ::testing::Test {
 
   CellValue at(Worksheet& sheet, std::string_view a1) { return sheet.range(a1).value(); }
   void put(Worksheet& sheet, std::string_view a1, const CellValue& value) {
-    sheet.range(a1).setValue(value);
+    putCell(sheet, a1, value);
   }
 
   struct FailingSheet {
