@@ -43,6 +43,7 @@ choose_in_file_menu() {
 main=$(window '^Zendavo   [|]   Zendavo$') || fail "the main window did not appear"
 choose_in_file_menu Down Return # the first item: column
 window '^complete$' >/dev/null || fail "the column command did not complete"
+sleep 1 # the notice comes at the command's very end, and what is done before that end is lost
 choose_in_file_menu Up Return # the last shown item: exit
 status=0
 wait "$program" || status=$?
