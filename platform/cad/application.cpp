@@ -129,7 +129,7 @@ void Application::showWindow() {
   visible_ = true;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   if (!window_) {
-    window_ = new Window("CAD " + release_.name, [this] { visible_ = false; });
+    window_ = new Window("CAD " + release_.name, [this](bool shown) { visible_ = shown; });
     window_->setDrawing(documents_.empty() ? nullptr : documents_.back().get());
   }
   window_->show();

@@ -56,15 +56,21 @@ void DrawingView::setDrawing(const Document* drawing) {
 }
 
 const View& DrawingView::view() {
-  if (drawing_ && drawing_->entities().size() != entitiesSeen_) {
+  if (drawing_ && (entitiesAdded() || resized_)) {
     entitiesSeen_ = drawing_->entities().size();
+    resized_ = false;
     view_ = View::fitting(extentsOf(*drawing_), size());
   }
   return view_;
 }
 
+bool DrawingView::entitiesAdded() const {
+  return drawing_ && drawing_->entities().size() != entitiesSeen_;
+}
+
 void DrawingView::zoomTo(const Extents& extents) {
   if (drawing_) entitiesSeen_ = drawing_->entities().size();
+  resized_ = false;
   view_ = View::fitting(extents, size());
   update();
 }
@@ -113,14 +119,14 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void DrawingView::resizeEvent(QResizeEvent*) {
-  entitiesSeen_ = 0;
+  resized_ = true;
   update();
 }
 
 // ---------------------------------------------------------------- the window
 
-Window::Window(std::string title, std::function<void()> hidden)
-    : title_(std::move(title)), hidden_(std::move(hidden)) {
+Window::Window(std::string title, std::function<void(bool)> shown)
+    : title_(std::move(title)), shown_(std::move(shown)) {
   setAttribute(Qt::WA_QuitOnClose, false);
   auto* centre = new QWidget(this);
   auto* layout = new QVBoxLayout(centre);
@@ -167,9 +173,23 @@ void Window::setDrawing(Document* drawing) {
   drawing_ = drawing;
   linesShown_ = 0;
   commandLine_->clear();
-  if (drawing_) drawing_->setObserver([this] { drawingChanged(); });
+  if (drawing_) {
+    drawing_->setObserver([this] {
+      showAgainWhenDrawnInto();
+      drawingChanged();
+    });
+  }
   view_->setDrawing(drawing_);
   drawingChanged();
+}
+
+// At the moment the view would zoom to the drawing, so that a window the user closed does not
+// leave the drawing unseen.
+void Window::showAgainWhenDrawnInto() {
+  if (!closedByTheUser_ || !view_->entitiesAdded()) return;
+  show();
+  raise();
+  if (shown_) shown_(true);
 }
 
 void Window::drawingChanged() {
@@ -249,7 +269,13 @@ void Window::exportPdf(const std::filesystem::path& file) {
 
 void Window::closeEvent(QCloseEvent* event) {
   event->accept();
-  if (hidden_) hidden_();
+  closedByTheUser_ = true;
+  if (shown_) shown_(false);
+}
+
+void Window::showEvent(QShowEvent* event) {
+  closedByTheUser_ = false;
+  QMainWindow::showEvent(event);
 }
 
 }  // namespace platform::cad

@@ -3,6 +3,7 @@
 // The CAD application's window: the active drawing's model space, zoomed to its extents
 // whenever entities have been added, with the wheel zooming at the pointer and the middle
 // button panning; the command line below it; File > Save, Save As, Export as PNG and PDF.
+// Closed by the user, it is hidden, and shows itself again when entities are added.
 
 #include <QMainWindow>
 #include <filesystem>
@@ -27,8 +28,11 @@ class DrawingView : public QWidget {
   explicit DrawingView(QWidget* parent);
   void setDrawing(const Document* drawing);
   // What the view shows; zoomed to the extents first when entities have been added since
-  // it last looked (only then, so that adding entities one by one stays cheap).
+  // it last looked (only then, so that adding entities one by one stays cheap) or the view
+  // was resized.
   const View& view();
+  // Whether entities have been added since the view last looked.
+  bool entitiesAdded() const;
   // Shows the part of the drawing within `extents`, as a window zoom does.
   void zoomTo(const Extents& extents);
   QImage image();
@@ -44,14 +48,16 @@ class DrawingView : public QWidget {
  private:
   const Document* drawing_ = nullptr;
   size_t entitiesSeen_ = 0;
+  bool resized_ = false;
   View view_;
   std::optional<QPointF> panFrom_;
 };
 
 class Window : public QMainWindow {
  public:
-  // `hidden` is called when the user closes the window.
-  Window(std::string title, std::function<void()> hidden);
+  // `shown` is told when the user closes the window (false) and when it shows itself again
+  // (true).
+  Window(std::string title, std::function<void(bool)> shown);
   ~Window() override;
 
   // Shows `drawing` (the application's active one) and follows its changes.
@@ -66,9 +72,11 @@ class Window : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void drawingChanged();
+  void showAgainWhenDrawnInto();
   void save();
   void saveAs();
   void exportAs(const QString& title, const QString& filter, const QString& extension,
@@ -77,7 +85,8 @@ class Window : public QMainWindow {
   void attempt(const std::function<void()>& action);
 
   std::string title_;
-  std::function<void()> hidden_;
+  std::function<void(bool)> shown_;
+  bool closedByTheUser_ = false;
   Document* drawing_ = nullptr;
   DrawingView* view_;
   QPlainTextEdit* commandLine_;

@@ -130,6 +130,7 @@ void runHandler(const Handler& handler) {
   auto& r = registry();
   if (r.ended || !handler) return;
   const bool command = r.depth == 0;
+  if (command) detail::commandStarts();
   ++r.depth;
   try {
     handler();
@@ -138,12 +139,14 @@ void runHandler(const Handler& handler) {
     --r.depth;
     if (!command) throw;
     const Failure failure = currentFailure();
+    detail::discardWaitingInput();
     notify({.type = WindowEvent::Type::Failure, .text = failure.what()});
     if (r.failureHandler) r.failureHandler(failure);
     releaseRetired();
     return;
   }
   --r.depth;
+  if (command) detail::discardWaitingInput();
   releaseRetired();
 }
 

@@ -179,6 +179,9 @@ void checkHandlers();
 
 // Runs a handler. The outermost one is a command: whatever it throws ends it and goes to
 // the failure handler as a Failure, and windows shown while it runs are painted at once.
+// The windows take no input while it runs: clicks and keys that reached them meanwhile are
+// discarded when it ends, and so is the second click of a double-click whose first click
+// ran a command.
 void runHandler(const Handler& handler);
 bool commandRunning();
 void setFailureHandler(std::function<void(const Failure&)> handler);

@@ -51,6 +51,7 @@ Window::~Window() {
 
 void Window::build() {
   views::loadDesignedFonts();
+  detail::watchInput();
   auto* view = new views::WindowView(*this);
   widget_ = view;
   widget_->setWindowFlags(windowFlags(design_));

@@ -8,42 +8,17 @@ set -euo pipefail
 source_dir=$1
 build=$2
 
-work=$(mktemp -d)
-program=
-trap '[ -n "$program" ] && kill "$program" 2>/dev/null; rm -rf "$work"' EXIT
-mkdir "$work/desk" "$work/root"
+source "$source_dir/tests/app/desktop.sh"
+mkdir "$work/desk"
 cp "$build/examples/zendavo.xlsm" "$work/desk/tower.xlsm"
 cp "$build/examples/zendavo.xlsm" "$work/before.xlsm"
-
-export QT_QPA_PLATFORM=xcb
-export ZENDAVO_DRIVE_ROOT=$work/root
-"$source_dir/scripts/start" "$build" "$work/desk/tower.xlsm" &
-program=$!
-
-fail() {
-  echo "own_workbook_run: $*" >&2
-  exit 1
-}
-
-# The first shown window whose title matches, within a minute.
-window() {
-  timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -1
-}
-
-# Opens the main window's File menu with the mouse and chooses an item with the keyboard.
-choose_in_file_menu() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  xdotool windowraise "$main"
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool mousemove $((X + 12)) $((Y + 10)) click 1
-  sleep 1
-  xdotool key "$@"
-}
+start_program "$work/desk/tower.xlsm"
 
 main=$(window '^Zendavo   [|]   Zendavo$') || fail "the main window did not appear"
-choose_in_file_menu Down Return # the first item: column
+choose_in_file_menu "$main" Down Return # the first item: column
 window '^complete$' >/dev/null || fail "the column command did not complete"
-choose_in_file_menu Up Return # the last shown item: exit
+sleep 1 # the notice comes at the command's very end, and what is done before that end is lost
+choose_in_file_menu "$main" Up Return # the last shown item: exit
 status=0
 wait "$program" || status=$?
 program=

@@ -62,6 +62,31 @@ TEST_F(WindowTest, VisibleShowsTheWindowClosingHidesItAndTheNextVisibleShowsItAg
   EXPECT_FALSE(window().isVisible());
 }
 
+// Closing the window does not leave the user without the drawing: what is drawn next shows
+// it again, zoomed to the drawing. Only the application's Visible keeps it hidden.
+TEST_F(WindowTest, AWindowTheUserClosedComesBackZoomedWhenEntitiesAreAdded) {
+  polyline({0, 0, 1, 1});
+  window().view().view();
+  window().close();
+  document().utility().prompt("nothing drawn yet");
+  polyline({0, 0, 2, 2});
+  EXPECT_TRUE(window().isVisible());
+  EXPECT_TRUE(cad().visible());
+  EXPECT_DOUBLE_EQ(window().view().view().centreX, 1);
+
+  window().close();
+  document().utility().prompt("nothing drawn yet");
+  EXPECT_FALSE(window().isVisible());
+  polyline({0, 0, 100, 50});
+  EXPECT_TRUE(window().isVisible());
+  EXPECT_DOUBLE_EQ(window().view().view().centreX, 50);
+
+  cad().setVisible(false);
+  polyline({0, 0, 10, 10});
+  EXPECT_FALSE(window().isVisible());
+  EXPECT_FALSE(cad().visible());
+}
+
 TEST_F(WindowTest, AddedEntitiesZoomTheViewToTheirExtentsAndPromptsReachTheCommandLine) {
   document().utility().prompt(" Zendavo! ");
   polyline({0, 0, 100, 50});

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -258,6 +259,76 @@ TEST_F(UiTest, EnterAndEscPressTheDefaultAndCancelButtons) {
     QApplication::sendEvent(&ui::window("Sample").widget(), &press);
   }
   EXPECT_EQ(runs, (std::vector<std::string>{"Sample.Command1.Click", "Sample.Command2.Click"}));
+}
+
+// Mouse events posted to a control's widget as the window system delivers them, near its left
+// end, where a check box has its box: they wait in the queue until the program takes its
+// events.
+void postMouse(QWidget* widget, std::span<const QEvent::Type> types) {
+  const QPointF point(6, widget->height() / 2.0);
+  for (QEvent::Type type : types) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QCoreApplication::postEvent(
+        widget, new QMouseEvent(type, point, widget->mapToGlobal(point), Qt::LeftButton, held, {}));
+  }
+}
+
+constexpr QEvent::Type kClick[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
+// The second click of a double-click, as widgets get it.
+constexpr QEvent::Type kSecondClick[] = {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease};
+
+// The user clicks and types while a command runs: what reached the program's windows waits
+// in the queue and is thrown away when the command ends, what reached another application's
+// window is taken, and a click after the end runs the command again.
+TEST_F(UiTest, InputToTheWindowsWhileACommandRunsIsDiscarded) {
+  QLineEdit otherApplication;
+  otherApplication.show();
+  ui::window("Sample").show();
+  QWidget* button = ui::control("Sample.Command1").widget();
+  const auto keyWaits = [](QObject* receiver, Qt::Key key, const QString& text) {
+    QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key, {}, text));
+  };
+  int commands = 0;
+  ui::on("Sample.Command1", ui::Event::Click, [&] {
+    if (++commands > 1) return;
+    postMouse(button, kClick);
+    keyWaits(&ui::window("Sample").widget(), Qt::Key_Return, "\r");
+    keyWaits(&otherApplication, Qt::Key_X, "x");
+  });
+
+  ui::control("Sample.Command1").click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(commands, 1);
+  EXPECT_EQ(otherApplication.text(), "x");
+
+  postMouse(button, kClick);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(commands, 2);
+}
+
+// A double-click is one gesture: when its first click ran a command, its second click does not
+// run it again, even once the command has ended; where the first click ran none, the second
+// is a click as usual.
+TEST_F(UiTest, TheSecondClickOfADoubleClickWhoseFirstRanACommandIsDiscarded) {
+  record("Sample.Command1", ui::Event::Click);
+  ui::window("Sample").show();
+  const auto clicks = [](QWidget* widget, std::span<const QEvent::Type> click) {
+    postMouse(widget, click);
+    QCoreApplication::processEvents();
+  };
+  QWidget* button = ui::control("Sample.Command1").widget();
+  clicks(button, kClick);
+  clicks(button, kSecondClick);
+  EXPECT_EQ(runs, std::vector<std::string>{"Sample.Command1.Click"});
+  clicks(button, kClick);
+  EXPECT_EQ(runs.size(), 2u);
+
+  QWidget* check = ui::control("Sample.Check1").widget();
+  clicks(check, kClick);
+  EXPECT_EQ(ui::control("Sample.Check1").value(), 1);
+  clicks(check, kSecondClick);
+  EXPECT_EQ(ui::control("Sample.Check1").value(), 0);
 }
 
 TEST_F(UiTest, AHandlerMayUnloadItsOwnWindow) {
