@@ -200,10 +200,15 @@ std::string Document::name() const {
 }
 
 void Document::writeTo(const std::filesystem::path& file) {
-  writeDxf(file);
+  const std::vector<const Entity*> leftOut = writeDxf(file);
   path_ = file;
   changed_ = false;
   say("Drawing written to " + file.string());
+  if (leftOut.empty()) return;
+  std::string names;
+  for (const Entity* entity : leftOut) names += (names.empty() ? "" : ", ") + entity->name();
+  throw Failure("The drawing written to " + file.string() + " leaves out " + names +
+                ": a number that is not finite cannot be written");
 }
 
 void Document::save() {
@@ -219,7 +224,7 @@ void Document::saveToNewFile() {
 }
 
 Entity& Document::adopt(std::unique_ptr<Entity> entity) {
-  requireFinite(*entity);
+  Entity::requireFiniteResult(*entity);
   entities_.push_back(std::move(entity));
   markChanged();
   return *entities_.back();
