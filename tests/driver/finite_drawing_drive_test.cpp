@@ -178,4 +178,35 @@ INSTANTIATE_TEST_SUITE_P(Cells, OverflowingCellDrive,
                          ::testing::Values("14!D29", "14!D35", "2!K8", "2!K10", "6!U1", "6!V2"),
                          CellName());
 
+struct Overflow {
+  std::string cell, value;
+};
+
+void PrintTo(const Overflow& o, std::ostream* out) {
+  *out << o.cell << " = " << o.value;
+}
+
+class SkippedOverflowDrive : public ::testing::TestWithParam<Overflow> {
+ protected:
+  DriveFolder folder;
+};
+
+// Once a drawing skips failing statements, a calculation that overflows on a cell's value is
+// one of them: what it would have drawn is left out, nothing is reported, the command ends
+// as it ends.
+TEST_P(SkippedOverflowDrive, NoMessageAndTheCommandGoesOn) {
+  const DriveRun run =
+      folder.driveOn(buildingWith(GetParam().cell, GetParam().value), {"menu:File/column"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(linesWith(run.log, R"("event":"message")"), std::vector<std::string>{});
+  EXPECT_EQ(linesWith(run.log, R"("event":"failure")"), std::vector<std::string>{});
+  EXPECT_EQ(linesWith(run.log, R"({"event":"show","window":"Form10"})").size(), 1u);
+}
+
+// The size of the detailed column's section and the tie size of its confinement zones.
+INSTANTIATE_TEST_SUITE_P(Cells, SkippedOverflowDrive,
+                         ::testing::Values(Overflow{"6!AC2", "1e308"}, Overflow{"6!AC2", "-1e308"},
+                                           Overflow{"6!AD2", "1e308"}, Overflow{"6!AD2", "-1e308"},
+                                           Overflow{"13!AS8", "-1e308"}));
+
 }  // namespace
