@@ -17,7 +17,6 @@
 
 #include "platform/cad/cad.h"
 #include "platform/cad/geometry.h"
-#include "platform/runtime/file_saving.h"
 #include "platform/runtime/numbers.h"
 
 namespace platform::cad {
@@ -969,19 +968,6 @@ std::vector<const Entity*> Document::writeDxf(std::ostream& out) const {
   DxfWriter writer(*this, out);
   writer.write();
   return writer.leftOut();
-}
-
-std::vector<const Entity*> Document::writeDxf(const std::filesystem::path& file) const {
-  SaveRules rules;
-  rules.temporaryMark = ".partial";
-  std::vector<const Entity*> leftOut;
-  try {
-    saveFile(
-        file, [&](std::ostream& out) { leftOut = writeDxf(out); }, rules);
-  } catch (const Failure& failure) {
-    throw Failure("The drawing could not be written to " + file.string() + ": " + failure.what());
-  }
-  return leftOut;
 }
 
 }  // namespace platform::cad

@@ -213,6 +213,24 @@ TEST_F(DrawingFilesTest, SaveKeepsToTheDrawingsFileAndProgramEndNeverWritesOverI
   EXPECT_EQ(drawing.path(), folder_ / "Drawing2.dxf");
 }
 
+// A dangling symbolic link holds its name: File > Save of a new drawing and the program's end
+// both pass it by and leave it as it is.
+TEST_F(DrawingFilesTest, ANameThatADanglingLinkHoldsIsNotFree) {
+  std::filesystem::create_symlink("elsewhere/plan.dxf", "Drawing1.dxf");
+  Document& saved = Application::start(kBound).activeDocument();
+  draw(saved);
+  saved.save();
+  Document& ended = Application::start(kBound).activeDocument();
+  draw(ended);
+  Application::saveChangedDrawings();
+
+  EXPECT_EQ(saved.path(), folder_ / "Drawing2.dxf");
+  EXPECT_EQ(ended.path(), folder_ / "Drawing3.dxf");
+  EXPECT_TRUE(std::filesystem::is_symlink("Drawing1.dxf"));
+  EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+  EXPECT_FALSE(std::filesystem::exists("Drawing4.dxf"));
+}
+
 TEST_F(DrawingFilesTest, DrawingThatCannotBeWrittenFails) {
   draw(Application::start(kBound).activeDocument());
   std::filesystem::remove_all(folder_);  // the current folder is gone
