@@ -40,7 +40,7 @@ Added<platform::cad::Polyline> dimensionLine(const Storey& s, std::string_view n
 }
 
 void drawZoneText(const Storey& s, std::string_view name, const Deferred<double>& y) {
-  s.text(toText(s.zones.confinementZoneLength), s.keep(name, 0.16, y),
+  s.text([&] { return toText(s.zones.confinementZoneLength); }, s.keep(name, 0.16, y),
          heightOf(s.heights.specialZone))
       .scale(s.mirrorBase, s.factor)
       .style(detailNoteStyle)
@@ -102,7 +102,7 @@ void drawZoneDimensions(const Storey& s) {
       .layer(detailLevelLayer);
   drawZoneText(s, "lowerZoneText", [&] { return s.bottomY() + zone() / 2 - 0.1; });
   drawZoneText(s, "upperZoneText", [&] { return s.clearTopY() - zone() / 2 - 0.08; });
-  s.text(toText(s.section.sideB) + "X" + toText(s.section.sideH),
+  s.text([&] { return toText(s.section.sideB) + "X" + toText(s.section.sideH); },
          s.keep(
              "sizeText", [&] { return 1.4 + 0.07 + 3 * toNumber(s.heights.barCallout) + 0.5; },
              [&] { return s.midY() - 0.25 - toNumber(s.heights.columnSize); }),

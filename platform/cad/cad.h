@@ -138,6 +138,8 @@ class Entity {
 
   virtual EntityKind kind() const = 0;
   int number() const { return number_; }
+  // The entity as the journal names it: "Text#12".
+  std::string name() const;
   const std::string& layer() const { return layer_; }
   Document& document() const { return *document_; }
 
@@ -148,9 +150,12 @@ class Entity {
   Entity& mirror(const Point& a, const Point& b);
   // A factor of 0 or one that is not finite fails.
   void scaleEntity(const Point& base, double factor);
-  // Whether every number the entity holds is finite; a call whose result would not be
-  // fails and leaves the entity as it was.
-  virtual bool finite() const = 0;
+  // Whether every number the entity holds is finite, and every number that the drawing
+  // derives from it: its box, the reach of a text, the edges of a wide segment, the circle
+  // of an arc, the drawn block of a dimension. A call that would make or change an entity so
+  // that it is not fails and leaves the entity as it was; only a dimension style, whose sizes
+  // are the drawing's own, can leave a dimension that is not finite.
+  bool finite() const { return finite_; }
 
  protected:
   Entity(Document& document, int number);
@@ -167,11 +172,21 @@ class Entity {
   Entity& addCopy(std::unique_ptr<Entity> copy) const;
   // Applies `t` when the result is finite; otherwise fails, the entity unchanged.
   void transformFinite(const Transform& t);
+  // finite(), worked out afresh from the entity's numbers.
+  virtual bool numbersFinite() const = 0;
+  // Fails unless `result`, an entity made or changed, is finite: a number too large for the
+  // drawing is refused as an argument that is not a number would be.
+  static void requireFiniteResult(const Entity& result);
+  // After a change that may leave the entity not finite without failing.
+  void recheckFinite() { finite_ = numbersFinite(); }
 
  private:
+  friend class Document;
+
   Document* document_;
   int number_;
   std::string layer_;
+  bool finite_ = true;
 };
 
 struct Vertex {
@@ -198,11 +213,15 @@ class Polyline : public Entity {
 
  private:
   const char* objectName() const override { return "Polyline"; }
-  bool finite() const override;
+  bool numbersFinite() const override;
   void transform(const Transform& t) override;
   std::unique_ptr<Entity> clone() const override;
   Polyline(const Polyline&) = default;
   void checkIndex(int index) const;
+  // Applies `change` to the vertex `index` (in range) when the result is finite; otherwise
+  // fails, the polyline unchanged.
+  template <class Change>
+  void changeVertex(int index, Change&& change);
 
   std::vector<Vertex> vertices_;
   bool closed_ = false;
@@ -233,7 +252,7 @@ class Text : public Entity {
 
  private:
   const char* objectName() const override { return "Text"; }
-  bool finite() const override;
+  bool numbersFinite() const override;
   void transform(const Transform& t) override;
   std::unique_ptr<Entity> clone() const override;
   Text(const Text&) = default;
@@ -257,7 +276,7 @@ class Circle : public Entity {
 
  private:
   const char* objectName() const override { return "Circle"; }
-  bool finite() const override;
+  bool numbersFinite() const override;
   void transform(const Transform& t) override;
   std::unique_ptr<Entity> clone() const override;
   Circle(const Circle&) = default;
@@ -283,7 +302,7 @@ class Dimension : public Entity {
 
  private:
   const char* objectName() const override { return "Dimension"; }
-  bool finite() const override;
+  bool numbersFinite() const override;
   void transform(const Transform& t) override;
   std::unique_ptr<Entity> clone() const override;
   Dimension(const Dimension&) = default;
@@ -304,7 +323,7 @@ class Box : public Entity {
 
  private:
   const char* objectName() const override { return "Box"; }
-  bool finite() const override;
+  bool numbersFinite() const override;
   void transform(const Transform& t) override;
   std::unique_ptr<Entity> clone() const override;
   Box(const Box&) = default;
@@ -369,7 +388,8 @@ class Document {
   // Whether the drawing changed since it was made or last written.
   bool changed() const { return changed_; }
   // File > Save: to the drawing's file; a drawing never written goes to the first free
-  // DrawingN.dxf of the current folder, so that no other drawing is overwritten.
+  // DrawingN.dxf of the current folder, so that no other drawing is overwritten. Each save
+  // fails after writing when it had to leave entities out (writeDxf), naming them.
   void save();
   // File > Save As: to `file`, which becomes the drawing's file.
   void saveAs(const std::filesystem::path& file);
@@ -377,8 +397,10 @@ class Document {
   // the current folder, whatever its file, and the command line names it.
   void saveToNewFile();
 
-  void writeDxf(std::ostream& out) const;
-  void writeDxf(const std::filesystem::path& file) const;
+  // Writes the drawing as DXF. An entity that is not finite (Entity::finite) has no form that
+  // a reader takes: it alone is left out and the rest written. Gives the entities left out.
+  std::vector<const Entity*> writeDxf(std::ostream& out) const;
+  std::vector<const Entity*> writeDxf(const std::filesystem::path& file) const;
 
   // Called after each change of the drawing, its command line or its file (the window
   // follows the drawing this way); empty for none.
@@ -402,6 +424,9 @@ class Document {
   void markChanged();
   void notify() const;
   void writeTo(const std::filesystem::path& file);
+  void writeToNewFile();
+  // The drawing is now `file`'s, unchanged since; fails when entities were left out.
+  void wrote(const std::filesystem::path& file, const std::vector<const Entity*>& leftOut);
   void say(std::string text);
 
   ModelSpace modelSpace_{*this};

@@ -13,6 +13,11 @@ inline bool isFinite(const Point& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// Whether every point within `reach` of `p` in the plane has finite coordinates.
+inline bool isFiniteAround(const Point& p, double reach) {
+  return std::isfinite(std::abs(p.x) + reach) && std::isfinite(std::abs(p.y) + reach);
+}
+
 inline void requireFinite(double value, const char* what) {
   if (!std::isfinite(value)) throw Failure(std::string("The ") + what + " is not a number");
 }
@@ -21,12 +26,6 @@ inline void requireFinite(const Point& p, const char* what) {
   if (!isFinite(p)) {
     throw Failure(std::string("The ") + what + " is not a point");
   }
-}
-
-// An entity made or transformed: a number too large for the drawing is refused as an
-// argument that is not a number would be.
-inline void requireFinite(const Entity& entity) {
-  if (!entity.finite()) throw Failure("The result would hold a number too large to be drawn");
 }
 
 inline void requirePositive(double value, const char* what) {

@@ -2,6 +2,7 @@
 
 #include "platform/cad/cad.h"
 #include "platform/cad/checks.h"
+#include "platform/runtime/file_saving.h"
 #include "platform/runtime/names.h"
 
 namespace platform::cad {
@@ -184,12 +185,19 @@ std::filesystem::path fullName(const std::filesystem::path& file) {
   return error ? file : full;
 }
 
-// The first DrawingN.dxf of the current folder that does not exist.
-std::filesystem::path firstFreeDrawingFile() {
-  for (int n = 1;; ++n) {
-    std::filesystem::path file = "Drawing" + std::to_string(n) + ".dxf";
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) return fullName(file);
+std::filesystem::path drawingFile(int n) {
+  return fullName("Drawing" + std::to_string(n) + ".dxf");
+}
+
+// Saves a drawing by `save`, given how drawings are saved; a failure says where it was to go.
+template <class Save>
+SavedFile saveDrawing(const std::string& where, Save&& save) {
+  SaveRules rules;
+  rules.temporaryMark = ".partial";
+  try {
+    return save(rules);
+  } catch (const Failure& failure) {
+    throw Failure("The drawing could not be written to " + where + ": " + failure.what());
   }
 }
 
@@ -199,15 +207,48 @@ std::string Document::name() const {
   return path_.empty() ? untitledName_ : path_.string();
 }
 
+std::vector<const Entity*> Document::writeDxf(const std::filesystem::path& file) const {
+  std::vector<const Entity*> leftOut;
+  saveDrawing(file.string(), [&](const SaveRules& rules) {
+    return saveFile(
+        file, [&](std::ostream& out) { leftOut = writeDxf(out); }, rules);
+  });
+  return leftOut;
+}
+
 void Document::writeTo(const std::filesystem::path& file) {
-  writeDxf(file);
+  wrote(file, writeDxf(file));
+}
+
+// The first DrawingN.dxf of the current folder that no other file or save holds.
+void Document::writeToNewFile() {
+  std::vector<const Entity*> leftOut;
+  const SavedFile saved =
+      saveDrawing("a new DrawingN.dxf in " + drawingFile(1).parent_path().string(),
+                  [&](const SaveRules& rules) {
+                    return saveNewFile(
+                        drawingFile, [&](std::ostream& out) { leftOut = writeDxf(out); }, rules);
+                  });
+  wrote(saved.file, leftOut);
+}
+
+void Document::wrote(const std::filesystem::path& file, const std::vector<const Entity*>& leftOut) {
   path_ = file;
   changed_ = false;
   say("Drawing written to " + file.string());
+  if (leftOut.empty()) return;
+  std::string names;
+  for (const Entity* entity : leftOut) names += (names.empty() ? "" : ", ") + entity->name();
+  throw Failure("The drawing written to " + file.string() + " leaves out " + names +
+                ": a number that is not finite cannot be written");
 }
 
 void Document::save() {
-  writeTo(path_.empty() ? firstFreeDrawingFile() : path_);
+  if (path_.empty()) {
+    writeToNewFile();
+  } else {
+    writeTo(path_);
+  }
 }
 
 void Document::saveAs(const std::filesystem::path& file) {
@@ -215,11 +256,11 @@ void Document::saveAs(const std::filesystem::path& file) {
 }
 
 void Document::saveToNewFile() {
-  writeTo(firstFreeDrawingFile());
+  writeToNewFile();
 }
 
 Entity& Document::adopt(std::unique_ptr<Entity> entity) {
-  requireFinite(*entity);
+  Entity::requireFiniteResult(*entity);
   entities_.push_back(std::move(entity));
   markChanged();
   return *entities_.back();

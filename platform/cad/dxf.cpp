@@ -17,7 +17,6 @@
 
 #include "platform/cad/cad.h"
 #include "platform/cad/geometry.h"
-#include "platform/runtime/file_saving.h"
 #include "platform/runtime/numbers.h"
 
 namespace platform::cad {
@@ -322,8 +321,9 @@ BlockHandles blockHandles(Handles& h, std::string_view name, bool withLayout) {
   return b;
 }
 
-// The handles, and the box round what is drawn, found in one walk of the drawing.
-Handles assignHandles(const Document& d, Extents& extents) {
+// The handles, the entities left out and the box round what is written, found in one walk
+// of the drawing. An entity that is not finite is left out: no reader takes such a number.
+Handles assignHandles(const Document& d, Extents& extents, std::vector<const Entity*>& leftOut) {
   Handles h;
   h.root = h.take();
   h.groups = h.take();
@@ -344,6 +344,10 @@ Handles assignHandles(const Document& d, Extents& extents) {
   h.firstEntity = h.next;
   EntityHandles entities(h.firstEntity);
   for (const auto& e : d.entities()) {
+    if (!e->finite()) {
+      leftOut.push_back(e.get());
+      continue;
+    }
     entities.take(*e);
     extents.add(*e);
     if (e->kind() == EntityKind::Dimension) {
@@ -397,7 +401,9 @@ struct DimensionPlacement {
 class DxfWriter {
  public:
   DxfWriter(const Document& document, std::ostream& out)
-      : d_(document), g_(out), h_(assignHandles(document, extents_)) {}
+      : d_(document), g_(out), h_(assignHandles(document, extents_, leftOut_)) {}
+
+  const std::vector<const Entity*>& leftOut() const { return leftOut_; }
 
   void write() {
     header();
@@ -538,14 +544,13 @@ class DxfWriter {
     g_.point2(10, 0, 0);
     g_.point2(11, 1, 1);
     const double aspect = 1.5;
-    double cx = 0, cy = 0, height = 1;
+    Point middle;
+    double height = 1;
     if (!extents_.empty()) {
-      cx = (extents_.minX + extents_.maxX) / 2;
-      cy = (extents_.minY + extents_.maxY) / 2;
-      height = 1.1 * std::max({extents_.maxY - extents_.minY,
-                               (extents_.maxX - extents_.minX) / aspect, 1e-3});
+      middle = extents_.middle();
+      height = atMostLargest(1.1 * std::max({extents_.height(), extents_.width() / aspect, 1e-3}));
     }
-    g_.point2(12, cx, cy);
+    g_.point2(12, middle.x, middle.y);
     g_.point2(13, 0, 0);
     g_.point2(14, 0.5, 0.5);
     g_.point2(15, 0.5, 0.5);
@@ -741,6 +746,7 @@ class DxfWriter {
     size_t dimensions = 0;
     for (const auto& entity : d_.entities()) {
       const Entity& e = *entity;
+      if (!e.finite()) continue;
       const Handle handle = handles.take(e);
       switch (e.kind()) {
         case EntityKind::Polyline:
@@ -950,26 +956,18 @@ class DxfWriter {
 
   const Document& d_;
   Groups g_;
-  Extents extents_;  // found while the handles are given out
+  Extents extents_;                     // found while the handles are given out
+  std::vector<const Entity*> leftOut_;  // likewise
   Handles h_;
   std::vector<DimensionPlacement> placements_;
 };
 
 }  // namespace
 
-void Document::writeDxf(std::ostream& out) const {
-  DxfWriter(*this, out).write();
-}
-
-void Document::writeDxf(const std::filesystem::path& file) const {
-  SaveRules rules;
-  rules.temporaryMark = ".partial";
-  try {
-    saveFile(
-        file, [this](std::ostream& out) { writeDxf(out); }, rules);
-  } catch (const Failure& failure) {
-    throw Failure("The drawing could not be written to " + file.string() + ": " + failure.what());
-  }
+std::vector<const Entity*> Document::writeDxf(std::ostream& out) const {
+  DxfWriter writer(*this, out);
+  writer.write();
+  return writer.leftOut();
 }
 
 }  // namespace platform::cad

@@ -23,6 +23,21 @@ Text::Baseline otherSide(Text::Baseline b) {
   return b == Text::Baseline::Bottom ? Text::Baseline::Top : Text::Baseline::Bottom;
 }
 
+// Whether the segment from `v` to `next` is finite, with what is drawn of it: the band of its
+// widths and the circle of its arc.
+bool segmentFinite(const Vertex& v, const Vertex& next) {
+  if (!(std::isfinite(v.bulge) && std::isfinite(v.startWidth) && std::isfinite(v.endWidth)))
+    return false;
+  const double halfWidth = std::max(v.startWidth, v.endWidth) / 2;
+  const Point from{v.x, v.y}, to{next.x, next.y};
+  if (!isFiniteAround(from, halfWidth) || !isFiniteAround(to, halfWidth)) return false;
+  return v.bulge == 0 || from == to || arcFinite(from, to, v.bulge);
+}
+
+[[noreturn]] void refuseTooLarge() {
+  throw Failure("The result would hold a number too large to be drawn");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- entity
@@ -30,15 +45,23 @@ Text::Baseline otherSide(Text::Baseline b) {
 Entity::Entity(Document& document, int number)
     : document_(&document), number_(number), layer_(document.currentLayer()) {}
 
+std::string Entity::name() const {
+  return objectName() + ("#" + std::to_string(number_));
+}
+
 Entity& Entity::addCopy(std::unique_ptr<Entity> copy) const {
   copy->number_ = document_->nextNumber();
   return document_->adopt(std::move(copy));
 }
 
+void Entity::requireFiniteResult(const Entity& result) {
+  if (!result.numbersFinite()) refuseTooLarge();
+}
+
 void Entity::transformFinite(const Transform& t) {
   std::unique_ptr<Entity> result = clone();
   result->transform(t);
-  requireFinite(*result);
+  requireFiniteResult(*result);
   transform(t);
 }
 
@@ -121,7 +144,7 @@ void Polyline::setBulge(int index, double bulge) {
       [&] {
         checkIndex(index);
         requireFinite(bulge, "bulge");
-        vertices_[static_cast<size_t>(index)].bulge = bulge;
+        changeVertex(index, [&](Vertex& v) { v.bulge = bulge; });
         return 0;
       });
 }
@@ -136,9 +159,10 @@ void Polyline::setWidth(int segment, double startWidth, double endWidth) {
         checkIndex(segment);
         requireWidth(startWidth);
         requireWidth(endWidth);
-        Vertex& v = vertices_[static_cast<size_t>(segment)];
-        v.startWidth = startWidth;
-        v.endWidth = endWidth;
+        changeVertex(segment, [&](Vertex& v) {
+          v.startWidth = startWidth;
+          v.endWidth = endWidth;
+        });
         return 0;
       });
 }
@@ -167,11 +191,24 @@ void Polyline::setClosed(bool closed) {
       });
 }
 
-bool Polyline::finite() const {
-  return std::isfinite(elevation_) && std::ranges::all_of(vertices_, [](const Vertex& v) {
-           return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.bulge) &&
-                  std::isfinite(v.startWidth) && std::isfinite(v.endWidth);
-         });
+// A vertex's bulge and widths shape the segment that starts at it alone.
+template <class Change>
+void Polyline::changeVertex(int index, Change&& change) {
+  const auto i = static_cast<size_t>(index);
+  Vertex changed = vertices_[i];
+  change(changed);
+  if (!segmentFinite(changed, vertices_[(i + 1) % vertices_.size()])) refuseTooLarge();
+  vertices_[i] = changed;
+}
+
+// Every segment is checked as if the polyline were closed, so that closing it draws nothing
+// that is not finite.
+bool Polyline::numbersFinite() const {
+  if (!std::isfinite(elevation_)) return false;
+  for (size_t i = 0; i < vertices_.size(); ++i) {
+    if (!segmentFinite(vertices_[i], vertices_[(i + 1) % vertices_.size()])) return false;
+  }
+  return true;
 }
 
 void Polyline::transform(const Transform& t) {
@@ -212,8 +249,9 @@ void Text::setStyleName(std::string_view name) {
       });
 }
 
-bool Text::finite() const {
-  return isFinite(insertion_) && std::isfinite(height_) && std::isfinite(rotation_);
+bool Text::numbersFinite() const {
+  return isFinite(insertion_) && std::isfinite(height_) && std::isfinite(rotation_) &&
+         isFiniteAround(insertion_, textReach(text_, height_, document()));
 }
 
 void Text::transform(const Transform& t) {
@@ -247,8 +285,8 @@ std::unique_ptr<Entity> Text::clone() const {
 Circle::Circle(Document& document, int number, const Point& centre, double radius)
     : Entity(document, number), centre_(centre), radius_(radius) {}
 
-bool Circle::finite() const {
-  return isFinite(centre_) && std::isfinite(radius_);
+bool Circle::numbersFinite() const {
+  return isFinite(centre_) && std::isfinite(radius_) && isFiniteAround(centre_, radius_);
 }
 
 void Circle::transform(const Transform& t) {
@@ -283,13 +321,14 @@ void Dimension::setStyleName(std::string_view name) {
           throw Failure("The drawing has no dimension style " + quote(name));
         }
         style_ = style->name;
+        recheckFinite();
         return 0;
       });
 }
 
-bool Dimension::finite() const {
+bool Dimension::numbersFinite() const {
   return isFinite(first_) && isFinite(second_) && isFinite(textPosition_) &&
-         std::isfinite(measurement());
+         std::isfinite(measurement()) && drawnFinite(*this);
 }
 
 void Dimension::transform(const Transform& t) {
@@ -326,8 +365,8 @@ Point Box::centre() const {
   return sum;
 }
 
-bool Box::finite() const {
-  return std::ranges::all_of(corners_, isFinite);
+bool Box::numbersFinite() const {
+  return std::ranges::all_of(corners_, [](const Point& p) { return isFinite(p); });
 }
 
 void Box::transform(const Transform& t) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 
+#include "platform/cad/checks.h"
 #include "platform/runtime/numbers.h"
 
 namespace platform::cad {
@@ -213,6 +215,16 @@ Arc arcOf(const Point& from, const Point& to, double bulge) {
   return arc;
 }
 
+// The centre lies `offset` from the chord's middle, as arcOf finds it; the radius is worked
+// out from the chord rather than measured, which needs no angle.
+bool arcFinite(const Point& from, const Point& to, double bulge) {
+  const Vec chord = to - from;
+  const double half = length(chord) / 2;
+  const double offset = half * (1 - bulge * bulge) / (2 * bulge);
+  const double radius = half * (1 + bulge * bulge) / (2 * std::abs(bulge));
+  return std::isfinite(1 / half) && isFiniteAround(from + 0.5 * chord, std::abs(offset) + radius);
+}
+
 std::vector<Vertex> offsetVertices(const std::vector<Vertex>& vertices, bool closed,
                                    double distance) {
   std::vector<Piece> pieces = offsetPieces(vertices, closed, distance);
@@ -292,6 +304,33 @@ const DimensionStyle& dimensionStyleNamed(const Document& drawing, std::string_v
 
 const DimensionStyle& dimensionStyleOf(const Dimension& dimension) {
   return dimensionStyleNamed(dimension.document(), dimension.styleName());
+}
+
+bool drawnFinite(const Dimension& dimension) {
+  const DimensionStyle& style = dimensionStyleOf(dimension);
+  const DimensionDrawing drawing = dimensionDrawing(dimension, style);
+  const auto lineFinite = [](const Line& line) { return isFinite(line.from) && isFinite(line.to); };
+  const auto arrowFinite = [](const Arrowhead& arrow) {
+    return isFinite(arrow.tip) && isFinite(arrow.left) && isFinite(arrow.right);
+  };
+  return lineFinite(drawing.extension1) && lineFinite(drawing.extension2) &&
+         lineFinite(drawing.dimensionLine) && arrowFinite(drawing.arrow1) &&
+         arrowFinite(drawing.arrow2) && std::isfinite(drawing.textAngle) &&
+         isFiniteAround(drawing.textMiddle,
+                        textReach(drawing.measurement, style.textHeight, dimension.document()));
+}
+
+double textReach(std::string_view text, double height, const Document& drawing) {
+  const auto characters = std::ranges::count_if(
+      text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  double widest = 0;
+  for (const TextStyle& style : drawing.textStyles())
+    widest = std::max(widest, std::abs(style.widthFactor));
+  return height * (1 + 2 * widest * static_cast<double>(characters));
+}
+
+double atMostLargest(double size) {
+  return std::min(size, std::numeric_limits<double>::max());
 }
 
 void Extents::add(double x, double y, double margin) {

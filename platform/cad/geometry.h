@@ -5,7 +5,9 @@
 // shows and the extents of a drawing. The DXF writer and the window both draw
 // from here.
 
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cad/cad.h"
@@ -38,6 +40,8 @@ struct Arc {
   double sweep = 0;  // signed, counter-clockwise positive
 };
 Arc arcOf(const Point& from, const Point& to, double bulge);
+// Whether that circle, and every point of it, is finite; `from` and `to` differ.
+bool arcFinite(const Point& from, const Point& to, double bulge);
 
 // The vertices of the polyline offset by `distance`, positive to the right of
 // travel; fails when the shape cannot be offset by that distance.
@@ -67,15 +71,31 @@ DimensionDrawing dimensionDrawing(const Dimension& dimension, const DimensionSty
 const DimensionStyle& dimensionStyleNamed(const Document& drawing, std::string_view name);
 // The dimension's style in its drawing, as above.
 const DimensionStyle& dimensionStyleOf(const Dimension& dimension);
+// Whether every number that `dimension` shows in its style (dimensionStyleOf) is finite, the
+// reach of its figure included.
+bool drawnFinite(const Dimension& dimension);
+
+// How far a single-line text `height` tall in `drawing` can reach from the point it stands
+// on, in any direction: its height across the baseline, and along it each character at most
+// two heights wide in the widest of the drawing's text styles.
+double textReach(std::string_view text, double height, const Document& drawing);
+
+// `size`, or the largest finite number when it is larger.
+double atMostLargest(double size);
 
 // The box round everything drawn, with text heights as margins.
 struct Extents {
-  double minX = 1e300, minY = 1e300;
-  double maxX = -1e300, maxY = -1e300;
+  double minX = std::numeric_limits<double>::max(), minY = std::numeric_limits<double>::max();
+  double maxX = std::numeric_limits<double>::lowest(), maxY = std::numeric_limits<double>::lowest();
 
   void add(double x, double y, double margin = 0);
   void add(const Entity& entity);
   bool empty() const { return minX > maxX; }
+  // The middle and the sizes of a box that is not empty. Each entity's box is finite, but
+  // two far apart may span more than the largest number: that span counts as the largest.
+  Point middle() const { return {minX / 2 + maxX / 2, minY / 2 + maxY / 2, 0}; }
+  double width() const { return atMostLargest(maxX - minX); }
+  double height() const { return atMostLargest(maxY - minY); }
 };
 Extents extentsOf(const Document& document);
 

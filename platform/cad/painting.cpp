@@ -304,11 +304,11 @@ QTransform View::transform(const QSizeF& size) const {
 
 View View::fitting(const Extents& extents, const QSizeF& size) {
   if (extents.empty()) return {};
-  const double width = std::max(extents.maxX - extents.minX, 1e-6);
-  const double height = std::max(extents.maxY - extents.minY, 1e-6);
+  const double width = std::max(extents.width(), 1e-6);
+  const double height = std::max(extents.height(), 1e-6);
   const double margin = 0.95;
-  return {(extents.minX + extents.maxX) / 2, (extents.minY + extents.maxY) / 2,
-          margin * std::min(size.width() / width, size.height() / height)};
+  const Point middle = extents.middle();
+  return {middle.x, middle.y, margin * std::min(size.width() / width, size.height() / height)};
 }
 
 void paintDrawing(QPainter& painter, const Document& drawing, const View& view,
@@ -318,6 +318,7 @@ void paintDrawing(QPainter& painter, const Document& drawing, const View& view,
   const QTransform transform = view.transform(size);
   painter.setTransform(transform);
   for (const auto& entity : drawing.entities()) {
+    if (!entity->finite()) continue;  // as the DXF writer leaves it out
     const Layer* layer = drawing.findLayer(entity->layer());
     const QColor colour = colourOf(layer ? layer->colour : 7);
     QPen pen(colour, 1);

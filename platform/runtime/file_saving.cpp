@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <streambuf>
@@ -45,6 +46,46 @@ fs::path followLinks(fs::path file) {
 
 fs::path folderOf(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// Whether a folder entry holds the name, whatever it is: a dangling symbolic link too.
+bool nameHeld(const fs::path& file) {
+  struct stat status {};
+  if (::lstat(file.c_str(), &status) == 0) return true;
+  if (errno != ENOENT) fail(file.string() + " cannot be reached", errno);
+  return false;
+}
+
+// The errors by which a file system says that it cannot rename so or make hard links.
+bool unsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
+         error == EPERM;
+}
+
+// Gives `from` the name `to` unless a folder entry holds it; whether it did. Renaming without
+// replacing does it at once; a file system that cannot takes the name by a hard link, and
+// one without hard links by creating it exclusively before the rename replaces it.
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  const std::string what = to.string() + " cannot be made";
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (!unsupported(errno)) fail(what, errno);
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (!unsupported(errno)) fail(what, errno);
+  const int reserved = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (reserved < 0 && errno == EEXIST) return false;
+  if (reserved < 0) fail(what, errno);
+  ::close(reserved);
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(to.c_str());
+    fail(what, error);
+  }
+  return true;
 }
 
 mode_t newFileMode() {
@@ -263,6 +304,17 @@ class Temporary {
     syncFolder(folder);
   }
 
+  // Puts the file in place as `file`, in the same folder, unless a folder entry holds that
+  // name; whether it did.
+  bool putInPlaceAsNew(const fs::path& file) {
+    const fs::path folder = folderOf(file);
+    syncFolder(folder);
+    if (!renameWithoutReplacing(path_, file)) return false;
+    path_.clear();
+    syncFolder(folder);
+    return true;
+  }
+
  private:
   int open(const fs::path& target, std::string_view mark) {
     std::string name =
@@ -314,6 +366,25 @@ SavedFile saveFile(const fs::path& file, const std::function<void(std::ostream&)
   if (exists && rules.keepBackup) keepBackup(target, status, rules.temporaryMark);
   temporary.putInPlace();
   return {target, exists};
+}
+
+SavedFile saveNewFile(const std::function<fs::path(int)>& nameFor,
+                      const std::function<void(std::ostream&)>& write, const SaveRules& rules) {
+  int n = 1;
+  while (nameHeld(nameFor(n))) ++n;
+  const fs::path first = nameFor(n);
+  removeStaleTemporaries(first, rules.temporaryMark);
+
+  Temporary temporary(first, rules.temporaryMark);
+  temporary.write(write);
+  temporary.takeOver(first, nullptr);
+  temporary.finish();
+  if (rules.check) rules.check(temporary.readBack());
+  // Another save may take a name between the look and the rename: the next one is tried.
+  for (;; ++n) {
+    const fs::path file = nameFor(n);
+    if (temporary.putInPlaceAsNew(file)) return {file, false};
+  }
 }
 
 }  // namespace platform

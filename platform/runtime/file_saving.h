@@ -33,4 +33,11 @@ struct SavedFile {
 SavedFile saveFile(const std::filesystem::path& file,
                    const std::function<void(std::ostream&)>& write, const SaveRules& rules);
 
+// Saves what `write` writes as a new file, written and checked as saveFile writes one, under
+// the first name that `nameFor` gives for 1, 2, ... that no folder entry holds, a dangling
+// symbolic link included. The name is taken as the file is put in place, which never
+// replaces anything: programs saving at the same moment each take a name of their own.
+SavedFile saveNewFile(const std::function<std::filesystem::path(int)>& nameFor,
+                      const std::function<void(std::ostream&)>& write, const SaveRules& rules);
+
 }  // namespace platform

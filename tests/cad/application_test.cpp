@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/cad/cad_fixture.h"
+#include "tests/support/dxf_read_back.h"
 
 namespace {
 
@@ -212,27 +213,70 @@ TEST_F(DrawingFilesTest, SaveKeepsToTheDrawingsFileAndProgramEndNeverWritesOverI
   EXPECT_EQ(drawing.path(), folder_ / "Drawing2.dxf");
 }
 
+// A dangling symbolic link holds its name: File > Save of a new drawing and the program's end
+// both pass it by and leave it as it is.
+TEST_F(DrawingFilesTest, ANameThatADanglingLinkHoldsIsNotFree) {
+  std::filesystem::create_symlink("elsewhere/plan.dxf", "Drawing1.dxf");
+  Document& saved = Application::start(kBound).activeDocument();
+  draw(saved);
+  saved.save();
+  Document& ended = Application::start(kBound).activeDocument();
+  draw(ended);
+  Application::saveChangedDrawings();
+
+  EXPECT_EQ(saved.path(), folder_ / "Drawing2.dxf");
+  EXPECT_EQ(ended.path(), folder_ / "Drawing3.dxf");
+  EXPECT_TRUE(std::filesystem::is_symlink("Drawing1.dxf"));
+  EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+  EXPECT_FALSE(std::filesystem::exists("Drawing4.dxf"));
+}
+
 TEST_F(DrawingFilesTest, DrawingThatCannotBeWrittenFails) {
   draw(Application::start(kBound).activeDocument());
   std::filesystem::remove_all(folder_);  // the current folder is gone
   EXPECT_THROW(Application::saveChangedDrawings(), platform::Failure);
 }
 
-// A drawing whose extents exceed the numbers a file can hold is refused; the next is written.
-TEST_F(DrawingFilesTest, ADrawingThatCannotBeWrittenLeavesTheOthersWritten) {
+// Each entity is finite, but the two together span more than the largest number: the box
+// round them counts as that large, and the drawing is written whole.
+TEST_F(DrawingFilesTest, ADrawingSpanningMoreThanTheLargestNumberIsWrittenWhole) {
   Document& vast = Application::start(kBound).activeDocument();
   vast.modelSpace().addCircle({-1.5e308, 0, 0}, 1);
-  vast.modelSpace().addCircle({1.5e308, 0, 0}, 1);
+  vast.modelSpace().addCircle({1.5e308, 1.5e308, 0}, 1);
+  Application::saveChangedDrawings();
+  EXPECT_FALSE(vast.changed());
+  const auto facts = dxfReport({"Drawing1.dxf"});
+  EXPECT_EQ(auditErrors(facts), 0) << ::testing::PrintToString(facts);
+  EXPECT_EQ(entityCount(facts, "CIRCLE", "0"), 2);
+  EXPECT_EQ(nonFiniteNumbers("Drawing1.dxf"), std::vector<std::string>{});
+}
+
+// A dimension style of the drawing can make a dimension's drawn block larger than any number
+// after the dimension was made: the writer leaves that dimension out, names it, and writes
+// the rest; the other drawings are written too.
+TEST_F(DrawingFilesTest, AnEntityThatCannotBeWrittenIsLeftOutNamedAndTheRestWritten) {
+  Application& cad = Application::start(kBound);
+  Document& drawing = cad.open(Document::fromTemplate({{}, {}, {{"vast", "Standard", 1e308}}}));
+  draw(drawing);
+  drawing.modelSpace().addDimAligned({0, 0, 0}, {1, 0, 0}, {0.5, 0.5, 0}).setStyleName("vast");
+  draw(drawing);
   draw(Application::start(kBound).activeDocument());
   try {
     Application::saveChangedDrawings();
-    FAIL() << "a drawing without finite extents was written";
+    FAIL() << "the dimension left out was not told";
   } catch (const platform::Failure& failure) {
-    EXPECT_NE(std::string(failure.what()).find("not finite"), std::string::npos) << failure.what();
+    const std::string written = (folder_ / "Drawing1.dxf").string();
+    EXPECT_EQ(std::string(failure.what()),
+              "The drawing written to " + written +
+                  " leaves out Dimension#2: a number that is not finite cannot be written");
   }
-  EXPECT_TRUE(vast.changed());
-  EXPECT_TRUE(std::filesystem::exists("Drawing1.dxf"));
-  EXPECT_FALSE(std::filesystem::exists("Drawing2.dxf"));
+  EXPECT_FALSE(drawing.changed());
+  const auto facts = dxfReport({"Drawing1.dxf"});
+  EXPECT_EQ(auditErrors(facts), 0) << ::testing::PrintToString(facts);
+  EXPECT_EQ(entityCount(facts, "LWPOLYLINE", "0"), 2);
+  EXPECT_EQ(entityCount(facts, "DIMENSION", "0"), 0);
+  EXPECT_EQ(nonFiniteNumbers("Drawing1.dxf"), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists("Drawing2.dxf"));
 }
 
 }  // namespace

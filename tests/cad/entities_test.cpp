@@ -106,6 +106,41 @@ TEST_F(CadTest, ATransformWhoseResultWouldNotBeFiniteFailsAndChangesNothing) {
   EXPECT_EQ(document().entities().size(), entities);
 }
 
+// What the drawing derives from an entity must be finite too: its box, a text's reach along
+// its characters, the edges of a wide segment, the circle of an arc, a dimension's drawn
+// block. A call that would make one that is not is refused like a bad argument.
+TEST_F(CadTest, AnEntityWhoseDrawnNumbersWouldNotBeFiniteIsNotMadeOrChanged) {
+  const double huge = 1.6e308;
+  const std::vector<Vertex> line{{0, 0}, {1, 0}};
+  Polyline& wide = polyline({huge, 0, huge, 1});
+  Polyline& bar = polyline({0, 0, 1, 0});
+  Text& label = space().addText("A", {}, 1e307);
+  const std::size_t entities = document().entities().size();
+
+  // A ten-character text a tenth of the largest number high would reach past it.
+  EXPECT_THROW(space().addText("column one", {}, 0.1 * huge), platform::Failure);
+  EXPECT_THROW(space().addCircle({huge, 0, 0}, 1e308), platform::Failure);
+  // The dimension line through a third point that far away lies beyond the largest number.
+  EXPECT_THROW(space().addDimAligned({huge, 0, 0}, {huge, 1, 0}, {-huge, 0, 0}), platform::Failure);
+  EXPECT_THROW(wide.setWidth(0, 1e308, 1e308), platform::Failure);
+  // The circle of a nearly straight or a nearly full arc is larger than any number.
+  EXPECT_THROW(bar.setBulge(0, 1e-320), platform::Failure);
+  EXPECT_THROW(bar.setBulge(0, 1e200), platform::Failure);
+  EXPECT_THROW(label.scaleEntity({}, 10), platform::Failure);
+  EXPECT_TRUE(journal().calls().back().failed);
+
+  EXPECT_EQ(document().entities().size(), entities);
+  expectVertices(wide, {{huge, 0}, {huge, 1}});
+  expectVertices(bar, line);
+  EXPECT_EQ(label.height(), 1e307);
+
+  // What stays within the largest number is made as before.
+  space().addCircle({huge, 0, 0}, 1e307);
+  wide.setWidth(0, 1e307, 1e307);
+  bar.setBulge(0, 1e-300);
+  EXPECT_EQ(document().entities().size(), entities + 1);
+}
+
 // ---------------------------------------------------------------- mirroring
 
 TEST_F(CadTest, MirroredPolylineIsACopyWhoseArcsTurnTheOtherWay) {

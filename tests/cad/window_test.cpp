@@ -186,6 +186,37 @@ TEST_F(WindowFilesTest, SaveWritesUnderTheDrawingsNameAndTheOtherItemsAskForTheF
   EXPECT_THAT(commandLine().toStdString(), HasSubstr("could not be written"));
 }
 
+// Far apart, two circles span more than the largest number: the view still has a middle and
+// a scale that are numbers.
+TEST_F(WindowTest, ADrawingSpanningMoreThanTheLargestNumberIsStillFitted) {
+  space().addCircle({-1.7e308, 1e308, 0}, 1);
+  space().addCircle({1.7e308, 1.7e308, 0}, 1);
+  const View& view = window().view().view();
+  EXPECT_EQ(view.centreX, 0);
+  EXPECT_DOUBLE_EQ(view.centreY, 1.35e308);
+  EXPECT_GT(view.scale, 0);
+}
+
+// The window draws what the writer writes: a dimension whose style makes its drawn block
+// larger than any number is left out.
+TEST_F(WindowTest, AnEntityThatCannotBeWrittenIsNotDrawn) {
+  const auto drawLine = [] {
+    const std::vector<double> xy{0, 0, 1, 1};
+    Application::activeDrawing(kRelease)->modelSpace().addLightWeightPolyline(xy);
+  };
+  const DrawingTemplate withVastDimensions{{}, {}, {{"vast", "Standard", 1e308}}};
+  cad().open(Document::fromTemplate(withVastDimensions));
+  drawLine();
+  const QImage plain = window().view().image();
+  cad().open(Document::fromTemplate(withVastDimensions));
+  drawLine();
+  Application::activeDrawing(kRelease)
+      ->modelSpace()
+      .addDimAligned({0, 0, 0}, {1, 0, 0}, {0.5, 0.5, 0})
+      .setStyleName("vast");
+  EXPECT_TRUE(window().view().image() == plain);
+}
+
 TEST_F(WindowTest, EveryKindOfEntityIsDrawnAsTheReferenceShowsIt) {
   drawEveryKind();
   const std::filesystem::path picture = scratchPath("every-kind.png");

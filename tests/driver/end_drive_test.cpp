@@ -58,4 +58,45 @@ TEST_F(EndDrive, AWorkbookFolderThatCannotBeWrittenIsReportedAndTheDrawingStillW
   EXPECT_TRUE(fs::exists(folder.path() / "Drawing1.dxf"));
 }
 
+// A workbook of one column that the column command draws, open in a running spreadsheet
+// application: the program's end writes only the drawing.
+const CellsText kOneColumn{
+    "13!AP15 = \"v9\"\n13!AU15 = 50\n14!H11 = 50\n13!S1 = 1\n13!A2 = \"C1\"\n"
+    "2!K1 = 2\n2!K8 = 0.4\n2!K10 = 0.35\n2!L2 = 0\n2!M2 = 0\n2!N2 = \"A\"\n2!O2 = \"1\"\n"};
+
+std::vector<std::string> columnThenExitOn(const fs::path& workbook) {
+  return {"--workbook", workbook.string(), "menu:File/column", "menu:File/exit"};
+}
+
+// Each program takes its drawing's name as it puts the file in place, so programs ending at
+// the same moment in one folder never take one another's.
+TEST(ProgramEndsDrive, EightProgramsEndingAtOnceInOneFolderWriteEightDrawings) {
+  DriveFolder folder;
+  const fs::path workbook = folder.write("workbook.cells", kOneColumn.text);
+  constexpr int kPrograms = 8;
+  for (const DriveRun& run : folder.driveAtOnce(kPrograms, columnThenExitOn(workbook))) {
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(linesWith(run.log, R"("event":"message")"), std::vector<std::string>{});
+  }
+  const std::string drawing = fileContents(folder.path() / "Drawing1.dxf");
+  EXPECT_TRUE(drawing.ends_with("EOF\n"));
+  for (int n = 2; n <= kPrograms; ++n) {
+    const fs::path file = folder.path() / ("Drawing" + std::to_string(n) + ".dxf");
+    EXPECT_TRUE(fileContents(file) == drawing) << file;
+  }
+  EXPECT_FALSE(fs::exists(folder.path() / "Drawing9.dxf"));
+}
+
+TEST(ProgramEndsDrive, ADanglingLinkKeepsItsNameAndTheDrawingTakesTheNext) {
+  DriveFolder folder;
+  const fs::path workbook = folder.write("workbook.cells", kOneColumn.text);
+  fs::create_symlink("elsewhere/plan.dxf", folder.path() / "Drawing1.dxf");
+  const DriveRun run = folder.drive(columnThenExitOn(workbook));
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(linesWith(run.log, R"("event":"message")"), std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "Drawing1.dxf"));
+  EXPECT_FALSE(fs::exists(folder.path() / "elsewhere"));
+  EXPECT_TRUE(fileContents(folder.path() / "Drawing2.dxf").ends_with("EOF\n"));
+}
+
 }  // namespace

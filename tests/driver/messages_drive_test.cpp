@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{kDetailScale + "2!Q1 = #N/A\n",
              "Worksheet 2, cell Q1: a cell holds the error value #N/A"},
         Case{"13!AU15 = 0\n", "Worksheet 13, cell AU15: division by zero"},
+        Case{"13!AU15 = 1e-308\n", "Worksheet 13, cell AU15: a calculation overflowed"},
         // A long text is cut to 80 characters, the last an ellipsis; a NUL does not end it.
         Case{kDetailScale + "13!S1 = \"a" + std::string(1, '\0') + kHundredX + "\"\n",
              R"(Worksheet 13, cell S1: the text \"a␀)" + std::string(77, 'x') +

@@ -1,17 +1,25 @@
 #include "platform/runtime/file_saving.h"
 
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <utility>
 
 #include "platform/runtime/failure.h"
 
@@ -253,6 +261,136 @@ TEST(FileSaving, AFullDiskIsReportedAndLeavesTheFileAndItsBackupAsTheyWere) {
   }
   ::umount2(folder.c_str(), MNT_DETACH);
 }
+
+// ---------------------------------------------------------------- new files
+
+// Saves `text` as a new file "drawing<n>" of the folder.
+SavedFile saveNew(const fs::path& folder, const std::string& text,
+                  const std::function<void()>& whileWriting = {}) {
+  return saveNewFile([&](int n) { return folder / ("drawing" + std::to_string(n)); },
+                     [&](std::ostream& out) {
+                       out << text;
+                       if (whileWriting) whileWriting();
+                     },
+                     SaveRules{});
+}
+
+// System calls that fail with their error, as they do on a file system that lacks them.
+using Refusals = std::vector<std::pair<long, int>>;
+
+// From now on in this process each system call of `refused` fails; whether it could be
+// arranged.
+bool refuseSystemCalls(const Refusals& refused) {
+  if (refused.empty()) return true;
+  std::vector<sock_filter> program{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+  for (const auto& [call, error] : refused) {
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call), 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<__u32>(error)));
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+constexpr int kCannotRefuse = 2;
+
+// Starts a process that runs `save` where the system calls `refused` fail; it ends with 0
+// when `save` gives true.
+pid_t startSaving(const Refusals& refused, const std::function<bool()>& save) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  if (!refuseSystemCalls(refused)) ::_exit(kCannotRefuse);
+  try {
+    ::_exit(save() ? 0 : 1);
+  } catch (...) {
+    ::_exit(1);
+  }
+}
+
+// How a process that startSaving started ended: its exit status, or -1.
+int endOf(pid_t child) {
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A file system that renames without replacing, one that cannot but has hard links, and one
+// that has neither, where the name is made exclusively and then replaced.
+struct FileSystem {
+  const char* name;
+  Refusals refused;
+};
+
+void PrintTo(const FileSystem& fileSystem, std::ostream* out) {
+  *out << fileSystem.name;
+}
+
+class NewFileSaving : public ::testing::TestWithParam<FileSystem> {};
+
+TEST_P(NewFileSaving, ANameThatAnyEntryHoldsIsNotFreeAndIsLeftAsItIs) {
+  const fs::path folder = freshFolder(std::string("new-") + GetParam().name);
+  writeText(folder / "drawing1", "earlier");
+  fs::create_symlink("nowhere/drawing", folder / "drawing2");
+  fs::create_directory(folder / "drawing3");
+  const int end = endOf(startSaving(GetParam().refused, [&] {
+    const SavedFile saved = saveNew(folder, "new");
+    return saved.file == folder / "drawing4" && !saved.replaced;
+  }));
+  if (end == kCannotRefuse) GTEST_SKIP() << "system calls cannot be refused here";
+  EXPECT_EQ(end, 0);
+  EXPECT_EQ(readText(folder / "drawing4"), "new");
+  EXPECT_EQ(readText(folder / "drawing1"), "earlier");
+  EXPECT_TRUE(fs::is_symlink(folder / "drawing2"));
+  EXPECT_FALSE(fs::exists(folder / "nowhere"));
+  EXPECT_TRUE(fs::is_directory(folder / "drawing3"));
+  EXPECT_TRUE(temporaries(folder).empty());
+}
+
+// Every save looks at the names before any has put its file in place; the names are taken
+// as the files are put in place, at the same moment.
+TEST_P(NewFileSaving, SavesAtTheSameMomentEachTakeANameOfTheirOwn) {
+  const fs::path folder = freshFolder(std::string("new-at-once-") + GetParam().name);
+  constexpr int kSaves = 8;
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const auto waitForTheOthers = [&] {
+    char byte = 0;
+    if (::read(go[0], &byte, 1) != 1) throw Failure("no start");
+  };
+  std::vector<pid_t> saves;
+  for (int i = 0; i < kSaves; ++i) {
+    saves.push_back(startSaving(GetParam().refused, [&, i] {
+      return !saveNew(folder, "save " + std::to_string(i), waitForTheOthers).replaced;
+    }));
+  }
+  const std::string bytes(kSaves, 'g');
+  ASSERT_EQ(::write(go[1], bytes.data(), bytes.size()), kSaves);
+  std::vector<int> ends;
+  for (const pid_t save : saves) ends.push_back(endOf(save));
+  ::close(go[0]);
+  ::close(go[1]);
+  if (ends.front() == kCannotRefuse) GTEST_SKIP() << "system calls cannot be refused here";
+  EXPECT_EQ(ends, std::vector<int>(kSaves, 0));
+
+  std::set<std::string> found, expected;
+  for (int i = 0; i < kSaves; ++i) {
+    found.insert(readText(folder / ("drawing" + std::to_string(i + 1))));
+    expected.insert("save " + std::to_string(i));
+  }
+  EXPECT_EQ(found, expected);
+  EXPECT_FALSE(fs::exists(folder / ("drawing" + std::to_string(kSaves + 1))));
+  EXPECT_TRUE(temporaries(folder).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, NewFileSaving,
+    ::testing::Values(FileSystem{"RenamingWithoutReplacing", {}},
+                      FileSystem{"HardLinks", {{SYS_renameat2, EINVAL}}},
+                      FileSystem{
+                          "NeitherOfThem",
+                          {{SYS_renameat2, EINVAL}, {SYS_link, EPERM}, {SYS_linkat, EPERM}}}),
+    [](const ::testing::TestParamInfo<FileSystem>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace platform

@@ -22,6 +22,43 @@ std::vector<std::string> readLines(const fs::path& file) {
   return lines;
 }
 
+// A driver running in a folder, its log and what it writes to stderr in files of its own.
+struct Started {
+  pid_t child;
+  fs::path logFile, errorFile;
+};
+
+Started start(const fs::path& folder, const std::string& name,
+              const std::vector<std::string>& arguments, bool unprivileged) {
+  const fs::path logFile = folder / (name + ".jsonl");
+  const fs::path errorFile = folder / (name + "-errors.txt");
+  fs::remove(logFile);
+  std::vector<std::string> words = {ZENDAVO_DRIVE, "--log", logFile.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    if (!freopen(errorFile.c_str(), "w", stderr)) _exit(127);
+    if (unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(127);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return {child, logFile, errorFile};
+}
+
+DriveRun finish(const Started& started) {
+  int status = 0;
+  waitpid(started.child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readLines(started.logFile),
+          fileContents(started.errorFile)};
+}
+
 }  // namespace
 
 const char* const kSampleBuilding = ZENDAVO_SOURCE_DIR "/examples/sample-building.cells";
@@ -76,30 +113,18 @@ DriveRun DriveFolder::driveUnprivileged(const std::vector<std::string>& argument
   return run(arguments, true);
 }
 
-DriveRun DriveFolder::run(const std::vector<std::string>& arguments, bool unprivileged) const {
-  const fs::path logFile = path_ / "log.jsonl";
-  const fs::path errorFile = path_ / "errors.txt";
-  fs::remove(logFile);
-  std::vector<std::string> words = {ZENDAVO_DRIVE, "--log", logFile.string()};
-  words.insert(words.end(), arguments.begin(), arguments.end());
+std::vector<DriveRun> DriveFolder::driveAtOnce(int count,
+                                               const std::vector<std::string>& arguments) const {
+  std::vector<Started> started;
+  for (int i = 1; i <= count; ++i)
+    started.push_back(start(path_, "log-" + std::to_string(i), arguments, false));
+  std::vector<DriveRun> runs;
+  for (const Started& run : started) runs.push_back(finish(run));
+  return runs;
+}
 
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(path_.c_str()) != 0) _exit(127);
-    if (!freopen(errorFile.c_str(), "w", stderr)) _exit(127);
-    if (unprivileged && geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-      _exit(127);
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readLines(logFile),
-          fileContents(errorFile)};
+DriveRun DriveFolder::run(const std::vector<std::string>& arguments, bool unprivileged) const {
+  return finish(start(path_, "log", arguments, unprivileged));
 }
 
 std::vector<std::string> without(const std::vector<std::string>& log,

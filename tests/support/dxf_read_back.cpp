@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -62,6 +65,24 @@ int auditErrors(const DxfFacts& facts) {
 int entityCount(const DxfFacts& facts, const std::string& type, const std::string& layer) {
   const std::vector<std::string> count = linesStarting(facts, "count " + type + " " + layer + " ");
   return count.empty() ? 0 : std::stoi(count.front().substr(count.front().rfind(' ') + 1));
+}
+
+int entityTotal(const DxfFacts& facts) {
+  int total = 0;
+  for (const std::string& count : linesStarting(facts, "count "))
+    total += std::stoi(count.substr(count.rfind(' ') + 1));
+  return total;
+}
+
+std::vector<std::string> nonFiniteNumbers(const fs::path& file) {
+  std::vector<std::string> found;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    char* end = nullptr;
+    const double value = std::strtod(line.c_str(), &end);
+    if (!line.empty() && *end == '\0' && !std::isfinite(value)) found.push_back(line);
+  }
+  return found;
 }
 
 std::vector<std::string> textsOn(const DxfFacts& facts, const std::string& layer) {

@@ -27,6 +27,10 @@ DxfFacts factsOf(const DxfFacts& facts, const std::filesystem::path& file);
 int auditErrors(const DxfFacts& facts);
 // How many entities of model space are of `type` on `layer`, in a one-file report.
 int entityCount(const DxfFacts& facts, const std::string& type, const std::string& layer);
+// How many entities model space holds, of every type and layer, in a one-file report.
+int entityTotal(const DxfFacts& facts);
+// The lines of a written DXF file that read whole as numbers that are not finite.
+std::vector<std::string> nonFiniteNumbers(const std::filesystem::path& file);
 // The texts on `layer`, in drawing order, in a one-file report.
 std::vector<std::string> textsOn(const DxfFacts& facts, const std::string& layer);
 
