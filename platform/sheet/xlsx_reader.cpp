@@ -14,42 +14,17 @@
 namespace platform::sheet {
 namespace {
 
-// The memory that a value's text takes beyond the cell itself.
-std::size_t textBytes(const std::string& text) {
-  return text.size() < sizeof(std::string) / 2 ? 0 : text.size() + 1;
-}
-
-// What reading a workbook may still take for its cells and shared strings.
-class MemoryBudget {
- public:
-  explicit MemoryBudget(std::size_t cap) : cap_(cap), left_(cap) {}
-  // Takes the bytes, or says what they would need beyond the cap.
-  std::optional<std::string> take(std::size_t bytes, std::string_view what) {
-    if (bytes > left_) return refusal(what);
-    left_ -= bytes;
-    return std::nullopt;
-  }
-  std::size_t left() const { return left_; }
-
- private:
-  [[gnu::cold]] std::string refusal(std::string_view what) const {
-    return std::string(what) + " that would need more than " + std::to_string(cap_ >> 20) +
-           " MiB of memory";
-  }
-
-  std::size_t cap_, left_;
-};
-
 // One part read with the scanner; every fault names the part.
 class PartReader {
  public:
   using Steps = WorkbookFile::Steps;
 
   // The part is read as it inflates, never held whole.
-  PartReader(const Archive& archive, std::string part, Steps steps = Steps::Quick)
+  PartReader(const Archive& archive, std::string part, ReadingBudget& budget,
+             Steps steps = Steps::Quick)
       : archive_(archive),
         part_(std::move(part)),
-        stream_(archive, part_),
+        stream_(archive, part_, &budget),
         xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }) {
     xml_.takePlainSteps(steps == Steps::Quick);
   }
@@ -73,6 +48,8 @@ class PartReader {
     } catch (const XmlFault& fault) {
       archive_.fail("has malformed XML in " + part_ + ": " + fault.what() + " at offset " +
                     std::to_string(fault.offset) + placed(place()));
+    } catch (const BeyondBudget& beyond) {
+      fail(beyond.what());
     }
   }
 
@@ -146,11 +123,12 @@ struct Relationship {
 
 // The relationships of a part by id; a part without any has none.
 std::map<std::string, Relationship> readRelationships(const Archive& archive,
-                                                      const std::string& part) {
+                                                      const std::string& part,
+                                                      ReadingBudget& budget) {
   std::map<std::string, Relationship> found;
   const std::string rels = relationshipsPartOf(part);
   if (!archive.find(rels)) return found;
-  PartReader reader(archive, rels);
+  PartReader reader(archive, rels, budget);
   reader.readRoot([&] {
     reader.children([&] {
       if (reader.xml().local() == "Relationship" && reader.attribute("TargetMode") != "External") {
@@ -163,8 +141,8 @@ std::map<std::string, Relationship> readRelationships(const Archive& archive,
   return found;
 }
 
-std::string findWorkbookPart(const Archive& archive) {
-  for (const auto& [id, relationship] : readRelationships(archive, "")) {
+std::string findWorkbookPart(const Archive& archive, ReadingBudget& budget) {
+  for (const auto& [id, relationship] : readRelationships(archive, "", budget)) {
     if (relationship.kind == "officeDocument" && archive.find(relationship.part)) {
       return *archive.find(relationship.part);
     }
@@ -175,10 +153,10 @@ std::string findWorkbookPart(const Archive& archive) {
 
 // A part that only a save edits, read through now, so that markup that the save would
 // refuse is refused before anything is written into the workbook.
-void checkMarkup(const Archive& archive, const std::string& part) {
+void checkMarkup(const Archive& archive, const std::string& part, ReadingBudget& budget) {
   const auto stored = archive.find(part);
   if (!stored) return;
-  PartReader reader(archive, *stored);
+  PartReader reader(archive, *stored, budget);
   reader.readRoot([&] { reader.xml().skipElement(); });
 }
 
@@ -197,9 +175,10 @@ std::string relationshipIdOf(const XmlScanner& xml) {
   return {};
 }
 
-std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string& workbookPart) {
+std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string& workbookPart,
+                                      ReadingBudget& budget) {
   std::vector<SheetEntry> sheets;
-  PartReader reader(archive, workbookPart);
+  PartReader reader(archive, workbookPart, budget);
   reader.readRoot([&] {
     bool listed = false;
     reader.children([&] {
@@ -224,9 +203,9 @@ struct SharedStrings {
 };
 
 SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
-                                MemoryBudget& budget, WorkbookFile::Steps steps) {
+                                ReadingBudget& budget, WorkbookFile::Steps steps) {
   SharedStrings strings;
-  PartReader reader(archive, part, steps);
+  PartReader reader(archive, part, budget, steps);
   reader.readRoot([&] {
     reader.children([&] {
       if (reader.xml().local() != "si") return reader.xml().skipElement();
@@ -236,8 +215,7 @@ SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
         strings.invalid.resize(strings.texts.size());
         strings.invalid.back() = true;
       }
-      const auto refusal = budget.take(sizeof(std::string) + textBytes(text), "shared strings");
-      if (refusal) reader.fail(*refusal);
+      budget.take(sizeof(std::string) + textBytes(text), "shared strings");
     });
   });
   return strings;
@@ -253,11 +231,12 @@ std::optional<std::size_t> indexIn(std::string_view text) {
 
 // Which cell formats, by their index (a cell's "s"), format a cell as Text: the number
 // format "@", built in as format 49 or given by the workbook under an id of its own.
-std::vector<bool> readTextFormats(const Archive& archive, const std::string& part) {
+std::vector<bool> readTextFormats(const Archive& archive, const std::string& part,
+                                  ReadingBudget& budget) {
   constexpr std::size_t kBuiltInText = 49;
   std::map<std::size_t, bool> givenFormats;  // by id: whether it is "@"
   std::vector<std::optional<std::size_t>> cellFormats;
-  PartReader reader(archive, part);
+  PartReader reader(archive, part, budget);
   XmlScanner& xml = reader.xml();
   reader.readRoot([&] {
     reader.children([&] {
@@ -302,8 +281,8 @@ class SheetReader {
  public:
   // The part of the worksheet at `position`.
   SheetReader(const Archive& archive, const std::string& part, int position,
-              const WorkbookTables& tables, MemoryBudget& budget, WorkbookFile::Steps steps)
-      : reader_(archive, part, steps),
+              const WorkbookTables& tables, ReadingBudget& budget, WorkbookFile::Steps steps)
+      : reader_(archive, part, budget, steps),
         quickNumbers_(steps == WorkbookFile::Steps::Quick),
         position_(position),
         shared_(tables.shared),
@@ -369,7 +348,7 @@ class SheetReader {
     const std::size_t cells = rows * columns;
     constexpr std::size_t kSmallestCell = 4;  // "<c/>"
     if (cells <= reader_.size() / kSmallestCell &&
-        cells <= budget_.left() / sizeof(Column::Entry)) {
+        cells <= budget_.memoryLeft() / sizeof(Column::Entry)) {
       store_->expectArea(rows, columns);
       return true;
     }
@@ -384,7 +363,7 @@ class SheetReader {
         sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
                                  : value.isError() ? textBytes(value.errorCode())
                                                    : 0);
-    if (const auto refusal = budget_.take(bytes, "cells")) fail(*refusal);
+    budget_.take(bytes, "cells");
   }
 
   // The store's column, found once for the sheet: rows visit the same columns over again.
@@ -507,7 +486,7 @@ class SheetReader {
   int position_;
   const SharedStrings& shared_;
   const std::vector<bool>& textFormats_;
-  MemoryBudget& budget_;
+  ReadingBudget& budget_;
   CellStore* store_ = nullptr;
   SheetWalk walk_;
   bool areaExpected_ = false;
@@ -518,25 +497,25 @@ class SheetReader {
 
 }  // namespace
 
-std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::string& name,
-                                             std::size_t cellMemory, Steps steps) {
+std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
+                                             const ReadingLimits& limits, Steps steps) {
   auto file = std::make_unique<WorkbookFile>();
-  file->archive = std::make_unique<Archive>(std::move(bytes), name);
+  file->archive = std::move(archived);
   const Archive& archive = *file->archive;
+  ReadingBudget budget(limits);
   file->parts = archive.parts();
-  file->workbookPart = findWorkbookPart(archive);
-  checkMarkup(archive, kContentTypesPart);
+  file->workbookPart = findWorkbookPart(archive, budget);
+  checkMarkup(archive, kContentTypesPart, budget);
 
-  const auto sheets = readSheetList(archive, file->workbookPart);
-  const auto relationships = readRelationships(archive, file->workbookPart);
-  MemoryBudget budget(cellMemory);
+  const auto sheets = readSheetList(archive, file->workbookPart, budget);
+  const auto relationships = readRelationships(archive, file->workbookPart, budget);
   WorkbookTables tables;
   for (const auto& [id, relationship] : relationships) {
     if (relationship.kind == "sharedStrings") {
       tables.shared = readSharedStrings(archive, relationship.part, budget, steps);
     }
     if (relationship.kind == "styles" && archive.find(relationship.part)) {
-      tables.textFormats = readTextFormats(archive, relationship.part);
+      tables.textFormats = readTextFormats(archive, relationship.part, budget);
     }
   }
   for (const SheetEntry& sheet : sheets) {

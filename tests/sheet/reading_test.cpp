@@ -128,35 +128,64 @@ std::string packageBytes(const std::filesystem::path& file, const Parts& parts) 
   return readText(file);
 }
 
-TEST(Reading, AWorkbookWhoseCellsWouldOutgrowTheMemoryCapIsRefusedSayingSo) {
-  const auto folder = freshFolder("memory-cap");
-  constexpr std::size_t kCap = std::size_t{1} << 20;
+// A workbook of `sheets` worksheets that all name the one part `xml`.
+Parts sheetsNamingOnePart(int sheets, const std::string& xml) {
+  Parts parts = handmadePackage({{"worksheet", xml}});
+  std::string workbook =
+      std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\"><sheets>";
+  std::string rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (int i = 1; i <= sheets; ++i) {
+    const std::string n = std::to_string(i);
+    workbook += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRel +
+            "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+  }
+  for (auto& [name, contents] : parts) {
+    if (name == "xl/workbook.xml") contents = workbook + "</sheets></workbook>";
+    if (name == "xl/_rels/workbook.xml.rels") contents = rels + "</Relationships>";
+  }
+  return parts;
+}
+
+TEST(Reading, AWorkbookBeyondTheReadingBudgetIsRefusedSayingSo) {
+  const auto folder = freshFolder("budget");
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
   std::string rows, items;
   for (long row = 1; row <= 20000; ++row) rows += rowXml(row);
   for (int i = 0; i < 40000; ++i) items += "<si><t>s</t></si>";
-  const std::string cells =
-      packageBytes(folder / "cells.xlsx", handmadePackage({{"worksheet", worksheetXml(rows)}}));
-  const std::string strings = packageBytes(
-      folder / "strings.xlsx",
-      handmadePackage({{"worksheet", worksheetXml("")}},
-                      std::string("<sst xmlns=\"") + kMain + "\">" + items + "</sst>"));
-
-  const std::pair<const std::string&, std::string> cases[] = {
-      {cells,
-       "The workbook file cells.xlsx has cells that would need more than 1 MiB of memory in "
-       "xl/worksheets/sheet1.xml (Worksheet 1, cell A9363)"},
-      {strings,
-       "The workbook file strings.xlsx has shared strings that would need more than 1 MiB of "
-       "memory in xl/sharedStrings.xml"}};
-  for (const auto& [bytes, refusal] : cases) {
-    const std::string name = refusal.substr(18, refusal.find(' ', 18) - 18);
+  const struct {
+    std::string name;
+    Parts parts;
+    ReadingLimits limits;
+    std::string refusal;
+  } cases[] = {
+      {"cells.xlsx",
+       handmadePackage({{"worksheet", worksheetXml(rows)}}),
+       {.memory = kMiB},
+       "cells that would need more than 1 MiB of memory in xl/worksheets/sheet1.xml "
+       "(Worksheet 1, cell A9363)"},
+      {"strings.xlsx",
+       handmadePackage({{"worksheet", worksheetXml("")}},
+                       std::string("<sst xmlns=\"") + kMain + "\">" + items + "</sst>"),
+       {.memory = kMiB},
+       "shared strings that would need more than 1 MiB of memory in xl/sharedStrings.xml"},
+      // Each sheet reads the part again.
+      {"one-part.xlsx",
+       sheetsNamingOnePart(40, worksheetXml(std::string(kMiB, ' '))),
+       {.inflated = 8 * kMiB},
+       "parts that together inflate beyond 8 MiB, counted up to xl/worksheets/sheet1.xml"},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = packageBytes(folder / c.name, c.parts);
     try {
-      WorkbookFile::read(bytes, name, kCap);
-      ADD_FAILURE() << name << " was read";
+      WorkbookFile::read(std::make_unique<Archive>(bytes, c.name), c.limits);
+      ADD_FAILURE() << c.name << " was read";
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.what(), refusal);
+      EXPECT_EQ(failure.what(), "The workbook file " + c.name + " has " + c.refusal);
     }
-    EXPECT_NO_THROW(WorkbookFile::read(bytes, name)) << "under the program's own cap";
+    EXPECT_NO_THROW(WorkbookFile::read(std::make_unique<Archive>(bytes, c.name)))
+        << c.name << " under the program's own budget";
   }
 }
 
