@@ -11,6 +11,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -91,6 +92,16 @@ std::string Archive::read(std::string_view part) const {
 class PartStream::Prefetch {
  public:
   explicit Prefetch(PartStream& stream) : thread_([this, &stream] { run(stream); }) {}
+
+  // The helper thread for a large part, or none where the system cannot start one: the part
+  // is then inflated on the reader's own thread.
+  static std::unique_ptr<Prefetch> start(PartStream& stream) {
+    try {
+      return std::make_unique<Prefetch>(stream);
+    } catch (const std::system_error&) {
+      return nullptr;
+    }
+  }
 
   ~Prefetch() {
     {
@@ -193,7 +204,7 @@ PartStream::PartStream(const Archive& archive, std::string_view part, ReadingBud
     throwWhenOutOfMemory(zip_get_error(archive.zip_));
     archive.fail("has a part that cannot be unpacked: " + name_);
   }
-  if (claimed_ >= kPrefetchedSize) prefetch_ = std::make_unique<Prefetch>(*this);
+  if (claimed_ >= kPrefetchedSize) prefetch_ = Prefetch::start(*this);
 }
 
 PartStream::~PartStream() = default;

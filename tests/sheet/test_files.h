@@ -122,6 +122,29 @@ inline std::string worksheetXml(const std::string& rows) {
          "</sheetData></worksheet>";
 }
 
+// A workbook of `rows` rows of 20 cells that each name its one shared string, of 100
+// characters, and no dimension element: small on the disk, and read about 170 bytes a cell.
+inline Parts sharedTextRows(long rows) {
+  std::string row = "<row>";
+  for (int i = 0; i < 20; ++i) row += "<c t=\"s\"><v>0</v></c>";
+  row += "</row>";
+  std::string xml;
+  xml.reserve(row.size() * static_cast<std::size_t>(rows));
+  for (long r = 0; r < rows; ++r) xml += row;
+  return handmadePackage({{"worksheet", worksheetXml(xml)}},
+                         std::string("<sst xmlns=\"") + kMain + "\"><si><t>" +
+                             std::string(100, 'x') + "</t></si></sst>");
+}
+
+// Built with a sanitizer, whose shadow memory stands beside every byte the program takes:
+// the memory of a process then says nothing of the program's own, and a limit on its
+// address space stops the sanitizer itself.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // Runs openpyxl_check.py with Debian's interpreter; its exit status.
 inline int runOpenpyxl(const std::string& arguments) {
   const std::string command = "/usr/bin/python3 " + std::string(ZENDAVO_SOURCE_DIR) +

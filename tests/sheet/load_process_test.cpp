@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdio>
+
+#include "tests/sheet/test_files.h"
+
+// Loading a workbook as a process of its own goes: watched from outside.
+namespace platform::sheet {
+namespace {
+
+using namespace testing;
+
+struct ProbeRun {
+  int status = -1;
+  std::string output;
+  long peakKib = -1;
+};
+
+// Runs sheet_load_probe on `workbook`, with `environment` ("NAME=value ...") before it.
+ProbeRun probe(const std::filesystem::path& workbook, const std::string& environment = "") {
+  const std::string command =
+      environment + " '" + ZENDAVO_LOAD_PROBE + "' '" + workbook.string() + "'";
+  ProbeRun run;
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return run;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, child)) > 0;) {
+    run.output.append(buffer, got);
+  }
+  const int status = pclose(child);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::size_t peak = run.output.find("peak ");
+  if (peak != std::string::npos) run.peakKib = std::stol(run.output.substr(peak + 5));
+  return run;
+}
+
+TEST(LoadingProcess, AMillionCellsLoadWhereNoThreadCanBeStarted) {
+  const auto folder = freshFolder("no-threads");
+  writeZip(folder / "million.xlsx", sharedTextRows(50000));
+  // AddressSanitizer would rather come first among the libraries.
+  const ProbeRun run =
+      probe(folder / "million.xlsx", std::string("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                                 "verify_asan_link_order=0\" LD_PRELOAD='") +
+                                         ZENDAVO_NO_THREADS + "'");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "loaded 1000000 cells");
+  EXPECT_NE(run.output.find("threads none"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace platform::sheet
