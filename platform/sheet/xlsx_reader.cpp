@@ -25,7 +25,7 @@ class PartReader {
       : archive_(archive),
         part_(std::move(part)),
         stream_(archive, part_, &budget),
-        xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }) {
+        xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }, &budget) {
     xml_.takePlainSteps(steps == Steps::Quick);
   }
 

@@ -48,5 +48,23 @@ TEST(LoadingProcess, AMillionCellsLoadWhereNoThreadCanBeStarted) {
   EXPECT_NE(run.output.find("threads none"), std::string::npos) << run.output;
 }
 
+constexpr long kMiB = 1 << 10;  // in KiB
+
+TEST(LoadingProcess, TextBetweenRowsPassesWithoutBeingHeld) {
+  const auto folder = freshFolder("text-between-rows");
+  const std::string text = "text between rows ";
+  writeZip(folder / "text.xlsx", handmadePackage({{"worksheet", ""}}),
+           {{"xl/worksheets/sheet1.xml",
+             {{std::string("<worksheet xmlns=\"") + kMain +
+               "\"><sheetData><row r=\"1\"><c><v>1</v></c></row>"},
+              {text, (std::size_t{200} << 20) / text.size()},
+              {"<row r=\"2\"><c><v>2</v></c></row></sheetData></worksheet>"}}}});
+  const ProbeRun run = probe(folder / "text.xlsx");
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "loaded 2 cells") << run.output;
+  if (!kSanitized) {
+    EXPECT_LT(run.peakKib, 128 * kMiB);
+  }
+}
+
 }  // namespace
 }  // namespace platform::sheet
