@@ -121,6 +121,9 @@ struct Relationship {
   std::string kind, part;
 };
 
+// What a node of a map by text takes beside its value: the tree's links and colour.
+constexpr std::size_t kTreeNodeBytes = 32;
+
 // The relationships of a part by id; a part without any has none.
 std::map<std::string, Relationship> readRelationships(const Archive& archive,
                                                       const std::string& part,
@@ -132,8 +135,13 @@ std::map<std::string, Relationship> readRelationships(const Archive& archive,
   reader.readRoot([&] {
     reader.children([&] {
       if (reader.xml().local() == "Relationship" && reader.attribute("TargetMode") != "External") {
-        found[reader.attribute("Id")] = {std::string(relationshipKind(reader.attribute("Type"))),
-                                         resolveTarget(part, reader.attribute("Target"))};
+        std::string id = reader.attribute("Id");
+        Relationship relationship{std::string(relationshipKind(reader.attribute("Type"))),
+                                  resolveTarget(part, reader.attribute("Target"))};
+        budget.take(kTreeNodeBytes + sizeof(std::pair<const std::string, Relationship>) +
+                        textBytes(id) + textBytes(relationship.kind) + textBytes(relationship.part),
+                    "relationships");
+        found[std::move(id)] = std::move(relationship);
       }
       reader.xml().skipElement();
     });
@@ -186,7 +194,9 @@ std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string&
       listed = true;
       reader.children([&] {
         if (reader.xml().local() == "sheet") {
-          sheets.push_back({reader.attribute("name"), relationshipIdOf(reader.xml())});
+          SheetEntry entry{reader.attribute("name"), relationshipIdOf(reader.xml())};
+          budget.take(textBytes(entry.name) + textBytes(entry.relationshipId), "a sheet list");
+          budget.append(sheets, std::move(entry), "a sheet list");
         }
         reader.xml().skipElement();
       });
@@ -209,13 +219,14 @@ SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
   reader.readRoot([&] {
     reader.children([&] {
       if (reader.xml().local() != "si") return reader.xml().skipElement();
-      strings.texts.push_back(reader.richText());
+      std::string read = reader.richText();
+      budget.take(textBytes(read), "shared strings");
+      budget.append(strings.texts, std::move(read), "shared strings");
       const std::string& text = strings.texts.back();
       if (!validUtf8(text)) {
         strings.invalid.resize(strings.texts.size());
         strings.invalid.back() = true;
       }
-      budget.take(sizeof(std::string) + textBytes(text), "shared strings");
     });
   });
   return strings;
@@ -495,6 +506,15 @@ class SheetReader {
   std::vector<Column*> columns_;  // by column number, once used
 };
 
+// Takes what reading keeps outside any one part: the names of the parts and the worksheets.
+void take(const Archive& archive, ReadingBudget& budget, std::size_t bytes, std::string_view what) {
+  try {
+    budget.take(bytes, what);
+  } catch (const BeyondBudget& beyond) {
+    archive.fail("has " + std::string(beyond.what()));
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
@@ -504,6 +524,10 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
   const Archive& archive = *file->archive;
   ReadingBudget budget(limits);
   file->parts = archive.parts();
+  // The archive and the file each list the names.
+  for (const std::string& part : file->parts) {
+    take(archive, budget, 2 * (sizeof(std::string) + textBytes(part)), "part names");
+  }
   file->workbookPart = findWorkbookPart(archive, budget);
   checkMarkup(archive, kContentTypesPart, budget);
 
@@ -526,6 +550,10 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
     if (found->second.kind != "worksheet") continue;
     const auto part = archive.find(found->second.part);
     if (!part) archive.fail("lacks the part " + found->second.part + " that its workbook names");
+    take(archive, budget,
+         sizeof(std::string) + textBytes(*part) + sizeof(std::unique_ptr<Worksheet>) +
+             sizeof(Worksheet) + sizeof(CellStore),
+         "worksheets");
     file->worksheetParts.push_back(*part);
   }
 

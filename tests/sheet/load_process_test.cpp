@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <chrono>
 #include <cstdio>
 
 #include "tests/sheet/test_files.h"
@@ -64,6 +65,40 @@ TEST(LoadingProcess, TextBetweenRowsPassesWithoutBeingHeld) {
   if (!kSanitized) {
     EXPECT_LT(run.peakKib, 128 * kMiB);
   }
+}
+
+TEST(LoadingProcess, TwelveMillionSheetsAreRefusedWithinTheBudget) {
+  const auto folder = freshFolder("sheet-list");
+  writeZip(folder / "sheets.xlsx", handmadePackage({{"worksheet", worksheetXml("")}}),
+           {{"xl/workbook.xml",
+             {{std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\"><sheets>"},
+              {"<sheet r:id=\"rId1\"/>", 12000000},
+              {"</sheets></workbook>"}}}});
+  const ProbeRun run = probe(folder / "sheets.xlsx");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n')),
+            "refused: The workbook file " + (folder / "sheets.xlsx").string() +
+                " has a sheet list that would need more than 256 MiB of memory in xl/workbook.xml");
+  if (!kSanitized) {
+    EXPECT_LT(run.peakKib, 256 * kMiB);
+  }
+}
+
+TEST(LoadingProcess, ALargePartNamedByManySheetsIsAnsweredWithinSeconds) {
+  const auto folder = freshFolder("one-part");
+  writeZip(folder / "one-part.xlsx", sheetsNamingOnePart(40, ""),
+           {{"xl/worksheets/sheet1.xml",
+             {{std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>"},
+              {" ", (std::size_t{255} << 20) - 100},
+              {"</sheetData></worksheet>"}}}});
+  const auto start = std::chrono::steady_clock::now();
+  const ProbeRun run = probe(folder / "one-part.xlsx");
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n')),
+            "refused: The workbook file " + (folder / "one-part.xlsx").string() +
+                " has parts that together inflate beyond 1024 MiB, counted up to "
+                "xl/worksheets/sheet1.xml");
+  EXPECT_LT(seconds.count(), 30) << "seconds";
 }
 
 }  // namespace
