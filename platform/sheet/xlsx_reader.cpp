@@ -381,7 +381,10 @@ class SheetReader {
   Column& storeColumn(long column) {
     const auto index = static_cast<std::size_t>(column);
     if (index >= columns_.size()) columns_.resize(index + 1, nullptr);
-    if (!columns_[index]) columns_[index] = &store_->loadingColumn(column);
+    if (!columns_[index]) {
+      budget_.take(kTreeNodeBytes + sizeof(std::pair<const long, Column>), "cells");
+      columns_[index] = &store_->loadingColumn(column);
+    }
     return *columns_[index];
   }
 
