@@ -256,9 +256,10 @@ std::vector<bool> readTextFormats(const Archive& archive, const std::string& par
       reader.children([&] {
         const auto id = indexIn(reader.attribute("numFmtId"));
         if (list == "numFmts" && xml.local() == "numFmt" && id) {
+          budget.take(kTreeNodeBytes + sizeof(std::pair<const std::size_t, bool>), "cell formats");
           givenFormats[*id] = reader.attribute("formatCode") == "@";
         } else if (list == "cellXfs" && xml.local() == "xf") {
-          cellFormats.push_back(id);
+          budget.append(cellFormats, id, "cell formats");
         }
         xml.skipElement();
       });
