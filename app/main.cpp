@@ -5,6 +5,7 @@
 #include "drawings/drawings.h"
 #include "links/links.h"
 #include "platform/cad/cad.h"
+#include "platform/runtime/failure.h"
 #include "platform/sheet/sheet.h"
 
 // One deliverable: the program bound to the CAD release named by ZENDAVO_RELEASE. The
@@ -16,8 +17,8 @@ int main(int argc, char** argv) {
   try {
     platform::sheet::startUp();
     platform::cad::startUp(links::cadRelease());
-  } catch (const platform::Failure& failure) {
-    std::cerr << "zendavo: " << failure.what() << "\n";
+  } catch (...) {
+    std::cerr << "zendavo: " << platform::currentFailure().what() << "\n";
     return 1;
   }
   return app::run();

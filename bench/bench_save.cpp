@@ -1,17 +1,22 @@
-// Times saving a workbook of 22 worksheets and 200,000 cells with one cell changed on each
-// worksheet (every sheet part rewritten, the file read back and checked, flushed and
-// renamed), against libzip deflating and writing the same parts in the same run, and
-// prints the ratio of the two; it should stay at 2 or below.
+// Times saving workbooks after a change (every changed sheet part rewritten, the file read
+// back and checked, flushed and renamed) against libzip deflating and writing the same parts
+// in the same run, on the processor time of the whole process, and prints the ratios:
+// - 22 worksheets of 9,080 cells with one cell changed on each worksheet (at most 2);
+// - one worksheet of 1,000,000 cells with one cell changed (at most 3), whose peak memory
+//   in a process of its own, loading and saving, stays within 3 times the sheet's XML.
+//
+// bench_save [benchmark options]      the benchmarks and their ratios
+// bench_save --peak-memory-saving     loads the larger workbook, changes a cell, saves it and
+//                                     prints the peak resident KiB
 #include <benchmark/benchmark.h>
-#include <zip.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "bench/timings.h"
+#include "bench/workbooks.h"
 #include "platform/sheet/sheet.h"
 
 namespace {
@@ -21,17 +26,19 @@ using platform::sheet::Workbook;
 
 constexpr int kSheets = 22;
 constexpr long kRows = 227, kColumns = 40;  // 9,080 cells a sheet
+constexpr long kMillion = 1000000;
+constexpr double kSheetsLimit = 2, kMillionLimit = 3, kPeakPerXmlLimit = 3;
 
-std::filesystem::path benchFolder() {
-  const auto folder = std::filesystem::path(ZENDAVO_BINARY_DIR) / "bench" / "save";
+std::filesystem::path saveFolder() {
+  const auto folder = bench::benchFolder() / "save";
   std::filesystem::create_directories(folder);
   return folder;
 }
 
 // Numbers in most columns and a few texts, as a design workbook's tables hold them.
-const std::filesystem::path& savedWorkbook() {
+const std::filesystem::path& sheetsWorkbook() {
   static const std::filesystem::path file = [] {
-    const auto made = benchFolder() / "book.xlsx";
+    const auto made = saveFolder() / "book.xlsx";
     std::filesystem::remove(made);
     auto book = Workbook::blank(kSheets);
     for (int position = 1; position <= kSheets; ++position) {
@@ -50,71 +57,136 @@ const std::filesystem::path& savedWorkbook() {
   return file;
 }
 
-using Parts = std::vector<std::pair<std::string, std::string>>;
-
-Parts partsOf(const std::filesystem::path& file) {
-  Parts parts;
-  int error = 0;
-  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-  for (zip_int64_t i = 0; archive && i < zip_get_num_entries(archive, 0); ++i) {
-    zip_stat_t stat;
-    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
-    std::string contents(stat.size, '\0');
-    zip_file_t* part = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-    zip_fread(part, contents.data(), stat.size);
-    zip_fclose(part);
-    parts.emplace_back(stat.name, std::move(contents));
-  }
-  if (archive) zip_discard(archive);
-  return parts;
-}
-
-void BM_SaveOneCellChangedPerSheet(benchmark::State& state) {
-  auto book = Workbook::load(savedWorkbook());
-  const auto target = benchFolder() / "saved.xlsx";
+// Saves `source` as `target` over and over, changing one cell of each of its first
+// `sheets` worksheets before each save.
+void saveChanged(benchmark::State& state, const std::filesystem::path& source, int sheets,
+                 const std::filesystem::path& target) {
+  auto book = Workbook::load(source);
   double value = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    for (int position = 1; position <= kSheets; ++position) {
+    for (int position = 1; position <= sheets; ++position) {
       book->worksheet(position).setCell(15, 7, CellValue::number(++value));
     }
     state.ResumeTiming();
     book->saveAs(target);
   }
 }
-BENCHMARK(BM_SaveOneCellChangedPerSheet)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// libzip alone: every part of the saved workbook deflated and written.
-void BM_DeflateAndWriteTheSameParts(benchmark::State& state) {
-  const auto saved = benchFolder() / "saved.xlsx";
-  if (!std::filesystem::exists(saved)) std::filesystem::copy_file(savedWorkbook(), saved);
-  const Parts parts = partsOf(saved);
-  const auto target = benchFolder() / "peer.xlsx";
+// libzip alone: every part of what `save` saved deflated and written.
+void deflateAndWrite(benchmark::State& state, const std::filesystem::path& saved,
+                     const std::filesystem::path& source) {
+  if (!std::filesystem::exists(saved)) std::filesystem::copy_file(source, saved);
+  const bench::Parts parts = bench::partsOf(saved);
+  const auto target = saveFolder() / "peer.xlsx";
   for (auto _ : state) {
-    int error = 0;
-    zip_t* archive = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    for (const auto& [name, contents] : parts) {
-      zip_source_t* source = zip_source_buffer(archive, contents.data(), contents.size(), 0);
-      const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_GUESS);
-      zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
-    }
-    if (zip_close(archive) != 0) state.SkipWithError("libzip could not write the parts");
+    if (!bench::writeParts(target, parts)) state.SkipWithError("libzip could not write the parts");
   }
 }
-BENCHMARK(BM_DeflateAndWriteTheSameParts)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+std::filesystem::path savedSheets() {
+  return saveFolder() / "saved.xlsx";
+}
+
+std::filesystem::path savedMillion() {
+  return saveFolder() / "saved-million.xlsx";
+}
+
+void BM_SaveOneCellChangedPerSheet(benchmark::State& state) {
+  saveChanged(state, sheetsWorkbook(), kSheets, savedSheets());
+}
+BENCHMARK(BM_SaveOneCellChangedPerSheet)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(2);
+
+void BM_DeflateAndWriteTheSameParts(benchmark::State& state) {
+  deflateAndWrite(state, savedSheets(), sheetsWorkbook());
+}
+BENCHMARK(BM_DeflateAndWriteTheSameParts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(2);
+
+void BM_SaveOneCellOfAMillionChanged(benchmark::State& state) {
+  saveChanged(state, bench::workbook(kMillion), 1, savedMillion());
+}
+BENCHMARK(BM_SaveOneCellOfAMillionChanged)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(2);
+
+void BM_DeflateAndWriteTheMillionCells(benchmark::State& state) {
+  deflateAndWrite(state, savedMillion(), bench::workbook(kMillion));
+}
+BENCHMARK(BM_DeflateAndWriteTheMillionCells)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(2);
+
+const char* verdict(bool met) {
+  return met ? "met" : "NOT met";
+}
+
+bool saveWithinLimit(const Timings& timings, const std::string& save, const std::string& peer,
+                     const char* what, double limit) {
+  const Timings::Times saving = timings.times(save + "/"), writing = timings.times(peer + "/");
+  if (saving.processor <= 0 || writing.processor <= 0) return true;  // not run
+  const double ratio = saving.processor / writing.processor;
+  std::printf(
+      "save / deflate and write, %s: %.2f in processor time (at most %.0f: %s), %.2f "
+      "on the clock\n",
+      what, ratio, limit, verdict(ratio <= limit), saving.wall / writing.wall);
+  return ratio <= limit;
+}
+
+// The uncompressed size of the larger workbook's sheet.
+double sheetXmlMiB() {
+  for (const auto& [name, contents] : bench::partsOf(bench::workbook(kMillion))) {
+    if (name == "xl/worksheets/sheet1.xml") return static_cast<double>(contents.size()) / (1 << 20);
+  }
+  return 0;
+}
+
+bool peakWithinLimit() {
+  const double peak = static_cast<double>(bench::peakKibOf("--peak-memory-saving")) / 1024;
+  const double xml = sheetXmlMiB();
+  const bool within = peak > 0 && peak <= kPeakPerXmlLimit * xml;
+  std::printf(
+      "peak memory loading and saving 1000000 cells: %.1f MiB, %.2f times the sheet's "
+      "%.1f MiB of XML (at most %.0f: %s)\n",
+      peak, peak / xml, xml, kPeakPerXmlLimit, verdict(within));
+  return within;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--peak-memory-saving") {
+    auto book = Workbook::load(bench::workbook(kMillion));
+    book->worksheet(1).setCell(15, 7, CellValue::number(-1));
+    book->saveAs(saveFolder() / "peak.xlsx");
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::workbook(kMillion);
   Timings timings;
   benchmark::RunSpecifiedBenchmarks(&timings);
-  const double peer = timings("BM_DeflateAndWriteTheSameParts/");
-  if (peer > 0) {
-    std::printf(
-        "\nWorkbook save: %.2f times the time to deflate and write the same parts (at most 2)\n",
-        timings("BM_SaveOneCellChangedPerSheet/") / peer);
-  }
   benchmark::Shutdown();
-  return 0;
+  std::printf("\n");
+  bool within = saveWithinLimit(timings, "BM_SaveOneCellChangedPerSheet",
+                                "BM_DeflateAndWriteTheSameParts", "22 sheets", kSheetsLimit);
+  within = saveWithinLimit(timings, "BM_SaveOneCellOfAMillionChanged",
+                           "BM_DeflateAndWriteTheMillionCells", "1000000 cells", kMillionLimit) &&
+           within;
+  within = peakWithinLimit() && within;
+  return within ? 0 : 1;
 }

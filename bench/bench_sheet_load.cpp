@@ -1,61 +1,38 @@
 // Loads workbooks of 100,000 and 1,000,000 cells against only inflating their parts with
-// libzip, and measures the peak memory of loading the larger one in a process of its own.
-// bench/sheet_load_vs_openpyxl.py times openpyxl on the same files in the same run.
+// libzip, on the processor time of the whole process (a large part is inflated on a second
+// core) beside the time on the clock: the larger one also without its dimension element, and
+// in a process of its own without huge pages. Measures the peak memory of loading the larger
+// one in a process of its own. bench/sheet_load_vs_openpyxl.py times openpyxl on the same
+// files in the same run.
 //
 // bench_sheet_load [benchmark options]      the benchmarks and their ratios
+// bench_sheet_load --without-huge-pages     the larger workbook's, in a process without them
 // bench_sheet_load --peak-memory FILE       loads FILE and prints the peak resident KiB
 #include <benchmark/benchmark.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <zip.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/timings.h"
+#include "bench/workbooks.h"
 #include "platform/sheet/sheet.h"
 
 namespace {
 
-using platform::CellValue;
+using bench::workbook;
+using bench::workbookWithoutDimension;
 using platform::sheet::Workbook;
 
-constexpr long kColumns = 20;
 constexpr double kLoadPerInflateLimit = 3;
 constexpr double kPeakLimitMiB = 150;
 constexpr int kRepetitions = 9;
-
-std::filesystem::path benchFolder() {
-  const char* chosen = std::getenv("ZENDAVO_BENCH_DIR");
-  return chosen ? chosen : std::filesystem::path(ZENDAVO_BINARY_DIR) / "bench";
-}
-
-std::filesystem::path workbookOf(long cells) {
-  return benchFolder() / ("sheet-load-" + std::to_string(cells) + ".xlsx");
-}
-
-// One worksheet of `cells` cells, 20 to a row: seven in ten numbers, the others texts
-// from a small vocabulary, as in a design workbook's tables. Made once per build folder.
-const std::filesystem::path& workbook(long cells) {
-  static std::map<long, std::filesystem::path> made;
-  auto& file = made[cells];
-  if (!file.empty()) return file;
-  file = workbookOf(cells);
-  if (std::filesystem::exists(file)) return file;
-  auto book = Workbook::blank(1);
-  auto& sheet = book->worksheet(1);
-  for (long i = 0; i < cells; ++i) {
-    sheet.setCell(i / kColumns + 1, i % kColumns + 1,
-                  i % 10 < 7 ? CellValue::number(static_cast<double>(i) * 0.25)
-                             : CellValue::text("Column C" + std::to_string(i % 500)));
-  }
-  std::filesystem::create_directories(file.parent_path());
-  book->saveAs(file);
-  return file;
-}
 
 // Every part of the file inflated, and nothing else done with it.
 std::size_t inflateParts(const std::filesystem::path& file) {
@@ -75,17 +52,31 @@ std::size_t inflateParts(const std::filesystem::path& file) {
   return total;
 }
 
-void BM_LoadWorkbook(benchmark::State& state) {
-  const auto& file = workbook(state.range(0));
+void loadWorkbook(benchmark::State& state, const std::filesystem::path& file) {
   for (auto _ : state) {
     auto book = Workbook::load(file);
     benchmark::DoNotOptimize(book.get());
   }
 }
+
+void BM_LoadWorkbook(benchmark::State& state) {
+  loadWorkbook(state, workbook(state.range(0)));
+}
 BENCHMARK(BM_LoadWorkbook)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
+
+void BM_LoadWorkbookWithoutDimension(benchmark::State& state) {
+  loadWorkbook(state, workbookWithoutDimension(state.range(0)));
+}
+BENCHMARK(BM_LoadWorkbookWithoutDimension)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Repetitions(kRepetitions);
 
@@ -97,41 +88,74 @@ BENCHMARK(BM_InflateParts)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Repetitions(kRepetitions);
-
-long peakKibOfLoading(const std::filesystem::path& file) {
-  const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() +
-                              "' --peak-memory '" + file.string() + "'";
-  FILE* child = popen(command.c_str(), "r");
-  long kib = -1;
-  if (child && std::fscanf(child, "%ld", &kib) != 1) kib = -1;
-  if (child) pclose(child);
-  return kib;
-}
 
 const char* verdict(bool met) {
   return met ? "met" : "NOT met";
 }
 
-int printRatios(const Timings& timings) {
-  bool within = true;
-  for (long cells : {100000L, 1000000L}) {
-    const std::string n = std::to_string(cells);
-    const double load = timings("BM_LoadWorkbook/" + n);
-    const double inflate = timings("BM_InflateParts/" + n);
-    if (load <= 0 || inflate <= 0) continue;
-    const double ratio = load / inflate;
-    within = within && ratio <= kLoadPerInflateLimit;
-    std::printf("load / inflate, %ld cells: %.2f (at most %.0f: %s)\n", cells, ratio,
-                kLoadPerInflateLimit, verdict(ratio <= kLoadPerInflateLimit));
-  }
-  const double peakMiB = static_cast<double>(peakKibOfLoading(workbook(1000000))) / 1024;
-  const bool peakWithin = peakMiB > 0 && peakMiB < kPeakLimitMiB;
-  within = within && peakWithin;
+// Prints a load's ratio to inflating the same cells; whether it is within the limit.
+bool loadWithinLimit(const Timings& timings, const std::string& load, long cells, const char* how) {
+  const std::string n = std::to_string(cells);
+  const Timings::Times loading = timings.times(load + "/" + n);
+  const Timings::Times inflating = timings.times("BM_InflateParts/" + n);
+  if (loading.processor <= 0 || inflating.processor <= 0) return true;  // not run
+  const double ratio = loading.processor / inflating.processor;
+  std::printf(
+      "load / inflate, %ld cells%s: %.2f in processor time (at most %.0f: %s), %.2f on "
+      "the clock\n",
+      cells, how, ratio, kLoadPerInflateLimit, verdict(ratio <= kLoadPerInflateLimit),
+      loading.wall / inflating.wall);
+  return ratio <= kLoadPerInflateLimit;
+}
+
+bool peakWithinLimit() {
+  const double peakMiB =
+      static_cast<double>(bench::peakKibOf("--peak-memory '" + workbook(1000000).string() + "'")) /
+      1024;
+  const bool within = peakMiB > 0 && peakMiB < kPeakLimitMiB;
   std::printf("peak memory loading 1000000 cells: %.1f MiB (under %.0f: %s)\n", peakMiB,
-              kPeakLimitMiB, verdict(peakWithin));
-  return within ? 0 : 1;
+              kPeakLimitMiB, verdict(within));
+  return within;
+}
+
+// Runs the benchmarks given by the arguments, each repetition of the loads and of the
+// inflating in a shuffled order, so that a busy machine weighs on both alike.
+Timings runBenchmarks(std::vector<char*> arguments) {
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleaving);
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) std::exit(1);
+  workbook(100000);
+  workbook(1000000);
+  workbookWithoutDimension(1000000);
+  Timings timings;
+  benchmark::RunSpecifiedBenchmarks(&timings);
+  benchmark::Shutdown();
+  return timings;
+}
+
+// The larger load and its inflating in this process, which gets no huge pages: both the
+// filling of fresh memory and its handing back then cost a page fault every 4 KiB.
+int withoutHugePages(char* program) {
+  if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
+    std::printf("huge pages cannot be turned off here\n");
+    return 1;
+  }
+  char filter[] = "--benchmark_filter=^BM_(LoadWorkbook|InflateParts)/1000000/";
+  const Timings timings = runBenchmarks({program, filter});
+  return loadWithinLimit(timings, "BM_LoadWorkbook", 1000000, " without huge pages") ? 0 : 1;
+}
+
+bool withoutHugePagesWithinLimit() {
+  std::fflush(stdout);
+  const std::string command =
+      "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --without-huge-pages";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -144,18 +168,17 @@ int main(int argc, char** argv) {
     std::printf("%ld\n", usage.ru_maxrss);
     return 0;
   }
-  // The repetitions of the load and of the inflating run in a shuffled order, so that a
-  // busy machine weighs on both alike.
-  std::vector<char*> arguments(argv, argv + argc);
-  char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  arguments.insert(arguments.begin() + 1, interleaving);
-  int count = static_cast<int>(arguments.size());
-  benchmark::Initialize(&count, arguments.data());
-  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
-  workbook(100000);
-  workbook(1000000);
-  Timings timings(Timings::Clock::Real);
-  benchmark::RunSpecifiedBenchmarks(&timings);
-  benchmark::Shutdown();
-  return printRatios(timings);
+  if (argc == 2 && std::string(argv[1]) == "--without-huge-pages") return withoutHugePages(argv[0]);
+  const Timings timings = runBenchmarks(std::vector<char*>(argv, argv + argc));
+  bool within = true;
+  for (long cells : {100000L, 1000000L}) {
+    within = loadWithinLimit(timings, "BM_LoadWorkbook", cells, "") && within;
+  }
+  within = loadWithinLimit(timings, "BM_LoadWorkbookWithoutDimension", 1000000,
+                           " without a dimension") &&
+           within;
+  within = peakWithinLimit() && within;
+  std::printf("\n");
+  within = withoutHugePagesWithinLimit() && within;
+  return within ? 0 : 1;
 }

@@ -20,7 +20,7 @@ def our_seconds(build):
     """Median seconds per load here, by cell count; the bench makes the workbooks on first use."""
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         subprocess.run(
-            [os.path.join(build, "bench", "bench_sheet_load"), "--benchmark_filter=BM_LoadWorkbook",
+            [os.path.join(build, "bench", "bench_sheet_load"), "--benchmark_filter=BM_LoadWorkbook/",
              f"--benchmark_out={out.name}", "--benchmark_out_format=json"],
             check=True, stdout=subprocess.DEVNULL)
         runs = json.load(open(out.name))["benchmarks"]

@@ -108,7 +108,15 @@ Worksheet& Application::worksheet(int position) {
 
 void startUp() {
   const char* file = std::getenv("ZENDAVO_WORKBOOK");
-  if (file && *file) Application::openedByTheUser(file);
+  if (!file || !*file) return;
+  try {
+    Application::openedByTheUser(file);
+  } catch (const Failure&) {
+    throw;
+  } catch (...) {
+    throw Failure("The workbook " + std::string(file) +
+                  " could not be opened: " + currentFailure().what());
+  }
 }
 
 }  // namespace platform::sheet

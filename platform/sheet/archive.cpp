@@ -11,6 +11,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,21 +32,34 @@ void throwWhenOutOfMemory(const zip_error_t* error) {
 
 }  // namespace
 
+Archive::Archive(const std::filesystem::path& file) : fileName_(file.string()) {
+  std::error_code missing;
+  if (!std::filesystem::is_regular_file(file, missing)) fail("does not exist");
+  if (std::filesystem::file_size(file, missing) == 0) fail("is not a workbook: the file is empty");
+  zip_error_t error;
+  zip_error_init(&error);
+  open(zip_source_file_create(fileName_.c_str(), 0, -1, &error), error);
+}
+
 Archive::Archive(std::string bytes, std::string fileName)
     : bytes_(std::move(bytes)), fileName_(std::move(fileName)) {
   if (bytes_.empty()) fail("is not a workbook: the file is empty");
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error);
+  open(zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error), error);
+}
+
+void Archive::open(zip_source_t* source, zip_error_t& error) {
   if (source) zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+  const int code = zip_error_code_zip(&error);
+  zip_error_fini(&error);
   if (!zip_) {
     if (source) zip_source_free(source);
-    const bool outOfMemory = !source || zip_error_code_zip(&error) == ZIP_ER_MEMORY;
-    zip_error_fini(&error);
-    if (outOfMemory) throw std::bad_alloc();
-    fail("is not a zip archive");
+    if (code == ZIP_ER_MEMORY) throw std::bad_alloc();
+    const bool unread = !source || code == ZIP_ER_OPEN || code == ZIP_ER_READ ||
+                        code == ZIP_ER_SEEK || code == ZIP_ER_NOENT;
+    fail(unread ? "cannot be read" : "is not a zip archive");
   }
-  zip_error_fini(&error);
   const zip_int64_t count = zip_get_num_entries(zip_, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
@@ -78,6 +92,16 @@ std::string Archive::read(std::string_view part) const {
 class PartStream::Prefetch {
  public:
   explicit Prefetch(PartStream& stream) : thread_([this, &stream] { run(stream); }) {}
+
+  // The helper thread for a large part, or none where the system cannot start one: the part
+  // is then inflated on the reader's own thread.
+  static std::unique_ptr<Prefetch> start(PartStream& stream) {
+    try {
+      return std::make_unique<Prefetch>(stream);
+    } catch (const std::system_error&) {
+      return nullptr;
+    }
+  }
 
   ~Prefetch() {
     {
@@ -161,8 +185,8 @@ class PartStream::Prefetch {
   std::thread thread_;
 };
 
-PartStream::PartStream(const Archive& archive, std::string_view part)
-    : archive_(archive), name_(part) {
+PartStream::PartStream(const Archive& archive, std::string_view part, ReadingBudget* budget)
+    : archive_(archive), name_(part), budget_(budget) {
   const zip_int64_t index = zip_name_locate(archive.zip_, name_.c_str(), ZIP_FL_NOCASE);
   if (index < 0) archive.fail("lacks the part " + name_);
   zip_stat_t stat;
@@ -172,19 +196,26 @@ PartStream::PartStream(const Archive& archive, std::string_view part)
   }
   if (stat.valid & ZIP_STAT_SIZE) {
     if (stat.size > kMaxPartSize) archive.fail("has a part that inflates beyond 256 MiB: " + name_);
+    if (budget_ && stat.size > budget_->inflatedLeft()) failBeyondBudget();
     claimed_ = stat.size;
   }
-  file_ = zip_fopen_index(archive.zip_, index, 0);
+  file_.reset(zip_fopen_index(archive.zip_, index, 0));
   if (!file_) {
     throwWhenOutOfMemory(zip_get_error(archive.zip_));
     archive.fail("has a part that cannot be unpacked: " + name_);
   }
-  if (claimed_ >= kPrefetchedSize) prefetch_ = std::make_unique<Prefetch>(*this);
+  if (claimed_ >= kPrefetchedSize) prefetch_ = Prefetch::start(*this);
 }
 
-PartStream::~PartStream() {
-  prefetch_.reset();
-  zip_fclose(file_);
+PartStream::~PartStream() = default;
+
+void PartStream::Closing::operator()(zip_file* file) const {
+  zip_fclose(file);
+}
+
+void PartStream::failBeyondBudget() const {
+  archive_.fail("has parts that together inflate beyond " +
+                std::to_string(budget_->limits().inflated >> 20) + " MiB, counted up to " + name_);
 }
 
 std::size_t PartStream::read(char* into, std::size_t size) {
@@ -193,14 +224,16 @@ std::size_t PartStream::read(char* into, std::size_t size) {
 
 // Reads to the end, whatever the archive claims, but never beyond the limit.
 std::size_t PartStream::inflate(char* into, std::size_t size) {
-  const zip_int64_t got = zip_fread(file_, into, size);
+  const zip_int64_t got = zip_fread(file_.get(), into, size);
   if (got < 0) {
-    throwWhenOutOfMemory(zip_file_get_error(file_));
-    archive_.fail("has a damaged part " + name_ + " (" + zip_file_strerror(file_) + ")");
+    throwWhenOutOfMemory(zip_file_get_error(file_.get()));
+    archive_.fail("has a damaged part " + name_ + " (" + zip_file_strerror(file_.get()) + ")");
   }
-  inflated_ += static_cast<std::size_t>(got);
+  const auto count = static_cast<std::size_t>(got);
+  inflated_ += count;
   if (inflated_ > kMaxPartSize) archive_.fail("has a part that inflates beyond 256 MiB: " + name_);
-  return static_cast<std::size_t>(got);
+  if (budget_ && !budget_->inflate(count)) failBeyondBudget();
+  return count;
 }
 
 ArchiveWriter::ArchiveWriter() {

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/runtime/failure.h"
+#include "platform/sheet/reading_budget.h"
 
 struct zip;
 struct zip_file;
 struct zip_source;
+struct zip_error;
 
 namespace platform::sheet {
 
@@ -31,9 +33,13 @@ class UnreadableWorkbook : public Failure {
 // No part of a workbook may inflate beyond this.
 inline constexpr std::size_t kMaxPartSize = std::size_t{256} << 20;
 
-// A zip archive held in memory, read part by part.
+// A zip archive, read part by part.
 class Archive {
  public:
+  // The archive of a file, read from the file as its parts are asked for, never held whole.
+  // A file that does not exist, cannot be read or is no zip archive fails.
+  explicit Archive(const std::filesystem::path& file);
+  // An archive held in memory; `fileName` is what failures call it.
   Archive(std::string bytes, std::string fileName);
   ~Archive();
   Archive(const Archive&) = delete;
@@ -54,6 +60,8 @@ class Archive {
  private:
   friend class ArchiveWriter;
   friend class PartStream;
+  void open(zip_source* source, zip_error& error);
+
   std::string bytes_;
   std::string fileName_;
   zip* zip_ = nullptr;
@@ -61,10 +69,10 @@ class Archive {
 };
 
 // A part of an archive inflated from its start, piece by piece; a part too large or
-// damaged fails.
+// damaged fails, and so does one that inflates beyond what is left of a budget.
 class PartStream {
  public:
-  PartStream(const Archive& archive, std::string_view part);
+  PartStream(const Archive& archive, std::string_view part, ReadingBudget* budget = nullptr);
   ~PartStream();
   PartStream(const PartStream&) = delete;
   PartStream& operator=(const PartStream&) = delete;
@@ -76,14 +84,20 @@ class PartStream {
 
  private:
   class Prefetch;
+  struct Closing {
+    void operator()(zip_file* file) const;
+  };
   std::size_t inflate(char* into, std::size_t size);
+  [[noreturn]] void failBeyondBudget() const;
 
   const Archive& archive_;
   std::string name_;
-  zip_file* file_ = nullptr;
+  ReadingBudget* budget_;
+  std::unique_ptr<zip_file, Closing> file_;
   std::size_t claimed_ = 0;
   std::size_t inflated_ = 0;
-  std::unique_ptr<Prefetch> prefetch_;  // a large part only, joined before the part closes
+  // A large part only; it stops before the part closes.
+  std::unique_ptr<Prefetch> prefetch_;
 };
 
 // Makes a new zip archive in memory: parts copied from another archive or given anew.

@@ -1,4 +1,3 @@
-#include <fstream>
 #include <new>
 #include <set>
 #include <system_error>
@@ -11,21 +10,6 @@
 
 namespace platform::sheet {
 namespace {
-
-std::string readFileBytes(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) {
-    throw UnreadableWorkbook(file.string(), "does not exist");
-  }
-  const auto size = std::filesystem::file_size(file, error);
-  if (error) throw UnreadableWorkbook(file.string(), "cannot be read");
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes(size, '\0');
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) {
-    throw UnreadableWorkbook(file.string(), "cannot be read");
-  }
-  return bytes;
-}
 
 // Every cell of a sheet read back holds what the sheet holds, and no other cell holds anything.
 void checkSameCells(const Worksheet& sheet, const Worksheet& readBack, int position) {
@@ -60,13 +44,13 @@ std::unique_ptr<Workbook> Workbook::blank(int worksheetCount) {
 }
 
 std::unique_ptr<Workbook> Workbook::load(const std::filesystem::path& file) {
-  auto book = loadBytes(readFileBytes(file), file.string());
+  auto book = WorkbookFile::read(std::make_unique<Archive>(file));
   book->path_ = file;
   return book;
 }
 
 std::unique_ptr<Workbook> Workbook::loadBytes(std::string bytes, const std::string& name) {
-  return WorkbookFile::read(std::move(bytes), name);
+  return WorkbookFile::read(std::make_unique<Archive>(std::move(bytes), name));
 }
 
 Worksheet& Workbook::worksheet(int position) {
@@ -88,7 +72,7 @@ void Workbook::checkWritten(const std::string& writtenBack,
   const std::string name = path_.string();
   std::unique_ptr<Workbook> again;
   try {
-    again = WorkbookFile::read(writtenBack, name);
+    again = WorkbookFile::read(std::make_unique<Archive>(writtenBack, name));
   } catch (const UnreadableWorkbook& unreadable) {
     throw Failure("the written file does not read back: it " + unreadable.problem());
   }
@@ -128,7 +112,7 @@ void Workbook::saveAs(const std::filesystem::path& file) {
   } catch (const std::exception& error) {
     throw Failure("The workbook could not be saved as " + file.string() + ": " + error.what());
   }
-  file_->adopt(std::move(written.bytes), file.string());
+  file_->adopt(file);
   for (auto& sheet : worksheets_) cellStore(*sheet).markSaved();
   path_ = file;
 }

@@ -18,8 +18,8 @@ std::string WorkbookFile::contents(const std::string& part) const {
   return made != fresh.end() ? made->second : archive->read(part);
 }
 
-void WorkbookFile::adopt(std::string writtenBytes, const std::string& name) {
-  archive = std::make_unique<Archive>(std::move(writtenBytes), name);
+void WorkbookFile::adopt(const std::filesystem::path& written) {
+  archive = std::make_unique<Archive>(written);
   parts = archive->parts();
   fresh.clear();
 }

@@ -14,9 +14,6 @@ namespace platform::sheet {
 // The part of a package that gives the content type of the others.
 inline constexpr const char* kContentTypesPart = "[Content_Types].xml";
 
-// What a workbook's cells and shared strings may take in memory, held by the reader.
-inline constexpr std::size_t kMaxCellMemory = std::size_t{256} << 20;
-
 // The package behind a workbook: its parts as last read or written, and which of them
 // hold the workbook and its worksheets.
 struct WorkbookFile {
@@ -30,9 +27,9 @@ struct WorkbookFile {
   // markup and numbers allow, or each through the general path, as a check of them.
   enum class Steps { Quick, General };
 
-  // Fails for a workbook whose cells and shared strings would need more than `cellMemory`.
-  static std::unique_ptr<Workbook> read(std::string bytes, const std::string& name,
-                                        std::size_t cellMemory = kMaxCellMemory,
+  // Reads the workbook of an archive; one that would cost more than the limits allow fails.
+  static std::unique_ptr<Workbook> read(std::unique_ptr<Archive> archive,
+                                        const ReadingLimits& limits = {},
                                         Steps steps = Steps::Quick);
   static std::unique_ptr<Workbook> makeBlank(int worksheetCount);
 
@@ -44,7 +41,7 @@ struct WorkbookFile {
   };
   Written write(Workbook& book, const std::filesystem::path& file) const;
   // After a successful write: the written file is the package from now on.
-  void adopt(std::string writtenBytes, const std::string& name);
+  void adopt(const std::filesystem::path& written);
 
   std::string contents(const std::string& part) const;
 

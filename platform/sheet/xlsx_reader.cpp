@@ -14,43 +14,18 @@
 namespace platform::sheet {
 namespace {
 
-// The memory that a value's text takes beyond the cell itself.
-std::size_t textBytes(const std::string& text) {
-  return text.size() < sizeof(std::string) / 2 ? 0 : text.size() + 1;
-}
-
-// What reading a workbook may still take for its cells and shared strings.
-class MemoryBudget {
- public:
-  explicit MemoryBudget(std::size_t cap) : cap_(cap), left_(cap) {}
-  // Takes the bytes, or says what they would need beyond the cap.
-  std::optional<std::string> take(std::size_t bytes, std::string_view what) {
-    if (bytes > left_) return refusal(what);
-    left_ -= bytes;
-    return std::nullopt;
-  }
-  std::size_t left() const { return left_; }
-
- private:
-  [[gnu::cold]] std::string refusal(std::string_view what) const {
-    return std::string(what) + " that would need more than " + std::to_string(cap_ >> 20) +
-           " MiB of memory";
-  }
-
-  std::size_t cap_, left_;
-};
-
 // One part read with the scanner; every fault names the part.
 class PartReader {
  public:
   using Steps = WorkbookFile::Steps;
 
   // The part is read as it inflates, never held whole.
-  PartReader(const Archive& archive, std::string part, Steps steps = Steps::Quick)
+  PartReader(const Archive& archive, std::string part, ReadingBudget& budget,
+             Steps steps = Steps::Quick)
       : archive_(archive),
         part_(std::move(part)),
-        stream_(archive, part_),
-        xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }) {
+        stream_(archive, part_, &budget),
+        xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }, &budget) {
     xml_.takePlainSteps(steps == Steps::Quick);
   }
 
@@ -73,6 +48,8 @@ class PartReader {
     } catch (const XmlFault& fault) {
       archive_.fail("has malformed XML in " + part_ + ": " + fault.what() + " at offset " +
                     std::to_string(fault.offset) + placed(place()));
+    } catch (const BeyondBudget& beyond) {
+      fail(beyond.what());
     }
   }
 
@@ -144,18 +121,27 @@ struct Relationship {
   std::string kind, part;
 };
 
+// What a node of a map by text takes beside its value: the tree's links and colour.
+constexpr std::size_t kTreeNodeBytes = 32;
+
 // The relationships of a part by id; a part without any has none.
 std::map<std::string, Relationship> readRelationships(const Archive& archive,
-                                                      const std::string& part) {
+                                                      const std::string& part,
+                                                      ReadingBudget& budget) {
   std::map<std::string, Relationship> found;
   const std::string rels = relationshipsPartOf(part);
   if (!archive.find(rels)) return found;
-  PartReader reader(archive, rels);
+  PartReader reader(archive, rels, budget);
   reader.readRoot([&] {
     reader.children([&] {
       if (reader.xml().local() == "Relationship" && reader.attribute("TargetMode") != "External") {
-        found[reader.attribute("Id")] = {std::string(relationshipKind(reader.attribute("Type"))),
-                                         resolveTarget(part, reader.attribute("Target"))};
+        std::string id = reader.attribute("Id");
+        Relationship relationship{std::string(relationshipKind(reader.attribute("Type"))),
+                                  resolveTarget(part, reader.attribute("Target"))};
+        budget.take(kTreeNodeBytes + sizeof(std::pair<const std::string, Relationship>) +
+                        textBytes(id) + textBytes(relationship.kind) + textBytes(relationship.part),
+                    "relationships");
+        found[std::move(id)] = std::move(relationship);
       }
       reader.xml().skipElement();
     });
@@ -163,8 +149,8 @@ std::map<std::string, Relationship> readRelationships(const Archive& archive,
   return found;
 }
 
-std::string findWorkbookPart(const Archive& archive) {
-  for (const auto& [id, relationship] : readRelationships(archive, "")) {
+std::string findWorkbookPart(const Archive& archive, ReadingBudget& budget) {
+  for (const auto& [id, relationship] : readRelationships(archive, "", budget)) {
     if (relationship.kind == "officeDocument" && archive.find(relationship.part)) {
       return *archive.find(relationship.part);
     }
@@ -175,10 +161,10 @@ std::string findWorkbookPart(const Archive& archive) {
 
 // A part that only a save edits, read through now, so that markup that the save would
 // refuse is refused before anything is written into the workbook.
-void checkMarkup(const Archive& archive, const std::string& part) {
+void checkMarkup(const Archive& archive, const std::string& part, ReadingBudget& budget) {
   const auto stored = archive.find(part);
   if (!stored) return;
-  PartReader reader(archive, *stored);
+  PartReader reader(archive, *stored, budget);
   reader.readRoot([&] { reader.xml().skipElement(); });
 }
 
@@ -197,9 +183,10 @@ std::string relationshipIdOf(const XmlScanner& xml) {
   return {};
 }
 
-std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string& workbookPart) {
+std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string& workbookPart,
+                                      ReadingBudget& budget) {
   std::vector<SheetEntry> sheets;
-  PartReader reader(archive, workbookPart);
+  PartReader reader(archive, workbookPart, budget);
   reader.readRoot([&] {
     bool listed = false;
     reader.children([&] {
@@ -207,7 +194,9 @@ std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string&
       listed = true;
       reader.children([&] {
         if (reader.xml().local() == "sheet") {
-          sheets.push_back({reader.attribute("name"), relationshipIdOf(reader.xml())});
+          SheetEntry entry{reader.attribute("name"), relationshipIdOf(reader.xml())};
+          budget.take(textBytes(entry.name) + textBytes(entry.relationshipId), "a sheet list");
+          budget.append(sheets, std::move(entry), "a sheet list");
         }
         reader.xml().skipElement();
       });
@@ -224,20 +213,20 @@ struct SharedStrings {
 };
 
 SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
-                                MemoryBudget& budget, WorkbookFile::Steps steps) {
+                                ReadingBudget& budget, WorkbookFile::Steps steps) {
   SharedStrings strings;
-  PartReader reader(archive, part, steps);
+  PartReader reader(archive, part, budget, steps);
   reader.readRoot([&] {
     reader.children([&] {
       if (reader.xml().local() != "si") return reader.xml().skipElement();
-      strings.texts.push_back(reader.richText());
+      std::string read = reader.richText();
+      budget.take(textBytes(read), "shared strings");
+      budget.append(strings.texts, std::move(read), "shared strings");
       const std::string& text = strings.texts.back();
       if (!validUtf8(text)) {
         strings.invalid.resize(strings.texts.size());
         strings.invalid.back() = true;
       }
-      const auto refusal = budget.take(sizeof(std::string) + textBytes(text), "shared strings");
-      if (refusal) reader.fail(*refusal);
     });
   });
   return strings;
@@ -253,11 +242,12 @@ std::optional<std::size_t> indexIn(std::string_view text) {
 
 // Which cell formats, by their index (a cell's "s"), format a cell as Text: the number
 // format "@", built in as format 49 or given by the workbook under an id of its own.
-std::vector<bool> readTextFormats(const Archive& archive, const std::string& part) {
+std::vector<bool> readTextFormats(const Archive& archive, const std::string& part,
+                                  ReadingBudget& budget) {
   constexpr std::size_t kBuiltInText = 49;
   std::map<std::size_t, bool> givenFormats;  // by id: whether it is "@"
   std::vector<std::optional<std::size_t>> cellFormats;
-  PartReader reader(archive, part);
+  PartReader reader(archive, part, budget);
   XmlScanner& xml = reader.xml();
   reader.readRoot([&] {
     reader.children([&] {
@@ -266,9 +256,10 @@ std::vector<bool> readTextFormats(const Archive& archive, const std::string& par
       reader.children([&] {
         const auto id = indexIn(reader.attribute("numFmtId"));
         if (list == "numFmts" && xml.local() == "numFmt" && id) {
+          budget.take(kTreeNodeBytes + sizeof(std::pair<const std::size_t, bool>), "cell formats");
           givenFormats[*id] = reader.attribute("formatCode") == "@";
         } else if (list == "cellXfs" && xml.local() == "xf") {
-          cellFormats.push_back(id);
+          budget.append(cellFormats, id, "cell formats");
         }
         xml.skipElement();
       });
@@ -302,8 +293,8 @@ class SheetReader {
  public:
   // The part of the worksheet at `position`.
   SheetReader(const Archive& archive, const std::string& part, int position,
-              const WorkbookTables& tables, MemoryBudget& budget, WorkbookFile::Steps steps)
-      : reader_(archive, part, steps),
+              const WorkbookTables& tables, ReadingBudget& budget, WorkbookFile::Steps steps)
+      : reader_(archive, part, budget, steps),
         quickNumbers_(steps == WorkbookFile::Steps::Quick),
         position_(position),
         shared_(tables.shared),
@@ -369,7 +360,7 @@ class SheetReader {
     const std::size_t cells = rows * columns;
     constexpr std::size_t kSmallestCell = 4;  // "<c/>"
     if (cells <= reader_.size() / kSmallestCell &&
-        cells <= budget_.left() / sizeof(Column::Entry)) {
+        cells <= budget_.memoryLeft() / sizeof(Column::Entry)) {
       store_->expectArea(rows, columns);
       return true;
     }
@@ -384,14 +375,17 @@ class SheetReader {
         sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
                                  : value.isError() ? textBytes(value.errorCode())
                                                    : 0);
-    if (const auto refusal = budget_.take(bytes, "cells")) fail(*refusal);
+    budget_.take(bytes, "cells");
   }
 
   // The store's column, found once for the sheet: rows visit the same columns over again.
   Column& storeColumn(long column) {
     const auto index = static_cast<std::size_t>(column);
     if (index >= columns_.size()) columns_.resize(index + 1, nullptr);
-    if (!columns_[index]) columns_[index] = &store_->loadingColumn(column);
+    if (!columns_[index]) {
+      budget_.take(kTreeNodeBytes + sizeof(std::pair<const long, Column>), "cells");
+      columns_[index] = &store_->loadingColumn(column);
+    }
     return *columns_[index];
   }
 
@@ -507,7 +501,7 @@ class SheetReader {
   int position_;
   const SharedStrings& shared_;
   const std::vector<bool>& textFormats_;
-  MemoryBudget& budget_;
+  ReadingBudget& budget_;
   CellStore* store_ = nullptr;
   SheetWalk walk_;
   bool areaExpected_ = false;
@@ -516,27 +510,40 @@ class SheetReader {
   std::vector<Column*> columns_;  // by column number, once used
 };
 
+// Takes what reading keeps outside any one part: the names of the parts and the worksheets.
+void take(const Archive& archive, ReadingBudget& budget, std::size_t bytes, std::string_view what) {
+  try {
+    budget.take(bytes, what);
+  } catch (const BeyondBudget& beyond) {
+    archive.fail("has " + std::string(beyond.what()));
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::string& name,
-                                             std::size_t cellMemory, Steps steps) {
+std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
+                                             const ReadingLimits& limits, Steps steps) {
   auto file = std::make_unique<WorkbookFile>();
-  file->archive = std::make_unique<Archive>(std::move(bytes), name);
+  file->archive = std::move(archived);
   const Archive& archive = *file->archive;
+  ReadingBudget budget(limits);
   file->parts = archive.parts();
-  file->workbookPart = findWorkbookPart(archive);
-  checkMarkup(archive, kContentTypesPart);
+  // The archive and the file each list the names.
+  for (const std::string& part : file->parts) {
+    take(archive, budget, 2 * (sizeof(std::string) + textBytes(part)), "part names");
+  }
+  file->workbookPart = findWorkbookPart(archive, budget);
+  checkMarkup(archive, kContentTypesPart, budget);
 
-  const auto sheets = readSheetList(archive, file->workbookPart);
-  const auto relationships = readRelationships(archive, file->workbookPart);
-  MemoryBudget budget(cellMemory);
+  const auto sheets = readSheetList(archive, file->workbookPart, budget);
+  const auto relationships = readRelationships(archive, file->workbookPart, budget);
   WorkbookTables tables;
   for (const auto& [id, relationship] : relationships) {
     if (relationship.kind == "sharedStrings") {
       tables.shared = readSharedStrings(archive, relationship.part, budget, steps);
     }
     if (relationship.kind == "styles" && archive.find(relationship.part)) {
-      tables.textFormats = readTextFormats(archive, relationship.part);
+      tables.textFormats = readTextFormats(archive, relationship.part, budget);
     }
   }
   for (const SheetEntry& sheet : sheets) {
@@ -547,6 +554,10 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::string bytes, const std::strin
     if (found->second.kind != "worksheet") continue;
     const auto part = archive.find(found->second.part);
     if (!part) archive.fail("lacks the part " + found->second.part + " that its workbook names");
+    take(archive, budget,
+         sizeof(std::string) + textBytes(*part) + sizeof(std::unique_ptr<Worksheet>) +
+             sizeof(Worksheet) + sizeof(CellStore),
+         "worksheets");
     file->worksheetParts.push_back(*part);
   }
 

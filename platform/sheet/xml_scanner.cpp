@@ -158,6 +158,19 @@ std::string decode(std::string_view raw, bool attribute) {
   return out;
 }
 
+// Where a piece of character data that runs on beyond `text` may end: never inside an
+// entity or a line end, which are decoded whole. At `begin` where no such place is held.
+std::size_t pieceEnd(std::string_view text, std::size_t begin) {
+  std::size_t end = text.size();
+  const void* entity = memrchr(text.data() + begin, '&', text.size() - begin);
+  if (entity) {
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(entity) - text.data());
+    if (!std::memchr(text.data() + at, ';', text.size() - at)) end = at;
+  }
+  if (end > begin && text[end - 1] == '\r') --end;
+  return end;
+}
+
 bool plain(std::string_view raw, bool attribute) {
   for (char c : raw) {
     if (attribute ? is(c, kAttributeStop) : c == '&' || c == '\r') return false;
@@ -305,11 +318,25 @@ XmlScanner::XmlScanner(std::string_view text) : text_(text) {
   if (text_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
 }
 
-XmlScanner::XmlScanner(Source more) : more_(std::move(more)), exhausted_(false) {
+XmlScanner::XmlScanner(Source more, ReadingBudget* budget)
+    : more_(std::move(more)), exhausted_(false), budget_(budget) {
   do {
     refill(0);
   } while (text_.size() < 3 && !exhausted_);
   if (text_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
+}
+
+XmlScanner::~XmlScanner() {
+  if (budget_) budget_->giveBack(taken_);
+}
+
+template <class Held>
+void XmlScanner::roomFor(const Held& held, std::size_t more) {
+  if (!budget_ || held.size() + more <= held.capacity()) return;
+  const std::size_t room =
+      std::max(held.capacity() * 2, held.size() + more) * sizeof(typename Held::value_type);
+  budget_->take(room, "markup");
+  taken_ += room;
 }
 
 // The text ends at a NUL, as for a C string.
@@ -327,7 +354,10 @@ void XmlScanner::refill(std::size_t keep) {
   if (keep > 0) std::memmove(window_.data(), window_.data() + keep, held);
   read_ += keep;
   const std::size_t room = std::max(kPiece, held);
-  if (window_.size() < held + room) window_.resize(held + room);
+  if (window_.size() < held + room) {
+    roomFor(window_, held + room - window_.size());
+    window_.resize(held + room);
+  }
   const std::size_t got = more_(window_.data() + held, room);
   exhausted_ = got == 0;
   text_ = std::string_view(window_.data(), held + got);
@@ -335,7 +365,7 @@ void XmlScanner::refill(std::size_t keep) {
   if (got) endAtNul();
 }
 
-void XmlScanner::fail(const std::string& what) const {
+void XmlScanner::unfinished(const std::string& what) const {
   if (!exhausted_) throw MoreNeeded{};
   throw XmlFault(what, read_ + at_);
 }
@@ -365,14 +395,18 @@ void XmlScanner::readToken() {
   attributes_.clear();
   name_ = {};
   if (begin >= text_.size()) {
-    if (depth() > 0 || !exhausted_) fail("an element without its end tag");
+    if (depth() > 0 || !exhausted_) unfinished("an element without its end tag");
     kind_ = Kind::End;
   } else if (text_[begin] != '<') {
-    // Character data runs to the next tag, and the scanner looks one byte into that.
+    // Character data runs to the next tag, and the scanner looks one byte into that; where
+    // no one reads it whole, the piece held is a token of its own.
     const void* found = std::memchr(text_.data() + begin, '<', text_.size() - begin);
     at_ = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_.data())
                 : text_.size();
-    if (at_ + 1 >= text_.size() && !exhausted_) throw MoreNeeded{};
+    if (at_ + 1 >= text_.size() && !exhausted_) {
+      if (at_ == text_.size()) at_ = pieceEnd(text_, begin);
+      if (wholeText_ || at_ == begin) throw MoreNeeded{};
+    }
     kind_ = Kind::Text;
     if (depth() == 0 && !blankOnly(text_.substr(begin, at_ - begin))) {
       at_ = begin;
@@ -397,6 +431,8 @@ void XmlScanner::readToken() {
 }
 
 void XmlScanner::openElement(std::string_view name) {
+  roomFor(openStarts_, 1);
+  roomFor(openNames_, name.size());
   openStarts_.push_back(openNames_.size());
   openNames_.append(name);
 }
@@ -413,13 +449,15 @@ std::string_view XmlScanner::openName() const {
 
 void XmlScanner::skipPast(std::string_view terminator, const char* what) {
   const std::size_t end = text_.find(terminator, at_);
-  if (end == std::string_view::npos) fail(std::string(what) + " without its end");
+  if (end == std::string_view::npos) unfinished(std::string(what) + " without its end");
   at_ = end + terminator.size();
 }
 
 // A CDATA section, a comment or a document type.
 void XmlScanner::readDeclaration() {
   const std::string_view rest = text_.substr(at_);
+  // Each kind is told by at most its first nine bytes.
+  if (rest.size() < 9 && !exhausted_) throw MoreNeeded{};
   if (rest.starts_with("<![CDATA[")) {
     if (depth() == 0) faultHere("a CDATA section outside the root element");
     at_ += 9;
@@ -437,7 +475,7 @@ void XmlScanner::readDeclaration() {
 // A document type may hold declarations in angle brackets and quoted texts.
 void XmlScanner::skipDocumentType() {
   if (!text_.substr(at_).starts_with("<!DOCTYPE") || depth() > 0 || rootRead_) {
-    fail("an unrecognized tag");
+    faultHere("an unrecognized tag");
   }
   int depth = 0;
   for (std::size_t i = at_ + 9; i < text_.size(); ++i) {
@@ -453,12 +491,13 @@ void XmlScanner::skipDocumentType() {
       return;
     }
   }
-  fail("a document type without its end");
+  unfinished("a document type without its end");
 }
 
 void XmlScanner::readStartTag() {
   std::size_t at = at_ + 1;
-  if (at >= text_.size() || !isNameStart(text_[at])) fail("an unrecognized tag");
+  if (at >= text_.size()) unfinished("an unrecognized tag");
+  if (!isNameStart(text_[at])) faultHere("an unrecognized tag");
   if (rootRead_) faultHere("a second root element");
   const std::size_t end = nameEnd(text_, at);
   const std::string_view name = text_.substr(at, end - at);
@@ -467,8 +506,9 @@ void XmlScanner::readStartTag() {
   bool attributesFollow = at < text_.size() && isBlank(text_[at]);
   for (;;) {
     at = blanksEnd(text_, at);
-    if (at >= text_.size()) fail("a start tag without its end");
+    if (at >= text_.size()) unfinished("a start tag without its end");
     const char c = text_[at];
+    if (c == '/' && at + 1 >= text_.size()) unfinished("a start tag without its end");
     if (c == '>' || (c == '/' && at + 1 < text_.size() && text_[at + 1] == '>')) {
       kind_ = c == '/' ? Kind::EmptyTag : Kind::StartTag;
       at_ = at + (c == '/' ? 2 : 1);
@@ -479,24 +519,27 @@ void XmlScanner::readStartTag() {
       }
       return;
     }
-    if (!attributesFollow || !isNameStart(c)) fail("a malformed start tag");
+    if (!attributesFollow || !isNameStart(c)) faultHere("a malformed start tag");
     const std::size_t attributeEnd = nameEnd(text_, at);
     const std::string_view attribute = text_.substr(at, attributeEnd - at);
     at = blanksEnd(text_, attributeEnd);
-    if (at >= text_.size() || text_[at] != '=') fail("an attribute without a value");
+    if (at >= text_.size()) unfinished("an attribute without a value");
+    if (text_[at] != '=') faultHere("an attribute without a value");
     at = blanksEnd(text_, at + 1);
-    if (at >= text_.size() || (text_[at] != '"' && text_[at] != '\'')) {
-      fail("an attribute value without quotes");
-    }
+    if (at >= text_.size()) unfinished("an attribute value without quotes");
+    if (text_[at] != '"' && text_[at] != '\'') faultHere("an attribute value without quotes");
     const std::size_t close = quoteEnd(text_, at);
-    if (close == std::string_view::npos) fail("an attribute value without its end");
+    if (close == std::string_view::npos) unfinished("an attribute value without its end");
     if (this->attribute(attribute)) {
       at_ = static_cast<std::size_t>(attribute.data() - text_.data());
       faultHere("an attribute " + std::string(attribute) + " given twice");
     }
+    roomFor(attributes_, 1);
     attributes_.push_back({attribute, text_.substr(at + 1, close - at - 1)});
     at = close + 1;
-    if (at < text_.size() && isNameStart(text_[at])) fail("attributes without a blank between");
+    if (at < text_.size() && isNameStart(text_[at])) {
+      faultHere("attributes without a blank between");
+    }
     attributesFollow = true;
   }
 }
@@ -504,12 +547,14 @@ void XmlScanner::readStartTag() {
 void XmlScanner::readEndTag() {
   const std::size_t at = at_ + 2;
   const std::size_t end = nameEnd(text_, at);
+  if (end >= text_.size()) unfinished("an end tag without its end");
   name_ = text_.substr(at, end - at);
   if (depth() == 0 || !sameName(name_, openName())) {
-    fail("an end tag that does not match its start tag");
+    faultHere("an end tag that does not match its start tag");
   }
   const std::size_t close = blanksEnd(text_, end);
-  if (close >= text_.size() || text_[close] != '>') fail("a malformed end tag");
+  if (close >= text_.size()) unfinished("a malformed end tag");
+  if (text_[close] != '>') faultHere("a malformed end tag");
   at_ = close + 1;
   kind_ = Kind::EndTag;
 }
@@ -618,6 +663,13 @@ void XmlScanner::takePlainChild(const PlainElement& element) {
 std::string_view XmlScanner::elementText(std::string& scratch) {
   if (kind_ != Kind::StartTag) return {};
   if (const auto content = plainSteps_ ? plainContent() : std::nullopt) return *content;
+  // Character data is read whole here, however long.
+  struct Whole {
+    bool& flag;
+    const bool was;
+    explicit Whole(bool& flag) : flag(flag), was(flag) { flag = true; }
+    ~Whole() { flag = was; }
+  } whole(wholeText_);
   std::string_view found;
   bool held = false;  // a child node came before: blanks alone no longer count
   for (;;) {

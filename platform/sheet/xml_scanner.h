@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sheet/reading_budget.h"
+
 // Reads an XML text in one pass, token by token, without building a tree: what a large
 // worksheet needs, and what an edit that must leave every other byte of a part as it was
 // needs. Comments, CDATA sections, processing instructions, a document type and quoted
@@ -49,9 +51,15 @@ class XmlScanner {
   // Reads a text that `more` hands over piece by piece (it puts up to the given number of
   // bytes into the room given and says how many, 0 at the end). Only a window of the text
   // is held: what the scanner returns points into it until the next token is read, and
-  // the places it gives are counted from the window.
+  // the places it gives are counted from the window. A long run of character data comes
+  // as several Text tokens, each of what the window holds, unless elementText reads it.
+  // With `budget`, the room for the window and the open elements is taken from it as
+  // "markup", and given back with the scanner.
   using Source = std::function<std::size_t(char* room, std::size_t size)>;
-  explicit XmlScanner(Source more);
+  explicit XmlScanner(Source more, ReadingBudget* budget = nullptr);
+  ~XmlScanner();
+  XmlScanner(const XmlScanner&) = delete;
+  XmlScanner& operator=(const XmlScanner&) = delete;
 
   // The next token; malformed markup throws an XmlFault.
   Kind next();
@@ -116,9 +124,14 @@ class XmlScanner {
  private:
   struct MoreNeeded {};  // the token runs on beyond the window
 
-  [[noreturn]] void fail(const std::string& what) const;
-  // A fault that reading on cannot mend, whatever the text held.
+  // The token runs on beyond the text held: more is read, and only at the end of the
+  // text is it a fault.
+  [[noreturn]] void unfinished(const std::string& what) const;
+  // A fault that reading on cannot mend, whatever the text held: told where it is met.
   [[noreturn]] void faultHere(const std::string& what) const;
+  // Takes from the budget the room that `held` grows to when `more` are appended.
+  template <class Held>
+  void roomFor(const Held& held, std::size_t more);
   bool nextElementBefore(Kind stop);
   void endAtNul();
   void refill(std::size_t keep);
@@ -148,8 +161,11 @@ class XmlScanner {
   std::string window_;     // room for the text held, when it comes piece by piece
   bool rootRead_ = false;  // the document element is read to its end
   bool plainSteps_ = true;
-  bool exhausted_ = true;  // nothing more comes
-  std::size_t read_ = 0;   // the bytes dropped before the window
+  bool exhausted_ = true;   // nothing more comes
+  bool wholeText_ = false;  // character data is read whole, however long
+  std::size_t read_ = 0;    // the bytes dropped before the window
+  ReadingBudget* budget_ = nullptr;
+  std::size_t taken_ = 0;  // from the budget
 };
 
 // Character data as the file stores it, with its entities and line ends resolved.

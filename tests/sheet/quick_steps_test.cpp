@@ -121,9 +121,9 @@ TEST(QuickSteps, ReadEveryCellAsTheGeneralPathDoes) {
     const auto file = freshFolder("quick-steps") / "cells.xlsx";
     writeZip(file, handmadePackage({{"worksheet", sheet}}, shared));
     const std::string bytes = readText(file);
-    const auto quick = WorkbookFile::read(bytes, "quick.xlsx");
-    const auto general =
-        WorkbookFile::read(bytes, "general.xlsx", kMaxCellMemory, WorkbookFile::Steps::General);
+    const auto quick = WorkbookFile::read(std::make_unique<Archive>(bytes, "quick.xlsx"));
+    const auto general = WorkbookFile::read(std::make_unique<Archive>(bytes, "general.xlsx"), {},
+                                            WorkbookFile::Steps::General);
     const Cells cells = cellsOf(quick->worksheet(1));
     EXPECT_EQ(cells.size(), 12 * std::size(kCells));
     EXPECT_EQ(cells, cellsOf(general->worksheet(1)));

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,35 +129,46 @@ std::string packageBytes(const std::filesystem::path& file, const Parts& parts) 
   return readText(file);
 }
 
-TEST(Reading, AWorkbookWhoseCellsWouldOutgrowTheMemoryCapIsRefusedSayingSo) {
-  const auto folder = freshFolder("memory-cap");
-  constexpr std::size_t kCap = std::size_t{1} << 20;
+TEST(Reading, AWorkbookBeyondTheReadingBudgetIsRefusedSayingSo) {
+  const auto folder = freshFolder("budget");
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
   std::string rows, items;
   for (long row = 1; row <= 20000; ++row) rows += rowXml(row);
   for (int i = 0; i < 40000; ++i) items += "<si><t>s</t></si>";
-  const std::string cells =
-      packageBytes(folder / "cells.xlsx", handmadePackage({{"worksheet", worksheetXml(rows)}}));
-  const std::string strings = packageBytes(
-      folder / "strings.xlsx",
-      handmadePackage({{"worksheet", worksheetXml("")}},
-                      std::string("<sst xmlns=\"") + kMain + "\">" + items + "</sst>"));
-
-  const std::pair<const std::string&, std::string> cases[] = {
-      {cells,
-       "The workbook file cells.xlsx has cells that would need more than 1 MiB of memory in "
-       "xl/worksheets/sheet1.xml (Worksheet 1, cell A9363)"},
-      {strings,
-       "The workbook file strings.xlsx has shared strings that would need more than 1 MiB of "
-       "memory in xl/sharedStrings.xml"}};
-  for (const auto& [bytes, refusal] : cases) {
-    const std::string name = refusal.substr(18, refusal.find(' ', 18) - 18);
+  const struct {
+    std::string name;
+    Parts parts;
+    ReadingLimits limits;
+    std::string refusal;  // how the message starts
+  } cases[] = {
+      {"cells.xlsx",
+       handmadePackage({{"worksheet", worksheetXml(rows)}}),
+       {.memory = kMiB},
+       "cells that would need more than 1 MiB of memory in xl/worksheets/sheet1.xml "
+       "(Worksheet 1, cell "},
+      {"strings.xlsx",
+       handmadePackage({{"worksheet", worksheetXml("")}},
+                       std::string("<sst xmlns=\"") + kMain + "\">" + items + "</sst>"),
+       {.memory = kMiB},
+       "shared strings that would need more than 1 MiB of memory in xl/sharedStrings.xml"},
+      // Each sheet reads the part again.
+      {"one-part.xlsx",
+       sheetsNamingOnePart(40, worksheetXml(std::string(kMiB, ' '))),
+       {.inflated = 8 * kMiB},
+       "parts that together inflate beyond 8 MiB, counted up to xl/worksheets/sheet1.xml"},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = packageBytes(folder / c.name, c.parts);
     try {
-      WorkbookFile::read(bytes, name, kCap);
-      ADD_FAILURE() << name << " was read";
+      WorkbookFile::read(std::make_unique<Archive>(bytes, c.name), c.limits);
+      ADD_FAILURE() << c.name << " was read";
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.what(), refusal);
+      // The message, up to the cell where the budget ran out.
+      EXPECT_THAT(failure.what(),
+                  ::testing::StartsWith("The workbook file " + c.name + " has " + c.refusal));
     }
-    EXPECT_NO_THROW(WorkbookFile::read(bytes, name)) << "under the program's own cap";
+    EXPECT_NO_THROW(WorkbookFile::read(std::make_unique<Archive>(bytes, c.name)))
+        << c.name << " under the program's own budget";
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +41,90 @@ inline void writeZip(const std::filesystem::path& file, const Parts& parts) {
   for (const auto& [name, contents] : parts) {
     zip_source_t* source = zip_source_buffer(archive, contents.data(), contents.size(), 0);
     zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  }
+  zip_close(archive);
+}
+
+// A part too long for a test to hold: runs of text, each repeated, that libzip reads as it
+// deflates them.
+struct Run {
+  std::string text;
+  std::size_t times = 1;
+};
+using LongPart = std::vector<Run>;
+
+namespace detail {
+
+struct RunsRead {
+  explicit RunsRead(LongPart runs) : runs(std::move(runs)) { zip_error_init(&error); }
+  ~RunsRead() { zip_error_fini(&error); }
+  LongPart runs;
+  std::size_t run = 0, at = 0;  // the run being read, and the bytes read of it
+  zip_error_t error;
+};
+
+inline zip_int64_t readRuns(void* state, void* data, zip_uint64_t length,
+                            zip_source_cmd_t command) {
+  auto& read = *static_cast<RunsRead*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      read.run = read.at = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      auto* into = static_cast<char*>(data);
+      zip_uint64_t count = 0;
+      while (count < length && read.run < read.runs.size()) {
+        const Run& run = read.runs[read.run];
+        const std::size_t offset = read.at % run.text.size();
+        const std::size_t piece = std::min<std::size_t>(run.text.size() - offset, length - count);
+        std::memcpy(into + count, run.text.data() + offset, piece);
+        count += piece;
+        read.at += piece;
+        if (read.at == run.text.size() * run.times) {
+          ++read.run;
+          read.at = 0;
+        }
+      }
+      return static_cast<zip_int64_t>(count);
+    }
+    case ZIP_SOURCE_STAT: {
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->size = 0;
+      for (const Run& run : read.runs) stat->size += run.text.size() * run.times;
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&read.error, data, length);
+    case ZIP_SOURCE_FREE:
+      delete &read;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace detail
+
+// The parts, each long part in place of the part of its name.
+inline void writeZip(const std::filesystem::path& file, const Parts& parts,
+                     const std::map<std::string, LongPart>& longParts) {
+  int error = 0;
+  zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  for (const auto& [name, contents] : parts) {
+    if (longParts.count(name)) continue;
+    zip_source_t* source = zip_source_buffer(archive, contents.data(), contents.size(), 0);
+    zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  }
+  for (const auto& [name, runs] : longParts) {
+    zip_source_t* source =
+        zip_source_function(archive, detail::readRuns, new detail::RunsRead(runs));
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
   }
   zip_close(archive);
 }
@@ -117,10 +203,53 @@ inline Parts handmadePackage(const std::vector<SheetSpec>& sheets,
   return parts;
 }
 
+// A workbook of `sheets` worksheets that all name the one part `xml`.
+inline Parts sheetsNamingOnePart(int sheets, const std::string& xml) {
+  Parts parts = handmadePackage({{"worksheet", xml}});
+  std::string workbook =
+      std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\"><sheets>";
+  std::string rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (int i = 1; i <= sheets; ++i) {
+    const std::string n = std::to_string(i);
+    workbook += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRel +
+            "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+  }
+  for (auto& [name, contents] : parts) {
+    if (name == "xl/workbook.xml") contents = workbook + "</sheets></workbook>";
+    if (name == "xl/_rels/workbook.xml.rels") contents = rels + "</Relationships>";
+  }
+  return parts;
+}
+
 inline std::string worksheetXml(const std::string& rows) {
   return std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>" + rows +
          "</sheetData></worksheet>";
 }
+
+// A workbook of `rows` rows of 20 cells that each name its one shared string, of 100
+// characters, and no dimension element: small on the disk, and read about 170 bytes a cell.
+inline Parts sharedTextRows(long rows) {
+  std::string row = "<row>";
+  for (int i = 0; i < 20; ++i) row += "<c t=\"s\"><v>0</v></c>";
+  row += "</row>";
+  std::string xml;
+  xml.reserve(row.size() * static_cast<std::size_t>(rows));
+  for (long r = 0; r < rows; ++r) xml += row;
+  return handmadePackage({{"worksheet", worksheetXml(xml)}},
+                         std::string("<sst xmlns=\"") + kMain + "\"><si><t>" +
+                             std::string(100, 'x') + "</t></si></sst>");
+}
+
+// Built with a sanitizer, whose shadow memory stands beside every byte the program takes:
+// the memory of a process then says nothing of the program's own, and a limit on its
+// address space stops the sanitizer itself.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
 
 // Runs openpyxl_check.py with Debian's interpreter; its exit status.
 inline int runOpenpyxl(const std::string& arguments) {

@@ -222,6 +222,9 @@ TEST(Xlsx, BadFilesFailNamingTheFileAndTheFault) {
                            std::string("<sst xmlns=\"") + kMain + "\"><si><t>one</t></si></sst>");
   };
   writeText(folder / "not-a-zip.xlsx", "PK but not really a zip archive");
+  // Four gigabytes that take no room on the disk: read whole, they would not fit in memory.
+  writeText(folder / "large-not-a-zip.xlsx", "PK");
+  std::filesystem::resize_file(folder / "large-not-a-zip.xlsx", std::uintmax_t{4} << 30);
   writeZip(folder / "no-workbook.xlsx", {{"docProps/app.xml", "<Properties/>"}});
   writeZip(folder / "malformed.xlsx", sheetWith("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"));
   writeZip(folder / "shared-index.xlsx",
@@ -245,6 +248,7 @@ TEST(Xlsx, BadFilesFailNamingTheFileAndTheFault) {
   const std::pair<const char*, const char*> cases[] = {
       {"missing.xlsx", "does not exist"},
       {"not-a-zip.xlsx", "is not a zip archive"},
+      {"large-not-a-zip.xlsx", "is not a zip archive"},
       {"no-workbook.xlsx", "has no workbook part"},
       {"malformed.xlsx", "has malformed XML in xl/worksheets/sheet1.xml"},
       {"shared-index.xlsx", "shared string \"1\" of 1 in xl/worksheets/sheet1.xml"},

@@ -12,11 +12,19 @@ namespace platform::sheet {
 namespace {
 
 // Every token as text: its kind, name, attributes and character data, decoded; or the
-// fault that ends the scan, with its offset.
+// fault that ends the scan, with its offset. A run of character data counts once, in
+// however many pieces it comes.
 std::vector<std::string> tokensOf(XmlScanner& scanner) {
   std::vector<std::string> tokens;
+  bool inText = false;
   try {
     while (scanner.next() != XmlScanner::Kind::End) {
+      const bool text = scanner.kind() == XmlScanner::Kind::Text;
+      if (text && inText) {
+        tokens.back().insert(tokens.back().size() - 1, scanner.tokenText());
+        continue;
+      }
+      inText = text;
       std::string token = std::to_string(static_cast<int>(scanner.kind())) + " " +
                           std::string(scanner.name()) + " [" + scanner.tokenText() + "]";
       for (const XmlScanner::Attribute& attribute : scanner.attributes()) {
@@ -172,6 +180,78 @@ TEST(XmlScanner, PlainChildrenArePeekedAndOthersReadAsTokens) {
     ASSERT_EQ(children.size(), expected.size()) << "in pieces of " << piece;
     for (std::size_t i = 0; i < children.size(); ++i) {
       EXPECT_EQ(nameIn(children[i]), nameIn(expected[i])) << "in pieces of " << piece;
+    }
+  }
+}
+
+// `head`, then `filler` over and over for `length` bytes, then `tail`, handed over as asked;
+// `handed` counts the bytes handed over.
+XmlScanner::Source longText(std::string head, std::string filler, std::size_t length,
+                            std::string tail, std::size_t& handed) {
+  return [head, filler, length, tail, &handed](char* room, std::size_t size) {
+    std::size_t count = 0;
+    for (; count < size && handed < head.size() + length + tail.size(); ++count, ++handed) {
+      const std::size_t at = handed - head.size();
+      room[count] = handed < head.size() ? head[handed]
+                    : at < length        ? filler[at % filler.size()]
+                                         : tail[at - length];
+    }
+    return count;
+  };
+}
+
+constexpr std::size_t kLong = std::size_t{16} << 20;
+
+TEST(XmlScanner, AFaultIsToldWhereItStandsWithoutReadingTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<w><c></d>", "an end tag that does not match its start tag at 6"},
+      {"<w><c r=1>", "an attribute value without quotes at 3"},
+      {"<w><c r=\"1\"r=\"2\">", "attributes without a blank between at 3"},
+      {"<w><c <", "a malformed start tag at 3"},
+      {"<w><!x>", "an unrecognized tag at 3"},
+      {"<w><1>", "an unrecognized tag at 3"},
+      {"<w><c a='1' a='2'>", "an attribute a given twice at 12"},
+      {"<w></w><x>", "a second root element at 7"},
+  };
+  for (const auto& [head, fault] : cases) {
+    std::size_t handed = 0;
+    XmlScanner scanner(longText(head, " ", kLong, "</w>", handed));
+    const std::vector<std::string> tokens = tokensOf(scanner);
+    EXPECT_EQ(tokens.back(), "fault: " + fault) << head;
+    EXPECT_LT(handed, std::size_t{1} << 20) << head;
+  }
+}
+
+TEST(XmlScanner, OnlyWhatIsReadWholeTakesMemory) {
+  constexpr std::size_t kBudget = std::size_t{1} << 20;
+  const std::string refusal = "markup that would need more than 1 MiB of memory";
+  const struct {
+    std::string head, filler, tail;
+    bool read;  // to its end, or refused
+  } cases[] = {
+      // Character data between elements passes in pieces.
+      {"<w><c/>", "x", "<c/></w>", true},
+      {"<w>", " ", "</w>", true},
+      // A value is read whole; so is a tag, and the names of the open elements are held.
+      {"<w><v>", "x", "</v></w>", false},
+      {"<w><c a='", "x", "'/></w>", false},
+      {"<w>", "<a>", "</w>", false},
+  };
+  for (const auto& c : cases) {
+    ReadingBudget budget({.memory = kBudget});
+    std::size_t handed = 0;
+    XmlScanner scanner(longText(c.head, c.filler, kLong, c.tail, handed), &budget);
+    try {
+      std::string scratch;
+      ASSERT_TRUE(scanner.root());
+      while (scanner.child()) scanner.elementText(scratch);
+      scanner.finish();
+      EXPECT_TRUE(c.read) << c.head << " was read";
+    } catch (const BeyondBudget& beyond) {
+      EXPECT_FALSE(c.read) << c.head << ": " << beyond.what();
+      EXPECT_EQ(beyond.what(), refusal);
+    } catch (const XmlFault& fault) {
+      ADD_FAILURE() << c.head << ": " << fault.what();
     }
   }
 }

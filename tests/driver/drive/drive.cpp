@@ -76,8 +76,9 @@ void startSpreadsheet(const Options& options) {
     } else {
       platform::sheet::Application::openedByTheUser(file);
     }
-  } catch (const platform::Failure& failure) {
-    throw UsageError("the workbook " + file.string() + " cannot be read: " + failure.what());
+  } catch (...) {
+    throw UsageError("the workbook " + file.string() +
+                     " cannot be read: " + platform::currentFailure().what());
   }
 }
 
@@ -351,8 +352,8 @@ int run(int argc, char** argv) {
   } catch (const UsageError& error) {
     std::cerr << "zendavo-drive: " << error.what() << "\n" << kUsage;
     return 2;
-  } catch (const platform::Failure& failure) {
-    std::cerr << "zendavo-drive: " << failure.what() << "\n";
+  } catch (...) {
+    std::cerr << "zendavo-drive: " << platform::currentFailure().what() << "\n";
     return 1;
   }
 }

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <zip.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/sheet/sheet.h"
+
+// The workbooks that the benchmarks load and save, made once per build folder, and what
+// they do with their parts through libzip alone.
+namespace bench {
+
+inline std::filesystem::path benchFolder() {
+  const char* chosen = std::getenv("ZENDAVO_BENCH_DIR");
+  return chosen ? chosen : std::filesystem::path(ZENDAVO_BINARY_DIR) / "bench";
+}
+
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+// Every part of a workbook file, inflated, in the file's order.
+inline Parts partsOf(const std::filesystem::path& file) {
+  Parts parts;
+  int error = 0;
+  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+  for (zip_int64_t i = 0; archive && i < zip_get_num_entries(archive, 0); ++i) {
+    zip_stat_t stat;
+    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
+    std::string contents(stat.size, '\0');
+    zip_file_t* part = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(part, contents.data(), stat.size);
+    zip_fclose(part);
+    parts.emplace_back(stat.name, std::move(contents));
+  }
+  if (archive) zip_discard(archive);
+  return parts;
+}
+
+// Deflates the parts as the workbook writer does and writes them as `file`: whether it went.
+inline bool writeParts(const std::filesystem::path& file, const Parts& parts) {
+  int error = 0;
+  zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!archive) return false;
+  for (const auto& [name, contents] : parts) {
+    zip_source_t* source = zip_source_buffer(archive, contents.data(), contents.size(), 0);
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_GUESS);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+  }
+  return zip_close(archive) == 0;
+}
+
+// One worksheet of `cells` cells, 20 to a row: seven in ten numbers, the others texts
+// from a small vocabulary, as in a design workbook's tables.
+inline const std::filesystem::path& workbook(long cells) {
+  constexpr long kColumns = 20;
+  static std::map<long, std::filesystem::path> made;
+  auto& file = made[cells];
+  if (!file.empty()) return file;
+  file = benchFolder() / ("sheet-load-" + std::to_string(cells) + ".xlsx");
+  if (std::filesystem::exists(file)) return file;
+  auto book = platform::sheet::Workbook::blank(1);
+  auto& sheet = book->worksheet(1);
+  for (long i = 0; i < cells; ++i) {
+    sheet.setCell(i / kColumns + 1, i % kColumns + 1,
+                  i % 10 < 7 ? platform::CellValue::number(static_cast<double>(i) * 0.25)
+                             : platform::CellValue::text("Column C" + std::to_string(i % 500)));
+  }
+  std::filesystem::create_directories(file.parent_path());
+  book->saveAs(file);
+  return file;
+}
+
+// The same workbook without the dimension element that says which area its sheet uses, as
+// openpyxl and other writers leave it out.
+inline const std::filesystem::path& workbookWithoutDimension(long cells) {
+  static std::map<long, std::filesystem::path> made;
+  auto& file = made[cells];
+  if (!file.empty()) return file;
+  file = benchFolder() / ("sheet-load-" + std::to_string(cells) + "-without-dimension.xlsx");
+  if (std::filesystem::exists(file)) return file;
+  Parts parts = partsOf(workbook(cells));
+  for (auto& [name, contents] : parts) {
+    contents = std::regex_replace(contents, std::regex("<dimension [^>]*/>"), "");
+  }
+  if (!writeParts(file, parts)) std::abort();
+  return file;
+}
+
+// Runs this program again with `arguments`, which print the peak resident memory in KiB.
+inline long peakKibOf(const std::string& arguments) {
+  const std::string command =
+      "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' " + arguments;
+  FILE* child = popen(command.c_str(), "r");
+  long kib = -1;
+  if (child && std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+  if (child) pclose(child);
+  return kib;
+}
+
+}  // namespace bench

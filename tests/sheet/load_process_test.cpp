@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <chrono>
+#include <cstdio>
+
+#include "tests/sheet/test_files.h"
+
+// Loading a workbook as a process of its own goes: watched from outside.
+namespace platform::sheet {
+namespace {
+
+using namespace testing;
+
+struct ProbeRun {
+  int status = -1;
+  std::string output;
+  long peakKib = -1;
+};
+
+// Runs sheet_load_probe on `workbook`, with `environment` ("NAME=value ...") before it.
+ProbeRun probe(const std::filesystem::path& workbook, const std::string& environment = "") {
+  const std::string command =
+      environment + " '" + ZENDAVO_LOAD_PROBE + "' '" + workbook.string() + "'";
+  ProbeRun run;
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return run;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, child)) > 0;) {
+    run.output.append(buffer, got);
+  }
+  const int status = pclose(child);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::size_t peak = run.output.find("peak ");
+  if (peak != std::string::npos) run.peakKib = std::stol(run.output.substr(peak + 5));
+  return run;
+}
+
+TEST(LoadingProcess, AMillionCellsLoadWhereNoThreadCanBeStarted) {
+  const auto folder = freshFolder("no-threads");
+  writeZip(folder / "million.xlsx", sharedTextRows(50000));
+  // AddressSanitizer would rather come first among the libraries.
+  const ProbeRun run =
+      probe(folder / "million.xlsx", std::string("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                                 "verify_asan_link_order=0\" LD_PRELOAD='") +
+                                         ZENDAVO_NO_THREADS + "'");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "loaded 1000000 cells");
+  EXPECT_NE(run.output.find("threads none"), std::string::npos) << run.output;
+}
+
+constexpr long kMiB = 1 << 10;  // in KiB
+
+TEST(LoadingProcess, TextBetweenRowsPassesWithoutBeingHeld) {
+  const auto folder = freshFolder("text-between-rows");
+  const std::string text = "text between rows ";
+  writeZip(folder / "text.xlsx", handmadePackage({{"worksheet", ""}}),
+           {{"xl/worksheets/sheet1.xml",
+             {{std::string("<worksheet xmlns=\"") + kMain +
+               "\"><sheetData><row r=\"1\"><c><v>1</v></c></row>"},
+              {text, (std::size_t{200} << 20) / text.size()},
+              {"<row r=\"2\"><c><v>2</v></c></row></sheetData></worksheet>"}}}});
+  const ProbeRun run = probe(folder / "text.xlsx");
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "loaded 2 cells") << run.output;
+  if (!kSanitized) {
+    EXPECT_LT(run.peakKib, 128 * kMiB);
+  }
+}
+
+TEST(LoadingProcess, TwelveMillionSheetsAreRefusedWithinTheBudget) {
+  const auto folder = freshFolder("sheet-list");
+  writeZip(folder / "sheets.xlsx", handmadePackage({{"worksheet", worksheetXml("")}}),
+           {{"xl/workbook.xml",
+             {{std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\"><sheets>"},
+              {"<sheet r:id=\"rId1\"/>", 12000000},
+              {"</sheets></workbook>"}}}});
+  const ProbeRun run = probe(folder / "sheets.xlsx");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n')),
+            "refused: The workbook file " + (folder / "sheets.xlsx").string() +
+                " has a sheet list that would need more than 256 MiB of memory in xl/workbook.xml");
+  if (!kSanitized) {
+    EXPECT_LT(run.peakKib, 256 * kMiB);
+  }
+}
+
+TEST(LoadingProcess, ALargePartNamedByManySheetsIsAnsweredWithinSeconds) {
+  const auto folder = freshFolder("one-part");
+  writeZip(folder / "one-part.xlsx", sheetsNamingOnePart(40, ""),
+           {{"xl/worksheets/sheet1.xml",
+             {{std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>"},
+              {" ", (std::size_t{255} << 20) - 100},
+              {"</sheetData></worksheet>"}}}});
+  const auto start = std::chrono::steady_clock::now();
+  const ProbeRun run = probe(folder / "one-part.xlsx");
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n')),
+            "refused: The workbook file " + (folder / "one-part.xlsx").string() +
+                " has parts that together inflate beyond 1024 MiB, counted up to "
+                "xl/worksheets/sheet1.xml");
+  EXPECT_LT(seconds.count(), 30) << "seconds";
+}
+
+}  // namespace
+}  // namespace platform::sheet
