@@ -123,9 +123,8 @@ class Workbook {
   explicit Workbook(std::unique_ptr<WorkbookFile> file);
   friend struct WorkbookFile;
   // The saved bytes read back as a workbook whose rewritten sheets hold every cell as this
-  // one does, and each part written anew is well-formed XML.
-  void checkWritten(const std::string& writtenBack,
-                    const std::vector<std::string>& rewrittenParts) const;
+  // one does.
+  void checkWritten(const std::string& writtenBack) const;
 
   std::unique_ptr<WorkbookFile> file_;
   std::vector<std::unique_ptr<Worksheet>> worksheets_;

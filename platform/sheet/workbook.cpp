@@ -6,25 +6,43 @@
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/workbook_file.h"
-#include "platform/sheet/xml_check.h"
 
 namespace platform::sheet {
 namespace {
 
-// Every cell of a sheet read back holds what the sheet holds, and no other cell holds anything.
-void checkSameCells(const Worksheet& sheet, const Worksheet& readBack, int position) {
-  const auto check = [&](const Worksheet& from, const Worksheet& other) {
-    for (const auto& [column, cells] : cellStore(from).columns()) {
-      for (const auto& [row, cell] : cells) {
-        if (other.cell(row, column) != cell.value) {
-          throw Failure("the written file does not hold the value of " +
-                        cellPlace(position, row, column));
-        }
-      }
+const CellValue kNoValue;
+
+// The values of one column of two sheets, row by row, the same where one has no cell.
+void checkSameColumn(const Column* ours, const Column* theirs, long column, int position) {
+  const Column none;
+  const Column& a = ours ? *ours : none;
+  const Column& b = theirs ? *theirs : none;
+  auto x = a.begin(), y = b.begin();
+  while (x != a.end() || y != b.end()) {
+    const long row = y == b.end() || (x != a.end() && x->first < y->first) ? x->first : y->first;
+    const bool inA = x != a.end() && x->first == row, inB = y != b.end() && y->first == row;
+    if ((inA ? x->second.value : kNoValue) != (inB ? y->second.value : kNoValue)) {
+      throw Failure("the written file does not hold the value of " +
+                    cellPlace(position, row, column));
     }
-  };
-  check(sheet, readBack);
-  check(readBack, sheet);
+    if (inA) ++x;
+    if (inB) ++y;
+  }
+}
+
+// Every cell of a sheet read back holds what the sheet holds, and no other cell holds
+// anything: the two stores walked side by side.
+void checkSameCells(const Worksheet& sheet, const Worksheet& readBack, int position) {
+  const auto& a = cellStore(sheet).columns();
+  const auto& b = cellStore(readBack).columns();
+  auto x = a.begin(), y = b.begin();
+  while (x != a.end() || y != b.end()) {
+    const long column = y == b.end() || (x != a.end() && x->first < y->first) ? x->first : y->first;
+    const bool inA = x != a.end() && x->first == column, inB = y != b.end() && y->first == column;
+    checkSameColumn(inA ? &x->second : nullptr, inB ? &y->second : nullptr, column, position);
+    if (inA) ++x;
+    if (inB) ++y;
+  }
 }
 
 // The files already kept as "<name>.bak" in this run: only the first overwrite keeps one,
@@ -67,21 +85,12 @@ bool Workbook::changed() const {
   return false;
 }
 
-void Workbook::checkWritten(const std::string& writtenBack,
-                            const std::vector<std::string>& rewrittenParts) const {
-  const std::string name = path_.string();
+void Workbook::checkWritten(const std::string& writtenBack) const {
   std::unique_ptr<Workbook> again;
   try {
-    again = WorkbookFile::read(std::make_unique<Archive>(writtenBack, name));
+    again = WorkbookFile::read(std::make_unique<Archive>(writtenBack, path_.string()));
   } catch (const UnreadableWorkbook& unreadable) {
     throw Failure("the written file does not read back: it " + unreadable.problem());
-  }
-  // Other readers hold to the standard, which ours does not ask for in every point.
-  const Archive written(writtenBack, name);
-  for (const std::string& part : rewrittenParts) {
-    if (const auto fault = xmlFault(written.read(part))) {
-      throw Failure("the written part " + part + " is not well-formed XML: " + *fault);
-    }
   }
   for (int position = 1; position <= worksheetCount(); ++position) {
     const Worksheet& sheet = *worksheets_[static_cast<std::size_t>(position - 1)];
@@ -96,16 +105,14 @@ void Workbook::checkWritten(const std::string& writtenBack,
 void Workbook::saveAs(const std::filesystem::path& file) {
   std::error_code ignored;
   const auto canonical = std::filesystem::weakly_canonical(file, ignored);
-  WorkbookFile::Written written;
+  std::string written;
   try {
     written = file_->write(*this, file);
     SaveRules rules;
     rules.temporaryMark = ".writing";
     rules.keepBackup = !backedUp().count(canonical);
-    rules.check = [&](const std::string& writtenBack) {
-      checkWritten(writtenBack, written.rewrittenParts);
-    };
-    const auto contents = [&](std::ostream& out) { out << written.bytes; };
+    rules.check = [this](const std::string& writtenBack) { checkWritten(writtenBack); };
+    const auto contents = [&](std::ostream& out) { out << written; };
     if (saveFile(file, contents, rules).replaced) backedUp().insert(canonical);
   } catch (const std::bad_alloc&) {
     throw Failure("The workbook could not be saved as " + file.string() + ": memory ran out");

@@ -33,13 +33,10 @@ struct WorkbookFile {
                                         Steps steps = Steps::Quick);
   static std::unique_ptr<Workbook> makeBlank(int worksheetCount);
 
-  // The package with the workbook's changes, as the bytes of a file to be saved as `file`,
-  // and the parts written anew; the others are copied as they were.
-  struct Written {
-    std::string bytes;
-    std::vector<std::string> rewrittenParts;
-  };
-  Written write(Workbook& book, const std::filesystem::path& file) const;
+  // The package with the workbook's changes, as the bytes of a file to be saved as `file`.
+  // Each part written anew must be well-formed XML by the standard's rules, or the write
+  // fails naming it.
+  std::string write(Workbook& book, const std::filesystem::path& file) const;
   // After a successful write: the written file is the package from now on.
   void adopt(const std::filesystem::path& written);
 

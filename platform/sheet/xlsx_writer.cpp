@@ -1,10 +1,14 @@
 #include <algorithm>
 #include <cctype>
+#include <future>
+#include <optional>
 #include <set>
+#include <system_error>
 
 #include "platform/runtime/names.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/workbook_file.h"
+#include "platform/sheet/xml_check.h"
 #include "platform/sheet/xml_text.h"
 
 namespace platform::sheet {
@@ -44,12 +48,17 @@ class PackageEdits {
 
   void drop(const std::string& part) { dropped_.insert(storedName(part)); }
 
-  // The parts that the package gets anew: the changed ones and those made here.
-  std::vector<std::string> rewrittenParts() const {
-    std::vector<std::string> parts;
+  // The parts that the package gets anew, the changed ones and those made here, with their
+  // texts.
+  std::vector<std::pair<std::string, std::string_view>> rewrittenParts() const {
+    std::vector<std::pair<std::string, std::string_view>> parts;
     for (const std::string& part : file_.parts) {
-      if (!dropped_.count(part) && (changed_.count(part) || file_.fresh.count(part))) {
-        parts.push_back(part);
+      if (dropped_.count(part)) continue;
+      const auto changed = changed_.find(part);
+      const auto fresh = file_.fresh.find(part);
+      if (changed != changed_.end()) parts.emplace_back(part, changed->second);
+      if (changed == changed_.end() && fresh != file_.fresh.end()) {
+        parts.emplace_back(part, fresh->second);
       }
     }
     return parts;
@@ -149,9 +158,43 @@ void fitContentType(PackageEdits& package, const std::string& workbookPart,
   });
 }
 
+// Other readers hold to the standard where ours does not ask for every point of it: each
+// part written anew is checked by it, on a helper thread while the package is deflated
+// where one can be started.
+class PartsCheck {
+ public:
+  explicit PartsCheck(std::vector<std::pair<std::string, std::string_view>> parts)
+      : parts_(std::move(parts)) {
+    const auto check = [this] { return firstFault(); };
+    try {
+      fault_ = std::async(std::launch::async, check);
+    } catch (const std::system_error&) {
+      fault_ = std::async(std::launch::deferred, check);
+    }
+  }
+
+  // Fails naming the first part that is not well-formed.
+  void finish() {
+    if (const auto fault = fault_.get()) throw Failure(*fault);
+  }
+
+ private:
+  std::optional<std::string> firstFault() const {
+    for (const auto& [part, text] : parts_) {
+      if (const auto fault = xmlFault(text)) {
+        return "the written part " + part + " is not well-formed XML: " + *fault;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::vector<std::pair<std::string, std::string_view>> parts_;
+  std::future<std::optional<std::string>> fault_;
+};
+
 }  // namespace
 
-WorkbookFile::Written WorkbookFile::write(Workbook& book, const std::filesystem::path& file) const {
+std::string WorkbookFile::write(Workbook& book, const std::filesystem::path& file) const {
   PackageEdits package(*this);
   bool rewritten = false;
   for (std::size_t i = 0; i < worksheetParts.size(); ++i) {
@@ -166,7 +209,10 @@ WorkbookFile::Written WorkbookFile::write(Workbook& book, const std::filesystem:
     dropCalculationChain(package, workbookPart);
   }
   fitContentType(package, workbookPart, file);
-  return {package.write(), package.rewrittenParts()};
+  PartsCheck check(package.rewrittenParts());
+  std::string bytes = package.write();
+  check.finish();
+  return bytes;
 }
 
 }  // namespace platform::sheet
