@@ -426,7 +426,7 @@ class Document {
   void writeTo(const std::filesystem::path& file);
   void writeToNewFile();
   // The drawing is now `file`'s, unchanged since; fails when entities were left out.
-  void wrote(const std::filesystem::path& file, const std::vector<const Entity*>& leftOut);
+  void markWritten(const std::filesystem::path& file, const std::vector<const Entity*>& leftOut);
   void say(std::string text);
 
   ModelSpace modelSpace_{*this};

@@ -217,7 +217,7 @@ std::vector<const Entity*> Document::writeDxf(const std::filesystem::path& file)
 }
 
 void Document::writeTo(const std::filesystem::path& file) {
-  wrote(file, writeDxf(file));
+  markWritten(file, writeDxf(file));
 }
 
 // The first DrawingN.dxf of the current folder that no other file or save holds.
@@ -229,10 +229,11 @@ void Document::writeToNewFile() {
                     return saveNewFile(
                         drawingFile, [&](std::ostream& out) { leftOut = writeDxf(out); }, rules);
                   });
-  wrote(saved.file, leftOut);
+  markWritten(saved.file, leftOut);
 }
 
-void Document::wrote(const std::filesystem::path& file, const std::vector<const Entity*>& leftOut) {
+void Document::markWritten(const std::filesystem::path& file,
+                           const std::vector<const Entity*>& leftOut) {
   path_ = file;
   changed_ = false;
   say("Drawing written to " + file.string());
