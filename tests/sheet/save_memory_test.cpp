@@ -23,9 +23,7 @@ std::string saveWithLittleMemory(const std::filesystem::path& file, std::size_t 
 }
 
 TEST(SaveMemory, ASaveShortOfMemorySaysThatMemoryRanOutAndKeepsTheFile) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer ends a process whose memory runs out";
-#endif
+  if (kSanitized) GTEST_SKIP() << "a sanitizer ends a process whose memory runs out";
   // Three sheets of some 900 KB each: a save needs megabytes, and each part is small
   // enough to be inflated without a thread of its own.
   std::string rows;
