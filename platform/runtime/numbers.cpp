@@ -1,5 +1,6 @@
 #include "platform/runtime/numbers.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -76,7 +77,9 @@ Decimal toDecimal(double value) {
     return exactDecimal(*whole, 0, std::signbit(value));
   }
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, value);
+  char* const end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                  std::chars_format::scientific, kSignificantDigits - 1)
+                        .ptr;
   Decimal d;
   const char* p = buffer;
   if (*p == '-') {
@@ -86,7 +89,7 @@ Decimal toDecimal(double value) {
   for (; *p != 'e'; ++p) {
     if (*p != '.') d.digits += *p;
   }
-  d.exponent = std::atoi(p + 1);
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), end, d.exponent);
   return d;
 }
 
@@ -185,6 +188,13 @@ char* withSign(char* out, double value) {
   return out + (std::signbit(value) ? 1 : 0);
 }
 
+// The number of a decimal text as strtod reads it in the C locale: the user's regional
+// settings, which the windowing toolkit puts in force, must not turn "2.5" into 2.
+double readDecimal(const std::string& text) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return strtod_l(text.c_str(), nullptr, cLocale);
+}
+
 // What parseNumber trims around a number.
 bool isBlankChar(char c) {
   return c == ' ' || c == '\t';
@@ -274,8 +284,7 @@ std::optional<double> parseNumber(std::string_view text) {
     if (exponentDigits == 0) return std::nullopt;
   }
   if (i != text.size()) return std::nullopt;
-  const std::string owned(text);
-  const double value = std::strtod(owned.c_str(), nullptr);
+  const double value = readDecimal(std::string(text));
   if (!std::isfinite(value)) return std::nullopt;
   return value;
 }
@@ -299,7 +308,7 @@ double roundHalfEven(double value, int decimals) {
       rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
   const bool exactHalf = rest[0] == '5' && !aboveHalf;
   const bool lastOdd = !digits.empty() && (digits.back() - '0') % 2 == 1;
-  double scaled = digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr);
+  double scaled = digits.empty() ? 0.0 : readDecimal(digits);
   if (aboveHalf || (exactHalf && lastOdd)) scaled += 1;
   const double magnitude = scaled / std::pow(10.0, decimals);
   return d.negative ? -magnitude : magnitude;

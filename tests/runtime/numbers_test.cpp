@@ -1,12 +1,17 @@
 #include "platform/runtime/numbers.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
@@ -259,6 +264,45 @@ TEST(Arithmetic, DivisionByZeroAndOverflowFail) {
   EXPECT_THROW(divide(1, 0), Failure);
   EXPECT_THROW(divide(1e308, 1e-308), Failure);
   EXPECT_THROW(checkedResult(1e308 * 10), Failure);
+}
+
+// A locale whose decimal separator is a comma, as the user's regional settings may be, built
+// for the test: the toolkit puts the user's settings in force when the program starts.
+class CommaLocale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ =
+        std::filesystem::temp_directory_path() / ("zendavo-locale-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "comma.def") << "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n"
+                                            "LC_NUMERIC\ndecimal_point \"<U002C>\"\n"
+                                            "thousands_sep \"<U002E>\"\ngrouping 3;3\n"
+                                            "END LC_NUMERIC\n";
+    const std::string build = "localedef -c -i '" + (folder_ / "comma.def").string() +
+                              "' -f UTF-8 '" + (folder_ / "comma").string() + "' >/dev/null 2>&1";
+    // localedef warns of the categories left out, and says so in its status.
+    [[maybe_unused]] const int warned = std::system(build.c_str());
+    ::setenv("LOCPATH", folder_.c_str(), 1);
+    if (!std::setlocale(LC_NUMERIC, "comma"))
+      GTEST_SKIP() << "localedef cannot build a locale here";
+  }
+  void TearDown() override {
+    std::setlocale(LC_NUMERIC, "C");
+    ::unsetenv("LOCPATH");
+    std::filesystem::remove_all(folder_);
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+TEST_F(CommaLocale, NumbersAreReadAndWrittenWithAPoint) {
+  EXPECT_EQ(parseNumber("2.5"), 2.5);
+  EXPECT_EQ(parseNumber("-1.25e-3"), -0.00125);
+  EXPECT_EQ(parseNumber("2,5"), std::nullopt);
+  EXPECT_EQ(numberText(2.0 / 3.0), "0.666666666666667");
+  EXPECT_EQ(numberText(1.5e20), "1.5E+20");
+  EXPECT_EQ(roundHalfEven(11.25, 1), 11.2);
 }
 
 }  // namespace
