@@ -70,6 +70,8 @@ class XmlScanner {
   Kind next();
   Kind kind() const { return kind_; }
   Span span() const { return span_; }
+  // Where the scanner stands, counted from the start of the text.
+  std::size_t offset() const { return read_ + at_; }
   // A tag's name, prefix included, and without it.
   std::string_view name() const { return name_; }
   std::string_view local() const { return localName(name_); }
