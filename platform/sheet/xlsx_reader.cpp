@@ -398,18 +398,20 @@ class SheetReader {
   }
 
   void storeCell(long row, long column, CellElement& element) {
-    CellValue value = this->value(element);
+    const bool text = formattedAsText(element.style);
+    if (firstRow_) {
+      held_.push_back({row, column, value(element), element.formula, text});
+      return takeRoomOf(held_.back().value);
+    }
+    takeRoomOf(storeColumn(column).append(row, value(element), element.formula, text).value);
+  }
+
+  void takeRoomOf(const CellValue& value) {
     const std::size_t bytes =
         sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
                                  : value.isError() ? textBytes(value.errorCode())
                                                    : 0);
     budget_.take(bytes, "cells");
-    const bool text = formattedAsText(element.style);
-    if (firstRow_) {
-      held_.push_back({row, column, std::move(value), element.formula, text});
-    } else {
-      storeColumn(column).append(row, std::move(value), element.formula, text);
-    }
   }
 
   // The store's column, found once for the sheet: rows visit the same columns over again.
@@ -428,8 +430,9 @@ class SheetReader {
   static bool plainElement(const XmlScanner::PlainElement& plain, CellElement& element) {
     for (std::size_t i = 0; i < plain.attributeCount; ++i) {
       const XmlScanner::Attribute& attribute = plain.attributes[i];
-      if (attribute.name == "t") element.type = attribute.raw;
-      if (attribute.name == "s") element.style = attribute.raw;
+      if (attribute.name.size() != 1) continue;
+      if (attribute.name[0] == 't') element.type = attribute.raw;
+      if (attribute.name[0] == 's') element.style = attribute.raw;
     }
     if (plain.empty) return true;
     if (element.type == "inlineStr") {
@@ -511,7 +514,7 @@ class SheetReader {
     const std::string_view type = cell.type;
     const std::string_view text = cell.v;
     // Most cells are numbers, written without a type.
-    if (type.empty() || type == "n") {
+    if (type.empty() || (type.size() == 1 && type[0] == 'n')) {
       if (!cell.hasV || text.empty()) return {};
       return CellValue::number(number(text));
     }
