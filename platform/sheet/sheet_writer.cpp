@@ -407,6 +407,25 @@ std::string dimensionText(const std::optional<Area>& used) {
   return first == last ? first : first + ":" + last;
 }
 
+// The part with the rows written anew in place of `content`, and the other edits: the rows are
+// most of a large part, so the rest is put round them rather than all into a copy.
+std::string aroundRows(std::string_view text, Span content, std::string rows,
+                       std::vector<Edit> edits) {
+  std::vector<Edit> before, after;
+  for (Edit& edit : edits) {
+    if (edit.span.end <= content.begin) {
+      before.push_back(std::move(edit));
+    } else {
+      edit.span.begin -= content.end;
+      edit.span.end -= content.end;
+      after.push_back(std::move(edit));
+    }
+  }
+  rows.insert(0, applyEdits(text.substr(0, content.begin), std::move(before)));
+  rows += applyEdits(text.substr(content.end), std::move(after));
+  return rows;
+}
+
 std::string rewrite(std::string_view text, const Worksheet& sheet, const Touched& touched,
                     const Survey* survey, std::string_view part) {
   SheetDataWriter writer(text, sheet, touched, survey);
@@ -421,9 +440,12 @@ std::string rewrite(std::string_view text, const Worksheet& sheet, const Touched
   const Element* sheetData = outline.first("sheetData");
   if (!sheetData) writer.setPrefix(prefixOf(outline.root.name));
   if (sheetData && sheetData->empty) writer.setPrefix(prefixOf(sheetData->name));
-  const std::string rows = writer.finish();
+  std::string rows = writer.finish();
 
   std::vector<Edit> edits;
+  if (const Element* dimension = outline.first("dimension")) {
+    edits.push_back(settingAttribute(*dimension, "ref", dimensionText(writer.used())));
+  }
   if (!sheetData) {
     const std::string prefix(prefixOf(outline.root.name));
     edits.push_back(insertionIntoRoot(
@@ -432,10 +454,7 @@ std::string rewrite(std::string_view text, const Worksheet& sheet, const Touched
   } else if (sheetData->empty) {
     edits.push_back({sheetData->tag, openedElement(text, *sheetData, rows)});
   } else {
-    edits.push_back({{sheetData->tag.end, closing}, rows});
-  }
-  if (const Element* dimension = outline.first("dimension")) {
-    edits.push_back(settingAttribute(*dimension, "ref", dimensionText(writer.used())));
+    return aroundRows(text, {sheetData->tag.end, closing}, std::move(rows), std::move(edits));
   }
   return applyEdits(text, std::move(edits));
 }
