@@ -193,16 +193,32 @@ class SheetDataWriter {
     lastColumn_ = column;
     const CellElement cell = readCell(*scanner_);
     writeAbsentCells(rowFirst_, rowLast_, column);
-    const auto last = touched_.begin() + static_cast<long>(rowLast_);
-    const auto found = std::lower_bound(touched_.begin() + static_cast<long>(rowFirst_), last,
-                                        std::pair{row, column});
-    if (found != last && found->second == column) {
+    const auto found = touchedCell(row, column);
+    if (found != touched_.begin() + static_cast<long>(rowLast_)) {
       const auto index = static_cast<std::size_t>(found - touched_.begin());
       // A second element for a cell already written would bring its old value back.
       if (!written_[index]) writeTouchedCell(index, &cell);
     } else {
       writeUntouchedCell(cell, row, column);
     }
+  }
+
+  // A plainly written cell holds no formula: untouched and with its reference, it is copied
+  // as it stands, with the blanks before it, as cell() and other() would copy them.
+  bool plainCell(const XmlScanner::PlainElement& plain, long row, long column) {
+    const bool referenced =
+        std::any_of(plain.attributes.begin(), plain.attributes.begin() + plain.attributeCount,
+                    [](const XmlScanner::Attribute& attribute) { return attribute.name == "r"; });
+    if (!referenced || touchedCell(row, column) != touched_.begin() + static_cast<long>(rowLast_)) {
+      return false;
+    }
+    if (!survey_ && column <= lastColumn_) throw OutOfOrder{};
+    lastColumn_ = column;
+    writeAbsentCells(rowFirst_, rowLast_, column);
+    include(row, column);
+    const std::size_t from = scanner_->offset();
+    out_.append(text_.substr(from, plain.end - from));
+    return true;
   }
 
   // The rows left over, after the file's last row.
@@ -230,6 +246,16 @@ class SheetDataWriter {
     bottom_ = std::max(bottom_, row);
     left_ = std::min(left_, column);
     right_ = std::max(right_, column);
+  }
+
+  // The touched cell among those of the row being written, or the end of them.
+  Touched::const_iterator touchedCell(long row, long column) const {
+    const auto found =
+        std::lower_bound(touched_.begin() + static_cast<long>(rowFirst_),
+                         touched_.begin() + static_cast<long>(rowLast_), std::pair{row, column});
+    return found != touched_.end() && *found == std::pair{row, column}
+               ? found
+               : touched_.begin() + static_cast<long>(rowLast_);
   }
 
   std::size_t firstOfRow(long row) const {
