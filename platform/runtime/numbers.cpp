@@ -237,24 +237,23 @@ std::optional<double> readShortDecimal(std::string_view text) {
   constexpr int kMostDigits = 15;
   static constexpr std::array<double, kMostDigits + 1> kPowers = {
       1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const bool negative = !text.empty() && text.front() == '-';
-  std::size_t i = negative ? 1 : 0;
-  std::int64_t whole = 0;
-  int digits = 0, decimals = 0;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      if (++digits > kMostDigits) return std::nullopt;
-      whole = whole * 10 + (c - '0');
-      decimals += point ? 1 : 0;
-    } else if (c == '.' && !point && digits > 0) {
-      point = true;
-    } else {
-      return std::nullopt;
-    }
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const bool negative = at < end && *at == '-';
+  if (negative) ++at;
+  // Wrapping cannot harm: more digits than the most are refused.
+  std::uint64_t whole = 0;
+  const char* const first = at;
+  for (; at < end && isDigit(*at); ++at) whole = whole * 10 + static_cast<unsigned>(*at - '0');
+  const auto integral = at - first;
+  std::ptrdiff_t decimals = 0;
+  if (at < end && *at == '.' && integral > 0) {
+    const char* const point = ++at;
+    for (; at < end && isDigit(*at); ++at) whole = whole * 10 + static_cast<unsigned>(*at - '0');
+    decimals = at - point;
+    if (decimals == 0) return std::nullopt;
   }
-  if (digits == 0 || (point && decimals == 0)) return std::nullopt;
+  if (at != end || integral == 0 || integral + decimals > kMostDigits) return std::nullopt;
   const double value = static_cast<double>(whole) / kPowers[static_cast<std::size_t>(decimals)];
   return negative ? -value : value;
 }

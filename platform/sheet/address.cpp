@@ -27,22 +27,21 @@ bool isDigit(char c) {
 // where `dollars` allows it. A missing row reads as 0.
 std::optional<Corner> parseCorner(std::string_view text, bool dollars, bool rowOptional) {
   Corner corner;
-  std::size_t i = 0;
-  if (dollars && i < text.size() && text[i] == '$') ++i;
-  const std::size_t lettersStart = i;
-  while (i < text.size() && isLetter(text[i])) ++i;
-  corner.column = columnNumber(text.substr(lettersStart, i - lettersStart));
-  if (corner.column == 0) return std::nullopt;
-  if (i == text.size()) return rowOptional ? std::optional(corner) : std::nullopt;
-  if (dollars && text[i] == '$') ++i;
-  const std::size_t digitsStart = i;
-  while (i < text.size() && isDigit(text[i]) && i - digitsStart < 8) {
-    corner.row = corner.row * 10 + (text[i] - '0');
-    ++i;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  if (dollars && at < end && *at == '$') ++at;
+  const char* const letters = at;
+  for (; at < end && isLetter(*at); ++at) {
+    if (at - letters == 3) return std::nullopt;
+    corner.column = corner.column * 26 + ((*at | 0x20) - 'a' + 1);
   }
-  if (i != text.size() || i == digitsStart || corner.row < 1 || corner.row > kMaxRows) {
-    return std::nullopt;
-  }
+  if (at == letters || corner.column > kMaxColumns) return std::nullopt;
+  if (at == end) return rowOptional ? std::optional(corner) : std::nullopt;
+  if (dollars && *at == '$') ++at;
+  const char* const digits = at;
+  const char* const most = digits + std::min<std::ptrdiff_t>(end - digits, 8);
+  for (; at < most && isDigit(*at); ++at) corner.row = corner.row * 10 + (*at - '0');
+  if (at != end || at == digits || corner.row < 1 || corner.row > kMaxRows) return std::nullopt;
   return corner;
 }
 

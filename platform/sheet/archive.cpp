@@ -276,8 +276,11 @@ void ArchiveWriter::copy(const Archive& source, const std::string& part) {
 
 void ArchiveWriter::add(const std::string& part, std::string contents) {
   contents_.push_back(std::move(contents));
-  const std::string& kept = contents_.back();
-  zip_source_t* data = zip_source_buffer(zip_, kept.data(), kept.size(), 0);
+  addHeld(part, contents_.back());
+}
+
+void ArchiveWriter::addHeld(const std::string& part, std::string_view contents) {
+  zip_source_t* data = zip_source_buffer(zip_, contents.data(), contents.size(), 0);
   if (!data) fail("cannot add " + part);
   const zip_int64_t index = zip_file_add(zip_, part.c_str(), data, ZIP_FL_ENC_GUESS);
   if (index < 0) {

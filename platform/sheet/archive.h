@@ -110,6 +110,8 @@ class ArchiveWriter {
 
   void copy(const Archive& source, const std::string& part);
   void add(const std::string& part, std::string contents);
+  // The same without a copy: `contents` must stay as it is until the archive is closed.
+  void addHeld(const std::string& part, std::string_view contents);
   // Finishes the archive: its bytes.
   std::string close();
 

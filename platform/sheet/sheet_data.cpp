@@ -34,6 +34,13 @@ long SheetWalk::cellColumn(std::string_view reference) const {
     if (lastColumn_ >= kMaxColumns) throw SheetFault("a cell outside the worksheet", place_.row, 0);
     return lastColumn_ + 1;
   }
+  // Most references name the row being walked: only their letters are left to read.
+  const std::string_view digits(rowDigits_.data(), rowDigitCount_);
+  if (reference.size() > digits.size() && reference.ends_with(digits)) {
+    if (const long column = columnNumber(reference.substr(0, reference.size() - digits.size()))) {
+      return column;
+    }
+  }
   long row = 0, column = 0;
   if (!readCellReference(reference, row, column)) {
     throw SheetFault("a cell reference " + quote(reference) + " outside the worksheet", place_.row,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <charconv>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,6 +59,8 @@ class SheetWalk {
   SheetPlace place_;
   bool sheetDataSeen_ = false;
   long lastRow_ = 0, lastColumn_ = 0;
+  std::array<char, 8> rowDigits_{};  // of the row being walked, as a reference writes them
+  std::size_t rowDigitCount_ = 0;
   std::string scratch_;
   XmlScanner::PlainElement plain_;
 };
@@ -73,6 +77,9 @@ void SheetWalk::rows(XmlScanner& xml, Visitor& visitor) {
     }
     place_ = {rowNumber(xml), 0};
     lastRow_ = place_.row;
+    rowDigitCount_ = static_cast<std::size_t>(
+        std::to_chars(rowDigits_.data(), rowDigits_.data() + rowDigits_.size(), place_.row).ptr -
+        rowDigits_.data());
     if (!visitor.row(place_.row)) {
       xml.skipElement();
     } else {

@@ -193,16 +193,32 @@ class SheetDataWriter {
     lastColumn_ = column;
     const CellElement cell = readCell(*scanner_);
     writeAbsentCells(rowFirst_, rowLast_, column);
-    const auto last = touched_.begin() + static_cast<long>(rowLast_);
-    const auto found = std::lower_bound(touched_.begin() + static_cast<long>(rowFirst_), last,
-                                        std::pair{row, column});
-    if (found != last && found->second == column) {
+    const auto found = touchedCell(row, column);
+    if (found != touched_.begin() + static_cast<long>(rowLast_)) {
       const auto index = static_cast<std::size_t>(found - touched_.begin());
       // A second element for a cell already written would bring its old value back.
       if (!written_[index]) writeTouchedCell(index, &cell);
     } else {
       writeUntouchedCell(cell, row, column);
     }
+  }
+
+  // A plainly written cell holds no formula: untouched and with its reference, it is copied
+  // as it stands, with the blanks before it, as cell() and other() would copy them.
+  bool plainCell(const XmlScanner::PlainElement& plain, long row, long column) {
+    const bool referenced =
+        std::any_of(plain.attributes.begin(), plain.attributes.begin() + plain.attributeCount,
+                    [](const XmlScanner::Attribute& attribute) { return attribute.name == "r"; });
+    if (!referenced || touchedCell(row, column) != touched_.begin() + static_cast<long>(rowLast_)) {
+      return false;
+    }
+    if (!survey_ && column <= lastColumn_) throw OutOfOrder{};
+    lastColumn_ = column;
+    writeAbsentCells(rowFirst_, rowLast_, column);
+    include(row, column);
+    const std::size_t from = scanner_->offset();
+    out_.append(text_.substr(from, plain.end - from));
+    return true;
   }
 
   // The rows left over, after the file's last row.
@@ -230,6 +246,16 @@ class SheetDataWriter {
     bottom_ = std::max(bottom_, row);
     left_ = std::min(left_, column);
     right_ = std::max(right_, column);
+  }
+
+  // The touched cell among those of the row being written, or the end of them.
+  Touched::const_iterator touchedCell(long row, long column) const {
+    const auto found =
+        std::lower_bound(touched_.begin() + static_cast<long>(rowFirst_),
+                         touched_.begin() + static_cast<long>(rowLast_), std::pair{row, column});
+    return found != touched_.end() && *found == std::pair{row, column}
+               ? found
+               : touched_.begin() + static_cast<long>(rowLast_);
   }
 
   std::size_t firstOfRow(long row) const {
@@ -407,6 +433,25 @@ std::string dimensionText(const std::optional<Area>& used) {
   return first == last ? first : first + ":" + last;
 }
 
+// The part with the rows written anew in place of `content`, and the other edits: the rows are
+// most of a large part, so the rest is put round them rather than all into a copy.
+std::string aroundRows(std::string_view text, Span content, std::string rows,
+                       std::vector<Edit> edits) {
+  std::vector<Edit> before, after;
+  for (Edit& edit : edits) {
+    if (edit.span.end <= content.begin) {
+      before.push_back(std::move(edit));
+    } else {
+      edit.span.begin -= content.end;
+      edit.span.end -= content.end;
+      after.push_back(std::move(edit));
+    }
+  }
+  rows.insert(0, applyEdits(text.substr(0, content.begin), std::move(before)));
+  rows += applyEdits(text.substr(content.end), std::move(after));
+  return rows;
+}
+
 std::string rewrite(std::string_view text, const Worksheet& sheet, const Touched& touched,
                     const Survey* survey, std::string_view part) {
   SheetDataWriter writer(text, sheet, touched, survey);
@@ -421,9 +466,12 @@ std::string rewrite(std::string_view text, const Worksheet& sheet, const Touched
   const Element* sheetData = outline.first("sheetData");
   if (!sheetData) writer.setPrefix(prefixOf(outline.root.name));
   if (sheetData && sheetData->empty) writer.setPrefix(prefixOf(sheetData->name));
-  const std::string rows = writer.finish();
+  std::string rows = writer.finish();
 
   std::vector<Edit> edits;
+  if (const Element* dimension = outline.first("dimension")) {
+    edits.push_back(settingAttribute(*dimension, "ref", dimensionText(writer.used())));
+  }
   if (!sheetData) {
     const std::string prefix(prefixOf(outline.root.name));
     edits.push_back(insertionIntoRoot(
@@ -432,10 +480,7 @@ std::string rewrite(std::string_view text, const Worksheet& sheet, const Touched
   } else if (sheetData->empty) {
     edits.push_back({sheetData->tag, openedElement(text, *sheetData, rows)});
   } else {
-    edits.push_back({{sheetData->tag.end, closing}, rows});
-  }
-  if (const Element* dimension = outline.first("dimension")) {
-    edits.push_back(settingAttribute(*dimension, "ref", dimensionText(writer.used())));
+    return aroundRows(text, {sheetData->tag.end, closing}, std::move(rows), std::move(edits));
   }
   return applyEdits(text, std::move(edits));
 }

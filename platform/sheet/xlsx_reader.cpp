@@ -311,6 +311,7 @@ class SheetReader {
           XmlScanner& xml = reader_.xml();
           if (xml.local() == "dimension" && !areaExpected_) {
             areaExpected_ = expectArea(reader_.attribute("ref"));
+            firstRow_ = !areaExpected_;
           }
           if (!walk_.atSheetData(xml)) return xml.skipElement();
           if (xml.kind() == XmlScanner::Kind::StartTag) walk_.rows(xml, *this);
@@ -323,8 +324,13 @@ class SheetReader {
   }
 
   // The walk's visitor: every row and cell is read.
-  bool row(long) { return true; }
-  void rowEnd(long) {}
+  bool row(long) {
+    rowStart_ = reader_.xml().offset();
+    return true;
+  }
+  void rowEnd(long) {
+    if (firstRow_ && !held_.empty()) storeFirstRow();
+  }
   void other() { reader_.xml().skipElement(); }
   // Most cells are written plainly: read in one step, their texts in place.
   bool plainCell(const XmlScanner::PlainElement& plain, long row, long column) {
@@ -346,8 +352,7 @@ class SheetReader {
     return place.row ? rowPlace(position_, place.row) : std::string();
   }
 
-  // The dimension names the sheet's used area: the columns get room for its cells,
-  // unless the area is more than the part or the memory could hold.
+  // The dimension names the sheet's used area: the columns get room for its cells.
   bool expectArea(const std::string& ref) {
     const std::size_t colon = ref.find(':');
     long top = 0, left = 0, bottom = 0, right = 0;
@@ -355,22 +360,53 @@ class SheetReader {
         !readCellReference(ref.substr(colon + 1), bottom, right) || bottom < top || right < left) {
       return false;
     }
-    const auto rows = static_cast<std::size_t>(bottom - top + 1);
-    const auto columns = static_cast<std::size_t>(right - left + 1);
+    return expectCells(static_cast<std::size_t>(bottom - top + 1),
+                       static_cast<std::size_t>(right - left + 1));
+  }
+
+  // Room for the cells of an area, unless it is more than the part or the memory could hold.
+  bool expectCells(std::size_t rows, std::size_t columns) {
     const std::size_t cells = rows * columns;
     constexpr std::size_t kSmallestCell = 4;  // "<c/>"
-    if (cells <= reader_.size() / kSmallestCell &&
-        cells <= budget_.memoryLeft() / sizeof(Column::Entry)) {
-      store_->expectArea(rows, columns);
-      return true;
+    if (cells > reader_.size() / kSmallestCell ||
+        cells > budget_.memoryLeft() / sizeof(Column::Entry)) {
+      return false;
     }
-    return false;
+    store_->expectArea(rows, columns);
+    return true;
+  }
+
+  // A sheet without a dimension (many writers leave it out) gets room for as many rows as
+  // the rest of its part would hold were they like the first, and for that row's columns:
+  // the first row's cells wait until it is read.
+  void storeFirstRow() {
+    firstRow_ = false;
+    long left = kMaxColumns, right = 0;
+    for (const HeldCell& cell : held_) {
+      left = std::min(left, cell.column);
+      right = std::max(right, cell.column);
+    }
+    const std::size_t rowBytes = std::max<std::size_t>(reader_.xml().offset() - rowStart_, 1);
+    const std::size_t rest = reader_.size() - std::min(reader_.size(), reader_.xml().offset());
+    if (right >= left) {
+      areaExpected_ = expectCells(1 + rest / rowBytes, static_cast<std::size_t>(right - left + 1));
+    }
+    for (HeldCell& cell : held_) {
+      storeColumn(cell.column).append(cell.row, std::move(cell.value), cell.formula, cell.text);
+    }
+    held_ = {};
   }
 
   void storeCell(long row, long column, CellElement& element) {
-    Cell& held = storeColumn(column).append(row, value(element), element.formula,
-                                            formattedAsText(element.style));
-    const CellValue& value = held.value;
+    const bool text = formattedAsText(element.style);
+    if (firstRow_) {
+      held_.push_back({row, column, value(element), element.formula, text});
+      return takeRoomOf(held_.back().value);
+    }
+    takeRoomOf(storeColumn(column).append(row, value(element), element.formula, text).value);
+  }
+
+  void takeRoomOf(const CellValue& value) {
     const std::size_t bytes =
         sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
                                  : value.isError() ? textBytes(value.errorCode())
@@ -394,8 +430,9 @@ class SheetReader {
   static bool plainElement(const XmlScanner::PlainElement& plain, CellElement& element) {
     for (std::size_t i = 0; i < plain.attributeCount; ++i) {
       const XmlScanner::Attribute& attribute = plain.attributes[i];
-      if (attribute.name == "t") element.type = attribute.raw;
-      if (attribute.name == "s") element.style = attribute.raw;
+      if (attribute.name.size() != 1) continue;
+      if (attribute.name[0] == 't') element.type = attribute.raw;
+      if (attribute.name[0] == 's') element.style = attribute.raw;
     }
     if (plain.empty) return true;
     if (element.type == "inlineStr") {
@@ -477,7 +514,7 @@ class SheetReader {
     const std::string_view type = cell.type;
     const std::string_view text = cell.v;
     // Most cells are numbers, written without a type.
-    if (type.empty() || type == "n") {
+    if (type.empty() || (type.size() == 1 && type[0] == 'n')) {
       if (!cell.hasV || text.empty()) return {};
       return CellValue::number(number(text));
     }
@@ -505,6 +542,15 @@ class SheetReader {
   CellStore* store_ = nullptr;
   SheetWalk walk_;
   bool areaExpected_ = false;
+  // The first row's cells, while a sheet without a dimension waits for them.
+  struct HeldCell {
+    long row, column;
+    CellValue value;
+    bool formula, text;
+  };
+  bool firstRow_ = true;
+  std::vector<HeldCell> held_;
+  std::size_t rowStart_ = 0;                      // of the row being read, in the part
   std::string typeRoom_, styleRoom_, valueRoom_;  // texts of the cell being read
   std::string scratch_;
   std::vector<Column*> columns_;  // by column number, once used

@@ -71,9 +71,9 @@ class PackageEdits {
       const auto changed = changed_.find(part);
       const auto fresh = file_.fresh.find(part);
       if (changed != changed_.end()) {
-        writer.add(part, changed->second);
+        writer.addHeld(part, changed->second);
       } else if (fresh != file_.fresh.end()) {
-        writer.add(part, fresh->second);
+        writer.addHeld(part, fresh->second);
       } else {
         writer.copy(*file_.archive, part);
       }

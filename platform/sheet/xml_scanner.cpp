@@ -7,6 +7,10 @@
 #include <optional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::sheet {
 namespace {
 
@@ -80,6 +84,33 @@ bool sameName(std::string_view a, std::string_view b) {
     if (a[i] != b[i]) return false;
   }
   return true;
+}
+
+template <class Word>
+Word wordAt(const char* at) {
+  Word value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+// Whether `size` bytes at `a` and `b` are the same, read a word at a time: the last word
+// may overlap the one before.
+bool sameBytes(const char* a, const char* b, std::size_t size) {
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (wordAt<std::uint64_t>(a + i) != wordAt<std::uint64_t>(b + i)) return false;
+    }
+    return wordAt<std::uint64_t>(a + size - 8) == wordAt<std::uint64_t>(b + size - 8);
+  }
+  if (size >= 4) {
+    return wordAt<std::uint32_t>(a) == wordAt<std::uint32_t>(b) &&
+           wordAt<std::uint32_t>(a + size - 4) == wordAt<std::uint32_t>(b + size - 4);
+  }
+  if (size >= 2) {
+    return wordAt<std::uint16_t>(a) == wordAt<std::uint16_t>(b) &&
+           wordAt<std::uint16_t>(a + size - 2) == wordAt<std::uint16_t>(b + size - 2);
+  }
+  return size == 0 || *a == *b;
 }
 
 // The closing quote of the value that opens at `open`, or npos.
@@ -181,10 +212,34 @@ bool plain(std::string_view raw, bool attribute) {
 // Plainly written markup read with pointers over [at, end), as most cells of a large
 // sheet are: each gives where what it reads ends, or nullptr where it is not there.
 
+// The first of [at, end) that is one of `stops`, or `end`; `stopped` tells one byte. Sixteen
+// bytes are looked at a time where they are held.
+template <std::size_t N, class Stopped>
+const char* firstStop(const char* at, const char* end, const std::array<char, N>& stops,
+                      Stopped stopped) {
+#if defined(__SSE2__)
+  for (; end - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i found = _mm_setzero_si128();
+    for (char stop : stops) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(stop)));
+    if (const int mask = _mm_movemask_epi8(found)) return at + __builtin_ctz(mask);
+  }
+#endif
+  while (at < end && !stopped(*at)) ++at;
+  return at;
+}
+
 // Character data with nothing to decode, up to the tag that ends it.
 const char* plainTextEnd(const char* at, const char* end) {
-  while (at < end && !is(*at, kTextStop)) ++at;
+  at = firstStop(at, end, std::array{'<', '&', '\r'}, [](char c) { return is(c, kTextStop); });
   return at < end && *at == '<' ? at : nullptr;
+}
+
+// An attribute value with nothing to decode, up to its closing `quote`.
+const char* plainValueEnd(const char* at, const char* end, char quote) {
+  at = firstStop(at, end, std::array{quote, '&', '\t', '\n', '\r'},
+                 [quote](char c) { return c == quote || is(c, kAttributeStop); });
+  return at < end && *at == quote ? at : nullptr;
 }
 
 // The end tag of `name` written as "</name>".
@@ -232,12 +287,13 @@ const char* plainStartTagEnd(const char* at, const char* end, XmlScanner::PlainE
     if (at == end || (*at != '"' && *at != '\'')) return nullptr;
     const char quote = *at++;
     const char* const value = at;
-    while (at < end && *at != quote) ++at;
-    if (at == end) return nullptr;
     if (element) {
-      const std::string_view raw(value, at);
-      if (!plain(raw, true)) return nullptr;
-      element->attributes[element->attributeCount++] = {attribute, raw};
+      at = plainValueEnd(at, end, quote);
+      if (!at) return nullptr;
+      element->attributes[element->attributeCount++] = {attribute, std::string_view(value, at)};
+    } else {
+      while (at < end && *at != quote) ++at;
+      if (at == end) return nullptr;
     }
     ++at;
   }
@@ -270,13 +326,6 @@ std::string_view decoded(std::string_view raw, bool attribute, std::string& scra
 }
 
 }  // namespace
-
-std::string_view localName(std::string_view name) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == ':') return name.substr(i + 1);
-  }
-  return name;
-}
 
 std::string_view prefixOf(std::string_view name) {
   const std::size_t colon = name.find(':');
@@ -619,9 +668,15 @@ std::optional<std::string_view> XmlScanner::plainContent() {
 bool XmlScanner::peekPlainChild(PlainElement& element) const {
   if (!plainSteps_) return false;
   const char* const end = text_.data() + text_.size();
-  const char* at = blanksEnd(text_.data() + at_, end);
-  if (end - at < 2 || *at != '<' || !isNameStart(at[1])) return false;
-  const char* name = ++at;
+  const char* const start = blanksEnd(text_.data() + at_, end);
+  if (end - start < 2 || *start != '<' || !isNameStart(start[1])) return false;
+  for (auto shape = shapes_.begin(); shape != shapes_.end(); ++shape) {
+    if (!peekShaped(*shape, start, element)) continue;
+    std::rotate(shapes_.begin(), shape, shape + 1);
+    return true;
+  }
+  const char* at = start + 1;
+  const char* name = at;
   at = nameEnd(at, end);
   element.name = std::string_view(name, at);
   element.attributeCount = 0;
@@ -648,7 +703,89 @@ bool XmlScanner::peekPlainChild(PlainElement& element) const {
   }
   if (!at) return false;
   element.end = static_cast<std::size_t>(at - text_.data());
+  keepShape(start, element);
   return true;
+}
+
+bool XmlScanner::peekShaped(const PlainShape& shape, const char* at, PlainElement& element) const {
+  const char* const end = text_.data() + text_.size();
+  std::array<const char*, PlainShape::kSpans + 1> stretches;
+  std::array<std::string_view, PlainShape::kSpans> spans;
+  std::size_t from = 0;
+  for (std::size_t i = 0;; ++i) {
+    const std::size_t size = shape.ends[i] - from;
+    if (static_cast<std::size_t>(end - at) < size ||
+        !sameBytes(at, shape.bytes.data() + from, size)) {
+      return false;
+    }
+    stretches[i] = at;
+    at += size;
+    from = shape.ends[i];
+    if (i == shape.spans) break;
+    // The span runs to its stop; it must need nothing decoded, as for a child peeked anew.
+    const char* const span = at;
+    const char stop = shape.stops[i];
+    if (stop == '<') {
+      at = plainTextEnd(at, end);
+      if (!at) return false;
+    } else {
+      at = plainValueEnd(at, end, stop);
+      if (!at) return false;
+    }
+    spans[i] = std::string_view(span, at);
+  }
+  const auto placed = [&](const PlainShape::Place& place) {
+    return std::string_view(stretches[place.stretch] + place.offset, place.size);
+  };
+  element.name = placed(shape.name);
+  element.attributeCount = shape.attributeCount;
+  for (std::size_t k = 0; k < shape.attributeCount; ++k) {
+    element.attributes[k] = {placed(shape.attributeNames[k]), spans[k]};
+  }
+  element.empty = shape.empty;
+  element.depth = shape.depth;
+  for (std::size_t k = 0; k < shape.depth; ++k) element.path[k] = placed(shape.path[k]);
+  element.text = shape.empty ? std::string_view() : spans[shape.attributeCount];
+  element.end = static_cast<std::size_t>(at - text_.data());
+  return true;
+}
+
+void XmlScanner::keepShape(const char* at, const PlainElement& element) const {
+  constexpr std::size_t kShapes = 4;
+  constexpr std::size_t kLongest = 1024;
+  const char* const end = text_.data() + element.end;
+  if (static_cast<std::size_t>(end - at) > kLongest) return;
+  PlainShape shape;
+  std::array<std::string_view, PlainShape::kSpans> spans;
+  for (std::size_t k = 0; k < element.attributeCount; ++k) spans[k] = element.attributes[k].raw;
+  shape.spans = element.attributeCount;
+  if (!element.empty) spans[shape.spans++] = element.text;
+  std::array<const char*, PlainShape::kSpans + 1> stretches;
+  for (std::size_t i = 0; i <= shape.spans; ++i) {
+    const char* const stretchEnd = i < shape.spans ? spans[i].data() : end;
+    stretches[i] = at;
+    shape.bytes.append(at, stretchEnd);
+    shape.ends[i] = static_cast<std::uint16_t>(shape.bytes.size());
+    if (i == shape.spans) break;
+    at = spans[i].data() + spans[i].size();
+    shape.stops[i] = *at;
+  }
+  const auto place = [&](std::string_view name) {
+    std::uint8_t stretch = 0;
+    while (stretch < shape.spans && name.data() >= stretches[stretch + 1]) ++stretch;
+    return PlainShape::Place{stretch, static_cast<std::uint16_t>(name.data() - stretches[stretch]),
+                             static_cast<std::uint16_t>(name.size())};
+  };
+  shape.name = place(element.name);
+  shape.attributeCount = element.attributeCount;
+  for (std::size_t k = 0; k < element.attributeCount; ++k) {
+    shape.attributeNames[k] = place(element.attributes[k].name);
+  }
+  shape.depth = element.depth;
+  for (std::size_t k = 0; k < element.depth; ++k) shape.path[k] = place(element.path[k]);
+  shape.empty = element.empty;
+  if (shapes_.size() == kShapes) shapes_.pop_back();
+  shapes_.insert(shapes_.begin(), std::move(shape));
 }
 
 void XmlScanner::takePlainChild(const PlainElement& element) {

@@ -32,7 +32,12 @@ struct Span {
 };
 
 // Element and attribute names without their namespace prefix.
-std::string_view localName(std::string_view name);
+inline std::string_view localName(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ':') return name.substr(i + 1);
+  }
+  return name;
+}
 // The prefix of a name with its colon ("x:" of "x:row"), or nothing.
 std::string_view prefixOf(std::string_view name);
 
@@ -65,6 +70,8 @@ class XmlScanner {
   Kind next();
   Kind kind() const { return kind_; }
   Span span() const { return span_; }
+  // Where the scanner stands, counted from the start of the text.
+  std::size_t offset() const { return read_ + at_; }
   // A tag's name, prefix included, and without it.
   std::string_view name() const { return name_; }
   std::string_view local() const { return localName(name_); }
@@ -141,6 +148,30 @@ class XmlScanner {
   // After a start tag: character data with nothing to decode and then the element's end
   // tag, written plainly, read in one step as the common case; nothing read otherwise.
   std::optional<std::string_view> plainContent();
+  // The shape of a child peeked: the bytes that stay the same from one such child to the
+  // next, and the spans between them that vary, its attribute values and its text. Most
+  // children of a large sheet have one of a few shapes, and each is peeked as one of those
+  // by comparing its bytes with them.
+  struct PlainShape {
+    static constexpr std::size_t kSpans = PlainElement::kMostAttributes + 1;
+    // Where a name stands: in which constant stretch, and where there.
+    struct Place {
+      std::uint8_t stretch;
+      std::uint16_t offset, size;
+    };
+    std::string bytes;                             // the constant stretches, one after the other
+    std::array<std::uint16_t, kSpans + 1> ends{};  // of each stretch in `bytes`
+    std::array<char, kSpans> stops{};              // what ends each span: its quote, or '<'
+    std::size_t spans = 0;
+    Place name{};
+    std::array<Place, PlainElement::kMostAttributes> attributeNames{};
+    std::array<Place, PlainElement::kDeepest> path{};
+    std::size_t attributeCount = 0, depth = 0;
+    bool empty = false;
+  };
+  bool peekShaped(const PlainShape& shape, const char* at, PlainElement& element) const;
+  // Keeps the shape of the child peeked from `at`, as the first to be tried.
+  void keepShape(const char* at, const PlainElement& element) const;
   void endTagRead(std::size_t begin, std::size_t end);
   void readDeclaration();
   void skipPast(std::string_view terminator, const char* what);
@@ -161,9 +192,10 @@ class XmlScanner {
   std::string window_;     // room for the text held, when it comes piece by piece
   bool rootRead_ = false;  // the document element is read to its end
   bool plainSteps_ = true;
-  bool exhausted_ = true;   // nothing more comes
-  bool wholeText_ = false;  // character data is read whole, however long
-  std::size_t read_ = 0;    // the bytes dropped before the window
+  mutable std::vector<PlainShape> shapes_;  // of children peeked, the latest first
+  bool exhausted_ = true;                   // nothing more comes
+  bool wholeText_ = false;                  // character data is read whole, however long
+  std::size_t read_ = 0;                    // the bytes dropped before the window
   ReadingBudget* budget_ = nullptr;
   std::size_t taken_ = 0;  // from the budget
 };

@@ -68,6 +68,8 @@ TEST(LoadingProcess, TextBetweenRowsPassesWithoutBeingHeld) {
 }
 
 TEST(LoadingProcess, TwelveMillionSheetsAreRefusedWithinTheBudget) {
+  if (kSanitized)
+    GTEST_SKIP() << "the memory it takes is the point, which a sanitizer's shadow hides";
   const auto folder = freshFolder("sheet-list");
   writeZip(folder / "sheets.xlsx", handmadePackage({{"worksheet", worksheetXml("")}}),
            {{"xl/workbook.xml",
@@ -79,12 +81,11 @@ TEST(LoadingProcess, TwelveMillionSheetsAreRefusedWithinTheBudget) {
   EXPECT_EQ(run.output.substr(0, run.output.find('\n')),
             "refused: The workbook file " + (folder / "sheets.xlsx").string() +
                 " has a sheet list that would need more than 256 MiB of memory in xl/workbook.xml");
-  if (!kSanitized) {
-    EXPECT_LT(run.peakKib, 256 * kMiB);
-  }
+  EXPECT_LT(run.peakKib, 256 * kMiB);
 }
 
 TEST(LoadingProcess, ALargePartNamedByManySheetsIsAnsweredWithinSeconds) {
+  if (kSanitized) GTEST_SKIP() << "the time it takes is the point, which a sanitizer stretches";
   const auto folder = freshFolder("one-part");
   writeZip(folder / "one-part.xlsx", sheetsNamingOnePart(40, ""),
            {{"xl/worksheets/sheet1.xml",

@@ -102,6 +102,13 @@ std::vector<MarkupCase> markupCases() {
        {{"B1", num(20)}},
        {{"A1", num(4)}, {"B1", num(20)}},
        {"<c r=\"A1\"><f>B1*2</f><v>4</v></c>"}},
+      {"untouched cells written plainly, blanks between",
+       worksheet("<sheetData><row r=\"1\">\n  <c r=\"A1\" s=\"1\"><v>1</v></c>\n  <c r=\"B1\">"
+                 "<v>2</v></c>\n  <c><v>3</v></c>\n</row></sheetData>"),
+       {{"D1", num(4)}},
+       {{"A1", num(1)}, {"B1", num(2)}, {"C1", num(3)}, {"D1", num(4)}},
+       {"<row r=\"1\">\n  <c r=\"A1\" s=\"1\"><v>1</v></c>\n  <c r=\"B1\"><v>2</v></c>\n  "
+        "<c r=\"C1\"><v>3</v></c>"}},
       {"declaration, references and blanks",
        "<!DOCTYPE worksheet [<!ENTITY e \"</sheetData>\">]>" +
            worksheet("<sheetData>\n  <row r=\"1\">\n    <c r=\"A1\" t=\"str\"><v>a&amp;b</v></c>"

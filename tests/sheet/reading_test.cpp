@@ -39,6 +39,12 @@ TEST(Reading, RowsStoredInAnyOrderReadAsTheirRows) {
   const std::string fitting = "<dimension ref=\"A1:C3000\"/>";
   const std::string lying = "<dimension ref=\"A1:XFD1048576\"/>";
   const std::string narrow = "<dimension ref=\"A1:A10\"/>";
+  // Without a dimension, the first row read tells how much room the cells need.
+  const std::vector<long> afterANarrowRow = [&] {
+    std::vector<long> order = {9000};
+    order.insert(order.end(), shuffled.begin(), shuffled.end());
+    return order;
+  }();
   const struct {
     const char* name;
     const std::vector<long>& order;
@@ -47,7 +53,8 @@ TEST(Reading, RowsStoredInAnyOrderReadAsTheirRows) {
                {"descending", descending, fitting},
                {"descending, no dimension", descending, ""},
                {"shuffled, a dimension beyond the cells", shuffled, lying},
-               {"ascending, a dimension short of the cells", ascending, narrow}};
+               {"ascending, a dimension short of the cells", ascending, narrow},
+               {"shuffled after a first row far below, no dimension", afterANarrowRow, ""}};
   const auto folder = freshFolder("row-order");
   for (const auto& c : cases) {
     writeZip(folder / "rows.xlsx",
@@ -60,6 +67,8 @@ TEST(Reading, RowsStoredInAnyOrderReadAsTheirRows) {
       ASSERT_EQ(sheet.cell(row, 2), CellValue()) << c.name << " row " << row;
     }
     EXPECT_EQ(sheet.cell(kRows + 1, 1), CellValue()) << c.name;
+    const bool farBelow = c.order.front() == 9000;
+    EXPECT_EQ(sheet.cell(9000, 1), farBelow ? num(9000) : CellValue()) << c.name;
   }
 }
 
