@@ -4,8 +4,95 @@
 
 #include "platform/runtime/failure.h"
 #include "platform/sheet/address.h"
+#include "platform/sheet/xml_plain.h"
 
 namespace platform::sheet {
+namespace {
+
+using namespace xml;
+
+// The attributes of a cell's tag and the tag's end: where the tag ends, or nullptr.
+const char* afterCellAttributes(const char* at, const char* end, PlainCell& cell) {
+  for (;;) {
+    const char* const from = at;
+    // Mostly a single space before each attribute.
+    at = at < end && *at == ' ' && at + 1 < end && !isBlank(at[1]) ? at + 1 : blanksEnd(at, end);
+    if (at == end) return nullptr;
+    if (*at == '>') return at + 1;
+    if (*at == '/') {
+      if (end - at < 2 || at[1] != '>') return nullptr;
+      cell.empty = true;
+      return at + 2;
+    }
+    // An attribute follows a blank: r, s or t, not given before.
+    if (at == from || end - at < 3 || at[1] != '=') return nullptr;
+    std::string_view* const value = at[0] == 'r'   ? &cell.reference
+                                    : at[0] == 's' ? &cell.style
+                                    : at[0] == 't' ? &cell.type
+                                                   : nullptr;
+    const char quote = at[2];
+    if (!value || value->data() || (quote != '"' && quote != '\'')) return nullptr;
+    const char* const open = at + 3;
+    at = plainValueEnd(open, end, quote);
+    if (!at) return nullptr;
+    *value = std::string_view(open, static_cast<std::size_t>(at - open));
+    ++at;
+  }
+}
+
+// Character data with nothing to decode, kept as the cell's text, up to the tag after it.
+const char* afterCellText(const char* at, const char* end, PlainCell& cell) {
+  const char* const text = at;
+  at = at ? plainTextEnd(at, end) : nullptr;
+  if (at) cell.text = std::string_view(text, static_cast<std::size_t>(at - text));
+  return at;
+}
+
+}  // namespace
+
+bool PlainCellReader::read(std::string_view held, PlainCell& cell) {
+  const char* const begin = held.data();
+  const char* const end = begin + held.size();
+  const char* at = blanksEnd(begin, end);
+  if (end - at < 2 || *at != '<' || !isNameStart(at[1])) return false;
+  const char* const name = ++at;
+  at = nameEnd(at, end);
+  const std::string_view tag(name, static_cast<std::size_t>(at - name));
+  if (localName(tag) != "c") return false;
+  cell = {};
+  at = afterCellAttributes(at, end, cell);
+  if (at && !cell.empty) at = afterContent(at, end, tagsFor(tag.substr(0, tag.size() - 1)), cell);
+  if (!at) return false;
+  cell.size = static_cast<std::size_t>(at - begin);
+  return true;
+}
+
+const PlainCellReader::Tags& PlainCellReader::tagsFor(std::string_view prefix) {
+  if (!sameName(prefix, tags_.prefix)) tags_ = tagsWith(prefix);
+  return tags_;
+}
+
+PlainCellReader::Tags PlainCellReader::tagsWith(std::string_view prefix) {
+  const std::string p(prefix);
+  return {p,
+          "<" + p + "v>",
+          "</" + p + "v></" + p + "c>",
+          "<" + p + "is><" + p + "t>",
+          "<" + p + "is><" + p + "t xml:space=\"preserve\">",
+          "</" + p + "t></" + p + "is></" + p + "c>"};
+}
+
+// After the cell's tag: its value or its inline text, and the end tags up to the cell's.
+const char* PlainCellReader::afterContent(const char* at, const char* end, const Tags& tags,
+                                          PlainCell& cell) {
+  if (const char* const value = after(at, end, tags.value)) {
+    return after(afterCellText(value, end, cell), end, tags.valueEnd);
+  }
+  const char* text = after(at, end, tags.text);
+  if (!text) text = after(at, end, tags.preservedText);
+  cell.inlineText = true;
+  return after(afterCellText(text, end, cell), end, tags.textEnd);
+}
 
 bool SheetWalk::atSheetData(const XmlScanner& xml) {
   if (xml.local() != "sheetData") return false;
@@ -47,13 +134,6 @@ long SheetWalk::cellColumn(std::string_view reference) const {
                      0);
   }
   return column;
-}
-
-std::string_view SheetWalk::plainReference(const XmlScanner::PlainElement& plain) {
-  for (std::size_t i = 0; i < plain.attributeCount; ++i) {
-    if (plain.attributes[i].name == "r") return plain.attributes[i].raw;
-  }
-  return {};
 }
 
 }  // namespace platform::sheet

@@ -28,6 +28,40 @@ struct SheetPlace {
   long row = 0, column = 0;
 };
 
+// A cell written plainly, as most cells of a large sheet are, to be read in one step: its
+// tag with no attributes but r, s and t, each given once with a value that needs nothing
+// decoded, then either the empty tag's end or a value "<v>...</v>" or an inline text
+// "<is><t>...</t></is>" (the t tag may keep its blanks, xml:space="preserve") with nothing
+// to decode, and its end tag; every tag written without blanks and with the cell's prefix.
+struct PlainCell {
+  std::string_view reference, style, type;  // as written; no data where not given
+  bool empty = false;                       // written as an empty tag
+  bool inlineText = false;                  // holding an inline text rather than a value
+  std::string_view text;                    // of the value or the inline text
+  std::size_t size = 0;                     // of its markup, with the blanks before it
+
+  bool referenced() const { return reference.data() != nullptr; }
+};
+
+class PlainCellReader {
+ public:
+  // The cell that `held` opens with, after at most blanks, where it is written plainly and
+  // wholly held.
+  bool read(std::string_view held, PlainCell& cell);
+
+ private:
+  // The tags around a cell's value and inline text, written with the cell's prefix: those
+  // of the prefix met last are kept, as a sheet writes every cell alike.
+  struct Tags {
+    std::string prefix, value, valueEnd, text, preservedText, textEnd;
+  };
+  static Tags tagsWith(std::string_view prefix);
+  const Tags& tagsFor(std::string_view prefix);
+  const char* afterContent(const char* at, const char* end, const Tags& tags, PlainCell& cell);
+
+  Tags tags_ = tagsWith("");
+};
+
 class SheetWalk {
  public:
   // At a child of the document element: whether it is the sheetData; a second one fails.
@@ -41,8 +75,8 @@ class SheetWalk {
   //   void cell(long row, long column): at a cell's tag, reading the cell to its end,
   //   void other(): at any other token of the sheetData or of a row, reading an element
   //   that it opens to its end,
-  // and may have bool plainCell(const XmlScanner::PlainElement&, long row, long column),
-  // offered a plainly written cell before it is read, which it takes by returning true.
+  // and may have bool plainCell(const PlainCell&, long row, long column), offered a
+  // plainly written cell before it is read, which it takes by returning true.
   template <class Visitor>
   void rows(XmlScanner& xml, Visitor& visitor);
 
@@ -54,7 +88,6 @@ class SheetWalk {
   long rowNumber(const XmlScanner& xml) const;
   // The column of a cell whose reference is `reference` ("" where it has none).
   long cellColumn(std::string_view reference) const;
-  static std::string_view plainReference(const XmlScanner::PlainElement& plain);
 
   SheetPlace place_;
   bool sheetDataSeen_ = false;
@@ -62,7 +95,8 @@ class SheetWalk {
   std::array<char, 8> rowDigits_{};  // of the row being walked, as a reference writes them
   std::size_t rowDigitCount_ = 0;
   std::string scratch_;
-  XmlScanner::PlainElement plain_;
+  PlainCellReader plainCells_;
+  PlainCell plain_;
 };
 
 template <class Visitor>
@@ -97,10 +131,10 @@ void SheetWalk::cells(XmlScanner& xml, Visitor& visitor) {
   lastColumn_ = 0;
   for (;;) {
     if constexpr (requires { visitor.plainCell(plain_, 0L, 0L); }) {
-      if (xml.peekPlainChild(plain_) && localName(plain_.name) == "c") {
-        place_.column = cellColumn(plainReference(plain_));
+      if (xml.takesPlainSteps() && plainCells_.read(xml.heldText(), plain_)) {
+        place_.column = cellColumn(plain_.reference);
         if (visitor.plainCell(plain_, place_.row, place_.column)) {
-          xml.takePlainChild(plain_);
+          xml.passHeld(plain_.size);
           lastColumn_ = place_.column;
           place_.column = 0;
           continue;

@@ -205,11 +205,9 @@ class SheetDataWriter {
 
   // A plainly written cell holds no formula: untouched and with its reference, it is copied
   // as it stands, with the blanks before it, as cell() and other() would copy them.
-  bool plainCell(const XmlScanner::PlainElement& plain, long row, long column) {
-    const bool referenced =
-        std::any_of(plain.attributes.begin(), plain.attributes.begin() + plain.attributeCount,
-                    [](const XmlScanner::Attribute& attribute) { return attribute.name == "r"; });
-    if (!referenced || touchedCell(row, column) != touched_.begin() + static_cast<long>(rowLast_)) {
+  bool plainCell(const PlainCell& plain, long row, long column) {
+    if (!plain.referenced() ||
+        touchedCell(row, column) != touched_.begin() + static_cast<long>(rowLast_)) {
       return false;
     }
     if (!survey_ && column <= lastColumn_) throw OutOfOrder{};
@@ -217,7 +215,7 @@ class SheetDataWriter {
     writeAbsentCells(rowFirst_, rowLast_, column);
     include(row, column);
     const std::size_t from = scanner_->offset();
-    out_.append(text_.substr(from, plain.end - from));
+    out_.append(text_.substr(from, plain.size));
     return true;
   }
 

@@ -333,7 +333,7 @@ class SheetReader {
   }
   void other() { reader_.xml().skipElement(); }
   // Most cells are written plainly: read in one step, their texts in place.
-  bool plainCell(const XmlScanner::PlainElement& plain, long row, long column) {
+  bool plainCell(const PlainCell& plain, long row, long column) {
     CellElement element;
     if (!plainElement(plain, element)) return false;
     storeCell(row, column, element);
@@ -425,23 +425,16 @@ class SheetReader {
     return *columns_[index];
   }
 
-  // A cell written plainly, as the scanner found it: false unless it is empty or holds
-  // just the value or the inline text that its type asks for.
-  static bool plainElement(const XmlScanner::PlainElement& plain, CellElement& element) {
-    for (std::size_t i = 0; i < plain.attributeCount; ++i) {
-      const XmlScanner::Attribute& attribute = plain.attributes[i];
-      if (attribute.name.size() != 1) continue;
-      if (attribute.name[0] == 't') element.type = attribute.raw;
-      if (attribute.name[0] == 's') element.style = attribute.raw;
-    }
+  // A cell written plainly: false unless it is empty or holds what its type asks for, the
+  // inline text of an inline string and a value otherwise.
+  static bool plainElement(const PlainCell& plain, CellElement& element) {
+    element.type = plain.type;
+    element.style = plain.style;
     if (plain.empty) return true;
-    if (element.type == "inlineStr") {
-      if (plain.depth != 2 || localName(plain.path[0]) != "is" || localName(plain.path[1]) != "t") {
-        return false;
-      }
+    if ((element.type == "inlineStr") != plain.inlineText) return false;
+    if (plain.inlineText) {
       element.inlineText = decodeCellText(plain.text);
     } else {
-      if (plain.depth != 1 || localName(plain.path[0]) != "v") return false;
       element.v = plain.text;
       element.hasV = true;
     }

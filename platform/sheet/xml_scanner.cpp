@@ -1,5 +1,7 @@
 #include "platform/sheet/xml_scanner.h"
 
+#include "platform/sheet/xml_plain.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -7,111 +9,10 @@
 #include <optional>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace platform::sheet {
 namespace {
 
-enum CharClass : unsigned char {
-  kBlank = 1,
-  kNameStart = 2,
-  kNameChar = 4,
-  kTextStop = 8,
-  kAttributeStop = 16
-};
-
-// The class of every byte: a table, as the scanner asks for each byte of every name.
-constexpr std::array<unsigned char, 256> kClasses = [] {
-  std::array<unsigned char, 256> classes{};
-  for (unsigned c = 0; c < 256; ++c) {
-    const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-    const bool start = letter || c == '_' || c == ':' || c >= 0x80;
-    const bool inName = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
-    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    // What ends character data that holds nothing to decode.
-    const bool stop = c == '<' || c == '&' || c == '\r';
-    // What an attribute value holds only where it needs decoding.
-    const bool attributeStop = c == '&' || (blank && c != ' ');
-    classes[c] = static_cast<unsigned char>((blank ? kBlank : 0) | (start ? kNameStart : 0) |
-                                            (inName ? kNameChar : 0) | (stop ? kTextStop : 0) |
-                                            (attributeStop ? kAttributeStop : 0));
-  }
-  return classes;
-}();
-
-bool is(char c, CharClass wanted) {
-  return (kClasses[static_cast<unsigned char>(c)] & wanted) != 0;
-}
-
-bool isBlank(char c) {
-  return is(c, kBlank);
-}
-
-bool isNameStart(char c) {
-  return is(c, kNameStart);
-}
-
-bool isNameChar(char c) {
-  return is(c, kNameChar);
-}
-
-const char* blanksEnd(const char* at, const char* end) {
-  while (at < end && isBlank(*at)) ++at;
-  return at;
-}
-
-const char* nameEnd(const char* at, const char* end) {
-  while (at < end && isNameChar(*at)) ++at;
-  return at;
-}
-
-std::size_t nameEnd(std::string_view text, std::size_t at) {
-  return static_cast<std::size_t>(nameEnd(text.data() + at, text.data() + text.size()) -
-                                  text.data());
-}
-
-std::size_t blanksEnd(std::string_view text, std::size_t at) {
-  return static_cast<std::size_t>(blanksEnd(text.data() + at, text.data() + text.size()) -
-                                  text.data());
-}
-
-// Names and attribute values are short: read byte by byte rather than through a call.
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
-template <class Word>
-Word wordAt(const char* at) {
-  Word value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
-// Whether `size` bytes at `a` and `b` are the same, read a word at a time: the last word
-// may overlap the one before.
-bool sameBytes(const char* a, const char* b, std::size_t size) {
-  if (size >= 8) {
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-      if (wordAt<std::uint64_t>(a + i) != wordAt<std::uint64_t>(b + i)) return false;
-    }
-    return wordAt<std::uint64_t>(a + size - 8) == wordAt<std::uint64_t>(b + size - 8);
-  }
-  if (size >= 4) {
-    return wordAt<std::uint32_t>(a) == wordAt<std::uint32_t>(b) &&
-           wordAt<std::uint32_t>(a + size - 4) == wordAt<std::uint32_t>(b + size - 4);
-  }
-  if (size >= 2) {
-    return wordAt<std::uint16_t>(a) == wordAt<std::uint16_t>(b) &&
-           wordAt<std::uint16_t>(a + size - 2) == wordAt<std::uint16_t>(b + size - 2);
-  }
-  return size == 0 || *a == *b;
-}
+using namespace xml;
 
 // The closing quote of the value that opens at `open`, or npos.
 std::size_t quoteEnd(std::string_view text, std::size_t open) {
@@ -207,96 +108,6 @@ bool plain(std::string_view raw, bool attribute) {
     if (attribute ? is(c, kAttributeStop) : c == '&' || c == '\r') return false;
   }
   return true;
-}
-
-// Plainly written markup read with pointers over [at, end), as most cells of a large
-// sheet are: each gives where what it reads ends, or nullptr where it is not there.
-
-// The first of [at, end) that is one of `stops`, or `end`; `stopped` tells one byte. Sixteen
-// bytes are looked at a time where they are held.
-template <std::size_t N, class Stopped>
-const char* firstStop(const char* at, const char* end, const std::array<char, N>& stops,
-                      Stopped stopped) {
-#if defined(__SSE2__)
-  for (; end - at >= 16; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    __m128i found = _mm_setzero_si128();
-    for (char stop : stops) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(stop)));
-    if (const int mask = _mm_movemask_epi8(found)) return at + __builtin_ctz(mask);
-  }
-#endif
-  while (at < end && !stopped(*at)) ++at;
-  return at;
-}
-
-// Character data with nothing to decode, up to the tag that ends it.
-const char* plainTextEnd(const char* at, const char* end) {
-  at = firstStop(at, end, std::array{'<', '&', '\r'}, [](char c) { return is(c, kTextStop); });
-  return at < end && *at == '<' ? at : nullptr;
-}
-
-// An attribute value with nothing to decode, up to its closing `quote`.
-const char* plainValueEnd(const char* at, const char* end, char quote) {
-  at = firstStop(at, end, std::array{quote, '&', '\t', '\n', '\r'},
-                 [quote](char c) { return c == quote || is(c, kAttributeStop); });
-  return at < end && *at == quote ? at : nullptr;
-}
-
-// The end tag of `name` written as "</name>".
-const char* plainEndTagEnd(const char* at, const char* end, std::string_view name) {
-  if (end - at < static_cast<std::ptrdiff_t>(name.size() + 3) || at[0] != '<' || at[1] != '/' ||
-      at[2 + name.size()] != '>' || !sameName(std::string_view(at + 2, name.size()), name)) {
-    return nullptr;
-  }
-  return at + 3 + name.size();
-}
-
-bool named(const std::string_view* names, std::size_t count, std::string_view name) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (sameName(names[i], name)) return true;
-  }
-  return false;
-}
-
-// The rest of a start tag after its name, attributes allowed, none of them twice. With
-// `element`, an empty tag counts too, and the attributes go there, each with a value that
-// needs nothing decoded.
-const char* plainStartTagEnd(const char* at, const char* end, XmlScanner::PlainElement* element) {
-  std::array<std::string_view, XmlScanner::PlainElement::kMostAttributes> names;
-  std::size_t count = 0;
-  for (;;) {
-    const char* const from = at;
-    at = blanksEnd(at, end);
-    if (at == end) return nullptr;
-    if (*at == '>') return at + 1;
-    if (element && *at == '/') {
-      if (end - at < 2 || at[1] != '>') return nullptr;
-      element->empty = true;
-      return at + 2;
-    }
-    // An attribute follows a blank.
-    if (at == from || !isNameStart(*at)) return nullptr;
-    const char* const name = at;
-    at = nameEnd(at, end);
-    const std::string_view attribute(name, at);
-    if (count == names.size() || named(names.data(), count, attribute)) return nullptr;
-    names[count++] = attribute;
-    at = blanksEnd(at, end);
-    if (at == end || *at != '=') return nullptr;
-    at = blanksEnd(at + 1, end);
-    if (at == end || (*at != '"' && *at != '\'')) return nullptr;
-    const char quote = *at++;
-    const char* const value = at;
-    if (element) {
-      at = plainValueEnd(at, end, quote);
-      if (!at) return nullptr;
-      element->attributes[element->attributeCount++] = {attribute, std::string_view(value, at)};
-    } else {
-      while (at < end && *at != quote) ++at;
-      if (at == end) return nullptr;
-    }
-    ++at;
-  }
 }
 
 std::string decodeCData(std::string_view raw) {
@@ -665,136 +476,13 @@ std::optional<std::string_view> XmlScanner::plainContent() {
   return content;
 }
 
-bool XmlScanner::peekPlainChild(PlainElement& element) const {
-  if (!plainSteps_) return false;
-  const char* const end = text_.data() + text_.size();
-  const char* const start = blanksEnd(text_.data() + at_, end);
-  if (end - start < 2 || *start != '<' || !isNameStart(start[1])) return false;
-  for (auto shape = shapes_.begin(); shape != shapes_.end(); ++shape) {
-    if (!peekShaped(*shape, start, element)) continue;
-    std::rotate(shapes_.begin(), shape, shape + 1);
-    return true;
-  }
-  const char* at = start + 1;
-  const char* name = at;
-  at = nameEnd(at, end);
-  element.name = std::string_view(name, at);
-  element.attributeCount = 0;
-  element.empty = false;
-  element.depth = 0;
-  element.text = {};
-  at = plainStartTagEnd(at, end, &element);
-  if (at && !element.empty) {
-    while (at && end - at >= 2 && *at == '<' && isNameStart(at[1])) {
-      if (element.depth == PlainElement::kDeepest) return false;
-      name = ++at;
-      at = nameEnd(at, end);
-      element.path[element.depth++] = std::string_view(name, at);
-      at = plainStartTagEnd(at, end, nullptr);
-    }
-    const char* const textEnd = at ? plainTextEnd(at, end) : nullptr;
-    if (!textEnd) return false;
-    element.text = std::string_view(at, textEnd);
-    at = textEnd;
-    for (std::size_t level = element.depth; level > 0 && at; --level) {
-      at = plainEndTagEnd(at, end, element.path[level - 1]);
-    }
-    if (at) at = plainEndTagEnd(at, end, element.name);
-  }
-  if (!at) return false;
-  element.end = static_cast<std::size_t>(at - text_.data());
-  keepShape(start, element);
-  return true;
-}
-
-bool XmlScanner::peekShaped(const PlainShape& shape, const char* at, PlainElement& element) const {
-  const char* const end = text_.data() + text_.size();
-  std::array<const char*, PlainShape::kSpans + 1> stretches;
-  std::array<std::string_view, PlainShape::kSpans> spans;
-  std::size_t from = 0;
-  for (std::size_t i = 0;; ++i) {
-    const std::size_t size = shape.ends[i] - from;
-    if (static_cast<std::size_t>(end - at) < size ||
-        !sameBytes(at, shape.bytes.data() + from, size)) {
-      return false;
-    }
-    stretches[i] = at;
-    at += size;
-    from = shape.ends[i];
-    if (i == shape.spans) break;
-    // The span runs to its stop; it must need nothing decoded, as for a child peeked anew.
-    const char* const span = at;
-    const char stop = shape.stops[i];
-    if (stop == '<') {
-      at = plainTextEnd(at, end);
-      if (!at) return false;
-    } else {
-      at = plainValueEnd(at, end, stop);
-      if (!at) return false;
-    }
-    spans[i] = std::string_view(span, at);
-  }
-  const auto placed = [&](const PlainShape::Place& place) {
-    return std::string_view(stretches[place.stretch] + place.offset, place.size);
-  };
-  element.name = placed(shape.name);
-  element.attributeCount = shape.attributeCount;
-  for (std::size_t k = 0; k < shape.attributeCount; ++k) {
-    element.attributes[k] = {placed(shape.attributeNames[k]), spans[k]};
-  }
-  element.empty = shape.empty;
-  element.depth = shape.depth;
-  for (std::size_t k = 0; k < shape.depth; ++k) element.path[k] = placed(shape.path[k]);
-  element.text = shape.empty ? std::string_view() : spans[shape.attributeCount];
-  element.end = static_cast<std::size_t>(at - text_.data());
-  return true;
-}
-
-void XmlScanner::keepShape(const char* at, const PlainElement& element) const {
-  constexpr std::size_t kShapes = 4;
-  constexpr std::size_t kLongest = 1024;
-  const char* const end = text_.data() + element.end;
-  if (static_cast<std::size_t>(end - at) > kLongest) return;
-  PlainShape shape;
-  std::array<std::string_view, PlainShape::kSpans> spans;
-  for (std::size_t k = 0; k < element.attributeCount; ++k) spans[k] = element.attributes[k].raw;
-  shape.spans = element.attributeCount;
-  if (!element.empty) spans[shape.spans++] = element.text;
-  std::array<const char*, PlainShape::kSpans + 1> stretches;
-  for (std::size_t i = 0; i <= shape.spans; ++i) {
-    const char* const stretchEnd = i < shape.spans ? spans[i].data() : end;
-    stretches[i] = at;
-    shape.bytes.append(at, stretchEnd);
-    shape.ends[i] = static_cast<std::uint16_t>(shape.bytes.size());
-    if (i == shape.spans) break;
-    at = spans[i].data() + spans[i].size();
-    shape.stops[i] = *at;
-  }
-  const auto place = [&](std::string_view name) {
-    std::uint8_t stretch = 0;
-    while (stretch < shape.spans && name.data() >= stretches[stretch + 1]) ++stretch;
-    return PlainShape::Place{stretch, static_cast<std::uint16_t>(name.data() - stretches[stretch]),
-                             static_cast<std::uint16_t>(name.size())};
-  };
-  shape.name = place(element.name);
-  shape.attributeCount = element.attributeCount;
-  for (std::size_t k = 0; k < element.attributeCount; ++k) {
-    shape.attributeNames[k] = place(element.attributes[k].name);
-  }
-  shape.depth = element.depth;
-  for (std::size_t k = 0; k < element.depth; ++k) shape.path[k] = place(element.path[k]);
-  shape.empty = element.empty;
-  if (shapes_.size() == kShapes) shapes_.pop_back();
-  shapes_.insert(shapes_.begin(), std::move(shape));
-}
-
-void XmlScanner::takePlainChild(const PlainElement& element) {
+void XmlScanner::passHeld(std::size_t size) {
   if (kind_ == Kind::EndTag) closeElement();
   kind_ = Kind::Other;
   name_ = {};
   attributes_.clear();
-  span_ = {at_, element.end};
-  at_ = element.end;
+  span_ = {at_, at_ + size};
+  at_ += size;
 }
 
 std::string_view XmlScanner::elementText(std::string& scratch) {

@@ -99,32 +99,16 @@ class XmlScanner {
   // only where they are all it holds), the rest of the element skipped. The text is a
   // view of the scanned text, or of `scratch`.
   std::string_view elementText(std::string& scratch);
-  // A child element written plainly and wholly held, as peekPlainChild finds it.
-  struct PlainElement {
-    static constexpr std::size_t kMostAttributes = 4, kDeepest = 3;
-    std::string_view name;  // as written, prefix included
-    std::array<Attribute, kMostAttributes> attributes;
-    std::size_t attributeCount = 0;
-    bool empty = false;  // written as an empty tag
-    // Otherwise it holds one child of path[0], that child one of path[1] and so on, and the
-    // last of them (or the element itself, where the path is empty) character data.
-    std::array<std::string_view, kDeepest> path;
-    std::size_t depth = 0;
-    std::string_view text;
-    std::size_t end = 0;
-  };
-  // Inside an element, at its next child: when that child follows at most blanks, is
-  // wholly in the text held and written plainly (its start tag with attribute values that
-  // need nothing decoded, then either nothing more or a path of single children, their tags
-  // plainly written, down to character data with nothing to decode and the end tags, each
-  // as "</name>"), describes it without reading anything; false otherwise.
-  bool peekPlainChild(PlainElement& element) const;
-  // Reads past the child just peeked, as child() and skipElement() would.
-  void takePlainChild(const PlainElement& element);
-  // Whether the quick steps over plainly written markup are taken: without them,
-  // peekPlainChild finds nothing and elementText reads token by token, which is what the
+  // The text held from the scanner's place on, where a reader may recognise plainly
+  // written markup of its own; and reading past `size` bytes of it, a whole element that
+  // it recognised (with the blanks before), as child() and skipElement() would.
+  std::string_view heldText() const { return text_.substr(at_); }
+  void passHeld(std::size_t size);
+  // Whether the quick steps over plainly written markup are taken: without them, readers
+  // recognise none in the held text and elementText reads token by token, which is what the
   // quick steps must agree with.
   void takePlainSteps(bool take) { plainSteps_ = take; }
+  bool takesPlainSteps() const { return plainSteps_; }
   // Reads to the end of the document, which must be well-formed.
   void finish();
 
@@ -148,30 +132,6 @@ class XmlScanner {
   // After a start tag: character data with nothing to decode and then the element's end
   // tag, written plainly, read in one step as the common case; nothing read otherwise.
   std::optional<std::string_view> plainContent();
-  // The shape of a child peeked: the bytes that stay the same from one such child to the
-  // next, and the spans between them that vary, its attribute values and its text. Most
-  // children of a large sheet have one of a few shapes, and each is peeked as one of those
-  // by comparing its bytes with them.
-  struct PlainShape {
-    static constexpr std::size_t kSpans = PlainElement::kMostAttributes + 1;
-    // Where a name stands: in which constant stretch, and where there.
-    struct Place {
-      std::uint8_t stretch;
-      std::uint16_t offset, size;
-    };
-    std::string bytes;                             // the constant stretches, one after the other
-    std::array<std::uint16_t, kSpans + 1> ends{};  // of each stretch in `bytes`
-    std::array<char, kSpans> stops{};              // what ends each span: its quote, or '<'
-    std::size_t spans = 0;
-    Place name{};
-    std::array<Place, PlainElement::kMostAttributes> attributeNames{};
-    std::array<Place, PlainElement::kDeepest> path{};
-    std::size_t attributeCount = 0, depth = 0;
-    bool empty = false;
-  };
-  bool peekShaped(const PlainShape& shape, const char* at, PlainElement& element) const;
-  // Keeps the shape of the child peeked from `at`, as the first to be tried.
-  void keepShape(const char* at, const PlainElement& element) const;
   void endTagRead(std::size_t begin, std::size_t end);
   void readDeclaration();
   void skipPast(std::string_view terminator, const char* what);
@@ -192,10 +152,9 @@ class XmlScanner {
   std::string window_;     // room for the text held, when it comes piece by piece
   bool rootRead_ = false;  // the document element is read to its end
   bool plainSteps_ = true;
-  mutable std::vector<PlainShape> shapes_;  // of children peeked, the latest first
-  bool exhausted_ = true;                   // nothing more comes
-  bool wholeText_ = false;                  // character data is read whole, however long
-  std::size_t read_ = 0;                    // the bytes dropped before the window
+  bool exhausted_ = true;   // nothing more comes
+  bool wholeText_ = false;  // character data is read whole, however long
+  std::size_t read_ = 0;    // the bytes dropped before the window
   ReadingBudget* budget_ = nullptr;
   std::size_t taken_ = 0;  // from the budget
 };

@@ -6,6 +6,7 @@
 
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
+#include "platform/sheet/sheet_data.h"
 #include "platform/sheet/workbook_file.h"
 #include "tests/sheet/test_files.h"
 
@@ -127,6 +128,60 @@ TEST(QuickSteps, ReadEveryCellAsTheGeneralPathDoes) {
     const Cells cells = cellsOf(quick->worksheet(1));
     EXPECT_EQ(cells.size(), 12 * std::size(kCells));
     EXPECT_EQ(cells, cellsOf(general->worksheet(1)));
+  }
+}
+
+// A cell read in one step: "r=REF s=STYLE t=TYPE" (each where given), then "empty", "v [TEXT]"
+// or "is [TEXT]"; "-" where it is not written plainly.
+std::string plainCellOf(const std::string& held) {
+  PlainCell cell;
+  if (!PlainCellReader().read(held, cell)) return "-";
+  std::string read;
+  for (const auto& [name, value] :
+       {std::pair{"r", cell.reference}, {"s", cell.style}, {"t", cell.type}}) {
+    if (value.data()) read += std::string(name) + "=" + std::string(value) + " ";
+  }
+  if (cell.empty) return read + "empty";
+  EXPECT_EQ(cell.size, held.size()) << held;
+  return read + (cell.inlineText ? "is [" : "v [") + std::string(cell.text) + "]";
+}
+
+TEST(QuickSteps, ACellIsReadInOneStepOnlyWhereItIsWrittenPlainly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<c r=\"A1\"><v>1</v></c>", "r=A1 v [1]"},
+      {" \n<c r='B1' s=\"2\" t=\"s\"/>", "r=B1 s=2 t=s empty"},
+      {"<c\tt=\"n\"\nr=\"C3\"  ><v></v></c>", "r=C3 t=n v []"},
+      {"<c r=\"\" s=\"\"><v>-2.5E+3</v></c>", "r= s= v [-2.5E+3]"},
+      {"<c t=\"inlineStr\"><is><t>a b</t></is></c>", "t=inlineStr is [a b]"},
+      {"<x:c r=\"A1\"><x:is><x:t xml:space=\"preserve\"> a </x:t></x:is></x:c>", "r=A1 is [ a ]"},
+      {"<c r=\"A1\"><v>1</v><f>2</f></c>", "-"},
+      {"<c r=\"A1\" r=\"B1\"><v>1</v></c>", "-"},
+      {"<c t=\"s\" t=\"s\"/>", "-"},
+      {"<c r=\"A1\" cm=\"1\"><v>1</v></c>", "-"},
+      {"<c r=\"A1\"s=\"1\"><v>1</v></c>", "-"},
+      {"<c r = \"A1\"><v>1</v></c>", "-"},
+      {"<c r=\"&#65;1\"><v>1</v></c>", "-"},
+      {"<c r=\"A\n1\"><v>1</v></c>", "-"},
+      {"<c><v>a&amp;b</v></c>", "-"},
+      {"<c><v>1\r\n</v></c>", "-"},
+      {"<c><v>1</v ></c>", "-"},
+      {"<c><v><![CDATA[1]]></v></c>", "-"},
+      {"<c><!-- note --><v>1</v></c>", "-"},
+      {"<c><v a=\"1\">1</v></c>", "-"},
+      {"<c><is><t/></is></c>", "-"},
+      {"<c><is><r><t>a</t></r></is></c>", "-"},
+      {"<c><is><t xml:space='preserve'>a</t></is></c>", "-"},
+      {"<x:c><v>1</v></x:c>", "-"},
+      {"<c></c>", "-"},
+      {"<cc/>", "-"},
+      {"<row/>", "-"},
+  };
+  for (const auto& [held, read] : cases) {
+    EXPECT_EQ(plainCellOf(held), read) << held;
+    // A cell that runs on beyond the text held is read as tokens.
+    for (std::size_t size = 0; size < held.size(); ++size) {
+      EXPECT_EQ(plainCellOf(held.substr(0, size)), "-") << held.substr(0, size);
+    }
   }
 }
 

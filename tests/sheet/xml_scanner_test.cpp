@@ -94,13 +94,6 @@ TEST(XmlScanner, MarkupThatXmlForbidsIsRefusedWhereItStands) {
     for (std::size_t piece : {1, 3, 64}) {
       EXPECT_EQ(tokensInPieces(text, piece), tokens) << text << "\nin pieces of " << piece;
     }
-    // A child that repeats an attribute is never taken as plainly written.
-    if (fault.find("given twice") != std::string::npos) {
-      XmlScanner peeked(text);
-      XmlScanner::PlainElement plain;
-      ASSERT_TRUE(peeked.root());
-      EXPECT_FALSE(peeked.peekPlainChild(plain)) << text;
-    }
   }
   XmlScanner allowed(
       "\xEF\xBB\xBF <?xml version=\"1.0\"?>\n<!DOCTYPE w><!-- a --><w/>\n<!-- b -->\r\n<?c?> ");
@@ -116,72 +109,6 @@ TEST(XmlScanner, AValueReadInOneStepEndsWhereTheElementEnds) {
   while (scanner.child()) values.emplace_back(scanner.elementText(scratch));
   EXPECT_EQ(values, (std::vector<std::string>{"12", "a&b", "3", "", ""}));
   EXPECT_NO_THROW(scanner.finish());
-}
-
-// Each child of the root: "plain NAME ATTRIBUTES /PATH [TEXT]" where it is peeked,
-// "read NAME" where it is read as tokens; and whether the document then ends well.
-std::vector<std::string> childrenOf(XmlScanner& scanner) {
-  std::vector<std::string> children;
-  XmlScanner::PlainElement plain;
-  EXPECT_TRUE(scanner.root());
-  for (;;) {
-    if (scanner.peekPlainChild(plain)) {
-      std::string child = "plain " + std::string(plain.name);
-      for (std::size_t i = 0; i < plain.attributeCount; ++i) {
-        child += " " + std::string(plain.attributes[i].name) + "=" +
-                 std::string(plain.attributes[i].raw);
-      }
-      child += plain.empty ? " empty" : " ";
-      for (std::size_t i = 0; i < plain.depth; ++i) child += "/" + std::string(plain.path[i]);
-      children.push_back(child + (plain.empty ? "" : " [" + std::string(plain.text) + "]"));
-      scanner.takePlainChild(plain);
-    } else if (scanner.child()) {
-      children.push_back("read " + std::string(scanner.name()));
-      scanner.skipElement();
-    } else {
-      break;
-    }
-  }
-  EXPECT_NO_THROW(scanner.finish());
-  return children;
-}
-
-// The child's name, the second word of its line.
-std::string nameIn(const std::string& child) {
-  const std::size_t start = child.find(' ') + 1;
-  return child.substr(start, child.find(' ', start) - start);
-}
-
-TEST(XmlScanner, PlainChildrenArePeekedAndOthersReadAsTokens) {
-  const std::string text =
-      "<w><c r=\"A1\"><v>1</v></c> \n<c r='B1' t=\"s\"/>"
-      "<x:c><x:is><t xml:space=\"preserve\">x y</t></x:is></x:c><c r=\"&amp;\"><v>2</v></c>"
-      "<c><v>a&amp;b</v></c><c><v>3</v ></c><!-- note --><c><v>4</v></c>"
-      "<c a=\"1\" b=\"2\" d=\"3\" e=\"4\" f=\"5\"/><c><a><b><d><e>5</e></d></b></a></c>"
-      "<c>6<v>7</v></c><c><v></v></c></w>";
-  const std::vector<std::string> expected = {"plain c r=A1 /v [1]",
-                                             "plain c r=B1 t=s empty",
-                                             "plain x:c /x:is/t [x y]",
-                                             "read c",
-                                             "read c",
-                                             "read c",
-                                             "read c",
-                                             "read c",
-                                             "read c",
-                                             "read c",
-                                             "plain c /v []"};
-  XmlScanner whole(text);
-  EXPECT_EQ(childrenOf(whole), expected);
-  // In pieces a child that runs past the text held is read as tokens; the children are
-  // the same and the document still ends well.
-  for (std::size_t piece : {1, 2, 3, 7, 64}) {
-    XmlScanner scanner(inPieces(text, piece));
-    const auto children = childrenOf(scanner);
-    ASSERT_EQ(children.size(), expected.size()) << "in pieces of " << piece;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      EXPECT_EQ(nameIn(children[i]), nameIn(expected[i])) << "in pieces of " << piece;
-    }
-  }
 }
 
 // `head`, then `filler` over and over for `length` bytes, then `tail`, handed over as asked;
