@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -15,8 +16,10 @@ namespace platform::sheet {
 
 struct Cell {
   Cell() = default;
-  Cell(CellValue value, bool fromFile, bool formula, bool textFormat)
-      : value(std::move(value)), fromFile(fromFile), formula(formula), textFormat(textFormat) {}
+  // A cell read from a file, its value made in its place by `makeValue()`.
+  template <class MakeValue>
+  Cell(MakeValue&& makeValue, bool formula, bool textFormat)
+      : value(makeValue()), fromFile(true), formula(formula), textFormat(textFormat) {}
 
   CellValue value;
   bool fromFile = false;    // the file holds an element for it, with formats kept on rewrite
@@ -91,8 +94,16 @@ class Column {
   // Reading a file: cells go in as the file lists them, then `order` sorts them by row,
   // the last of two cells of one row winning.
   void reserve(std::size_t rows) { entries_.reserve(rows); }
-  // The cell appended, read from the file.
-  Cell& append(long row, CellValue value, bool formula, bool textFormat);
+  // The cell appended, read from the file, its value made in its place by `makeValue()`:
+  // millions of cells go in this way, and moving each value costs.
+  template <class MakeValue>
+  Cell& append(long row, MakeValue&& makeValue, bool formula, bool textFormat) {
+    if (!entries_.empty() && entries_.back().first >= row) unordered_ = true;
+    return entries_
+        .emplace_back(std::piecewise_construct, std::forward_as_tuple(row),
+                      std::forward_as_tuple(makeValue, formula, textFormat))
+        .second;
+  }
   void order();
 
  private:

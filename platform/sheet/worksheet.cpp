@@ -104,14 +104,6 @@ Cell& Column::at(long row) {
   return found->second;
 }
 
-Cell& Column::append(long row, CellValue value, bool formula, bool textFormat) {
-  if (!entries_.empty() && entries_.back().first >= row) unordered_ = true;
-  return entries_
-      .emplace_back(std::piecewise_construct, std::forward_as_tuple(row),
-                    std::forward_as_tuple(std::move(value), true, formula, textFormat))
-      .second;
-}
-
 void Column::order() {
   if (!unordered_) return;
   unordered_ = false;

@@ -392,7 +392,8 @@ class SheetReader {
       areaExpected_ = expectCells(1 + rest / rowBytes, static_cast<std::size_t>(right - left + 1));
     }
     for (HeldCell& cell : held_) {
-      storeColumn(cell.column).append(cell.row, std::move(cell.value), cell.formula, cell.text);
+      const auto held = [&] { return std::move(cell.value); };
+      storeColumn(cell.column).append(cell.row, held, cell.formula, cell.text);
     }
     held_ = {};
   }
@@ -403,7 +404,8 @@ class SheetReader {
       held_.push_back({row, column, value(element), element.formula, text});
       return takeRoomOf(held_.back().value);
     }
-    takeRoomOf(storeColumn(column).append(row, value(element), element.formula, text).value);
+    const auto read = [&] { return value(element); };
+    takeRoomOf(storeColumn(column).append(row, read, element.formula, text).value);
   }
 
   void takeRoomOf(const CellValue& value) {

@@ -1,6 +1,7 @@
 #include "platform/sheet/xml_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -10,6 +11,12 @@
 
 namespace platform::sheet {
 namespace {
+
+bool eightAscii(const unsigned char* at) {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return (bytes & 0x8080808080808080) == 0;
+}
 
 bool isHex(char c) {
   return std::isxdigit(static_cast<unsigned char>(c)) != 0;
@@ -92,6 +99,11 @@ bool validUtf8(std::string_view text) {
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = at + text.size();
   while (at < end) {
+    // Most texts are all ASCII: eight bytes are passed at once while they are.
+    if (end - at >= 8 && eightAscii(at)) {
+      at += 8;
+      continue;
+    }
     const unsigned lead = *at;
     if (lead < 0x80) {
       ++at;
