@@ -2,10 +2,12 @@
 
 #include "platform/sheet/blocks.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -28,6 +30,15 @@ void throwWhenOutOfMemory(const zip_error_t* error) {
       (code == ZIP_ER_ZLIB && zip_error_code_system(error) == Z_MEM_ERROR)) {
     throw std::bad_alloc();
   }
+}
+
+// Up to `size` bytes of an opened part into `into`: how many, 0 at the end. A fault of the
+// part is told as `damaged` with what is wrong.
+template <class Damaged>
+std::size_t readPart(zip_file* file, char* into, std::size_t size, Damaged damaged) {
+  const zip_int64_t got = zip_fread(file, into, size);
+  if (got < 0) damaged(zip_file_strerror(file));
+  return static_cast<std::size_t>(got);
 }
 
 }  // namespace
@@ -185,6 +196,67 @@ class PartStream::Prefetch {
   std::thread thread_;
 };
 
+// Inflates a deflated or stored part from its raw bytes and checks what comes out against
+// the part's checksum, as the archive library would, but with a checksum that takes a
+// fraction of the time the library's takes (which was most of inflating's).
+class PartStream::Inflater {
+ public:
+  explicit Inflater(const zip_stat_t& stat) : stored_(stat.comp_method == ZIP_CM_STORE), crc_(stat.crc) {
+    if (!stored_ && inflateInit2(&stream_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  }
+  ~Inflater() {
+    if (!stored_) inflateEnd(&stream_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Whether a part is read through an inflater: where it is deflated or stored, unencrypted.
+  static bool reads(const zip_stat_t& stat) {
+    const auto needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
+    return (stat.valid & needed) == needed && stat.encryption_method == ZIP_EM_NONE &&
+           (stat.comp_method == ZIP_CM_DEFLATE || stat.comp_method == ZIP_CM_STORE);
+  }
+
+  // Up to `size` inflated bytes into `into`, the raw bytes read from `file`: how many, 0 at
+  // the end. A fault of the part is told as `damaged` with what is wrong.
+  template <class Damaged>
+  std::size_t read(zip_file* file, char* into, std::size_t size, Damaged damaged) {
+    const std::size_t count =
+        stored_ ? readPart(file, into, size, damaged) : inflateRaw(file, into, size, damaged);
+    if (count == 0 && computed_ != crc_) damaged("checksum error");
+    computed_ = static_cast<std::uint32_t>(libdeflate_crc32(computed_, into, count));
+    return count;
+  }
+
+ private:
+  template <class Damaged>
+  std::size_t inflateRaw(zip_file* file, char* into, std::size_t size, Damaged damaged) {
+    stream_.next_out = reinterpret_cast<Bytef*>(into);
+    stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(size, UINT32_MAX));
+    const uInt room = stream_.avail_out;
+    while (stream_.avail_out == room && !ended_) {
+      if (stream_.avail_in == 0) {
+        const std::size_t got = readPart(file, raw_.data(), raw_.size(), damaged);
+        if (got == 0) damaged("its deflated data end early");
+        stream_.next_in = reinterpret_cast<Bytef*>(raw_.data());
+        stream_.avail_in = static_cast<uInt>(got);
+      }
+      const int result = ::inflate(&stream_, Z_NO_FLUSH);
+      if (result == Z_MEM_ERROR) throw std::bad_alloc();
+      if (result == Z_STREAM_END) ended_ = true;
+      if (result != Z_OK && result != Z_STREAM_END) damaged("its deflated data are not valid");
+    }
+    return room - stream_.avail_out;
+  }
+
+  const bool stored_;
+  const std::uint32_t crc_;
+  std::uint32_t computed_ = 0;
+  z_stream stream_{};
+  bool ended_ = false;
+  std::array<char, 1 << 16> raw_;
+};
+
 PartStream::PartStream(const Archive& archive, std::string_view part, ReadingBudget* budget)
     : archive_(archive), name_(part), budget_(budget) {
   const zip_int64_t index = zip_name_locate(archive.zip_, name_.c_str(), ZIP_FL_NOCASE);
@@ -199,7 +271,8 @@ PartStream::PartStream(const Archive& archive, std::string_view part, ReadingBud
     if (budget_ && stat.size > budget_->inflatedLeft()) failBeyondBudget();
     claimed_ = stat.size;
   }
-  file_.reset(zip_fopen_index(archive.zip_, index, 0));
+  if (Inflater::reads(stat)) inflater_ = std::make_unique<Inflater>(stat);
+  file_.reset(zip_fopen_index(archive.zip_, index, inflater_ ? ZIP_FL_COMPRESSED : 0));
   if (!file_) {
     throwWhenOutOfMemory(zip_get_error(archive.zip_));
     archive.fail("has a part that cannot be unpacked: " + name_);
@@ -224,12 +297,12 @@ std::size_t PartStream::read(char* into, std::size_t size) {
 
 // Reads to the end, whatever the archive claims, but never beyond the limit.
 std::size_t PartStream::inflate(char* into, std::size_t size) {
-  const zip_int64_t got = zip_fread(file_.get(), into, size);
-  if (got < 0) {
+  const auto damaged = [this](const std::string& what) {
     throwWhenOutOfMemory(zip_file_get_error(file_.get()));
-    archive_.fail("has a damaged part " + name_ + " (" + zip_file_strerror(file_.get()) + ")");
-  }
-  const auto count = static_cast<std::size_t>(got);
+    archive_.fail("has a damaged part " + name_ + " (" + what + ")");
+  };
+  const std::size_t count = inflater_ ? inflater_->read(file_.get(), into, size, damaged)
+                                      : readPart(file_.get(), into, size, damaged);
   inflated_ += count;
   if (inflated_ > kMaxPartSize) archive_.fail("has a part that inflates beyond 256 MiB: " + name_);
   if (budget_ && !budget_->inflate(count)) failBeyondBudget();

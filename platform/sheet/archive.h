@@ -84,6 +84,7 @@ class PartStream {
 
  private:
   class Prefetch;
+  class Inflater;
   struct Closing {
     void operator()(zip_file* file) const;
   };
@@ -94,6 +95,8 @@ class PartStream {
   std::string name_;
   ReadingBudget* budget_;
   std::unique_ptr<zip_file, Closing> file_;
+  // Where the part is deflated or stored: its raw bytes are read and inflated here.
+  std::unique_ptr<Inflater> inflater_;
   std::size_t claimed_ = 0;
   std::size_t inflated_ = 0;
   // A large part only; it stops before the part closes.

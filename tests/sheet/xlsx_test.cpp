@@ -187,22 +187,49 @@ std::string zipClaimingHugePart(const std::filesystem::path& file) {
   return bytes;
 }
 
-// A zip of `parts` whose stored checksum for `damaged` is wrong, so that the part fails
-// only once it has been inflated to its end.
-std::string zipWithDamagedPart(const std::filesystem::path& file, const Parts& parts,
-                               const std::string& damaged) {
+// A zip of `parts` in which `change` alters the entry of the part `damaged`, given the
+// file's bytes and where the entry's central record and its local header stand.
+template <class Change>
+std::string zipWithChangedPart(const std::filesystem::path& file, const Parts& parts,
+                               const std::string& damaged, Change change) {
   writeZip(file, parts);
   std::string bytes = readText(file);
-  const auto flip = [&](std::size_t at) { bytes[at] = static_cast<char>(bytes[at] ^ 0x5A); };
   for (std::size_t entry = bytes.find("PK\x01\x02"); entry != std::string::npos;
        entry = bytes.find("PK\x01\x02", entry + 4)) {
     if (bytes.compare(entry + 46, damaged.size(), damaged) != 0) continue;
     std::uint32_t local = 0;
     std::memcpy(&local, bytes.data() + entry + 42, sizeof local);
-    flip(entry + 16);
-    flip(local + 14);
+    change(bytes, entry, local);
   }
   return bytes;
+}
+
+void flipByte(std::string& bytes, std::size_t at) {
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+}
+
+// The part's stored checksum is wrong: it fails only once it has been inflated to its end.
+void wrongChecksum(std::string& bytes, std::size_t entry, std::size_t local) {
+  flipByte(bytes, entry + 16);
+  flipByte(bytes, local + 14);
+}
+
+// The part's deflated data are said to end halfway.
+void cutShort(std::string& bytes, std::size_t entry, std::size_t local) {
+  std::uint32_t size = 0;
+  std::memcpy(&size, bytes.data() + entry + 20, sizeof size);
+  size /= 2;
+  std::memcpy(bytes.data() + entry + 20, &size, sizeof size);
+  std::memcpy(bytes.data() + local + 18, &size, sizeof size);
+}
+
+// Bytes inside the part's deflated data are overwritten.
+void scrambled(std::string& bytes, std::size_t, std::size_t local) {
+  std::uint16_t name = 0, extra = 0;
+  std::memcpy(&name, bytes.data() + local + 26, sizeof name);
+  std::memcpy(&extra, bytes.data() + local + 28, sizeof extra);
+  const std::size_t data = local + 30 + name + extra;
+  for (std::size_t at = data + 1000; at < data + 1064; ++at) bytes[at] = '\xFF';
 }
 
 // Rows enough for a sheet part of several MiB, which is inflated ahead of its reading.
@@ -241,9 +268,14 @@ TEST(Xlsx, BadFilesFailNamingTheFileAndTheFault) {
   writeText(folder / "huge.xlsx", zipClaimingHugePart(folder / "huge.xlsx"));
   writeZip(folder / "malformed-late.xlsx",
            sheetWith(manyRows() + "<row r=\"60001\"><c r=\"A60001\"><v>1</v></row>"));
-  writeText(folder / "damaged-large.xlsx",
-            zipWithDamagedPart(folder / "damaged-large.xlsx", sheetWith(manyRows()),
-                               "xl/worksheets/sheet1.xml"));
+  using Change = void (*)(std::string&, std::size_t, std::size_t);
+  const std::pair<const char*, Change> damagedParts[] = {{"damaged-large.xlsx", wrongChecksum},
+                                                         {"cut-large.xlsx", cutShort},
+                                                         {"scrambled-large.xlsx", scrambled}};
+  for (const auto& [name, change] : damagedParts) {
+    writeText(folder / name, zipWithChangedPart(folder / name, sheetWith(manyRows()),
+                                                "xl/worksheets/sheet1.xml", change));
+  }
 
   const std::pair<const char*, const char*> cases[] = {
       {"missing.xlsx", "does not exist"},
@@ -260,7 +292,10 @@ TEST(Xlsx, BadFilesFailNamingTheFileAndTheFault) {
       {"no-sheet-part.xlsx", "lacks the part xl/worksheets/sheet1.xml"},
       {"huge.xlsx", "inflates beyond 256 MiB: xl/workbook.xml"},
       {"malformed-late.xlsx", "has malformed XML in xl/worksheets/sheet1.xml"},
-      {"damaged-large.xlsx", "has a damaged part xl/worksheets/sheet1.xml"},
+      {"damaged-large.xlsx", "has a damaged part xl/worksheets/sheet1.xml (checksum error)"},
+      {"cut-large.xlsx",
+       "has a damaged part xl/worksheets/sheet1.xml (its deflated data end early)"},
+      {"scrambled-large.xlsx", "has a damaged part xl/worksheets/sheet1.xml"},
   };
   for (const auto& [name, fault] : cases) {
     const std::string file = (folder / name).string();
