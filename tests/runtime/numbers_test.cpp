@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -13,8 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <random>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/runtime/failure.h"
@@ -120,6 +124,36 @@ TEST(ReadShortDecimal, AgreesBitForBitWithTheFullReader) {
     }
     const auto quick = readShortDecimal(text);
     ASSERT_TRUE(quick) << text;
+    double full = 0;
+    std::from_chars(text.data(), text.data() + text.size(), full);
+    ASSERT_EQ(std::memcmp(&full, &*quick, sizeof full), 0) << text;
+  }
+}
+
+// Texts near the plain form (two points, a point first or last, sixteen digits, signs,
+// letters, the bytes beside the digits) are refused exactly where the form says, and each
+// is read from a block of its own size, so that the sanitizer catches a byte read beyond it.
+TEST(ReadShortDecimal, TakesExactlyThePlainFormAmongNearTexts) {
+  const std::regex plain("-?[0-9]+(\\.[0-9]+)?");
+  constexpr char kOthers[] = ".-+e/: a\0\xb0\xfe";
+  const std::string_view others(kOthers, sizeof kOthers - 1);
+  std::mt19937_64 random(29);
+  for (int n = 0; n < 100000; ++n) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const auto length = random() % 21;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += random() % 4 != 0   ? static_cast<char>('0' + random() % 10)
+              : random() % 2 == 0 ? '.'
+                                  : others[random() % others.size()];
+    }
+    const auto block = std::make_unique<char[]>(text.size());
+    std::memcpy(block.get(), text.data(), text.size());
+    const auto quick = readShortDecimal({block.get(), text.size()});
+    const auto digits =
+        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool accepted = std::regex_match(text, plain) && digits <= 15;
+    ASSERT_EQ(quick.has_value(), accepted) << text;
+    if (!accepted) continue;
     double full = 0;
     std::from_chars(text.data(), text.data() + text.size(), full);
     ASSERT_EQ(std::memcmp(&full, &*quick, sizeof full), 0) << text;
