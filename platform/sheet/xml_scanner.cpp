@@ -3,7 +3,6 @@
 #include "platform/sheet/xml_plain.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
