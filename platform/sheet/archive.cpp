@@ -20,8 +20,10 @@
 namespace platform::sheet {
 namespace {
 
-// Parts at least this large are inflated ahead of their reader.
-constexpr std::size_t kPrefetchedSize = std::size_t{1} << 20;
+// Parts at least this large are inflated ahead of their reader. Below it the overlap saves
+// a few milliseconds at most, and starting the thread and filling its pieces costs more
+// processor time than that.
+constexpr std::size_t kPrefetchedSize = std::size_t{8} << 20;
 
 // Memory that ran out is told as such, never as a fault of the file.
 void throwWhenOutOfMemory(const zip_error_t* error) {

@@ -235,7 +235,7 @@ void scrambled(std::string& bytes, std::size_t, std::size_t local) {
 // Rows enough for a sheet part of several MiB, which is inflated ahead of its reading.
 std::string manyRows() {
   std::string rows;
-  for (int r = 1; r <= 60000; ++r) {
+  for (int r = 1; r <= 200000; ++r) {
     const std::string n = std::to_string(r);
     rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + ".25</v></c></row>";
   }
@@ -267,7 +267,7 @@ TEST(Xlsx, BadFilesFailNamingTheFileAndTheFault) {
   writeZip(folder / "no-sheet-part.xlsx", withoutSheet);
   writeText(folder / "huge.xlsx", zipClaimingHugePart(folder / "huge.xlsx"));
   writeZip(folder / "malformed-late.xlsx",
-           sheetWith(manyRows() + "<row r=\"60001\"><c r=\"A60001\"><v>1</v></row>"));
+           sheetWith(manyRows() + "<row r=\"200001\"><c r=\"A200001\"><v>1</v></row>"));
   using Change = void (*)(std::string&, std::size_t, std::size_t);
   const std::pair<const char*, Change> damagedParts[] = {{"damaged-large.xlsx", wrongChecksum},
                                                          {"cut-large.xlsx", cutShort},
