@@ -96,42 +96,22 @@ std::filesystem::path savedMillion() {
 void BM_SaveOneCellChangedPerSheet(benchmark::State& state) {
   saveChanged(state, sheetsWorkbook(), kSheets, savedSheets());
 }
-BENCHMARK(BM_SaveOneCellChangedPerSheet)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->MinTime(2);
+BENCHMARK(BM_SaveOneCellChangedPerSheet)->Apply(onTheWholeProcess)->MinTime(2);
 
 void BM_DeflateAndWriteTheSameParts(benchmark::State& state) {
   deflateAndWrite(state, savedSheets(), sheetsWorkbook());
 }
-BENCHMARK(BM_DeflateAndWriteTheSameParts)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->MinTime(2);
+BENCHMARK(BM_DeflateAndWriteTheSameParts)->Apply(onTheWholeProcess)->MinTime(2);
 
 void BM_SaveOneCellOfAMillionChanged(benchmark::State& state) {
   saveChanged(state, bench::workbook(kMillion), 1, savedMillion());
 }
-BENCHMARK(BM_SaveOneCellOfAMillionChanged)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->MinTime(2);
+BENCHMARK(BM_SaveOneCellOfAMillionChanged)->Apply(onTheWholeProcess)->MinTime(2);
 
 void BM_DeflateAndWriteTheMillionCells(benchmark::State& state) {
   deflateAndWrite(state, savedMillion(), bench::workbook(kMillion));
 }
-BENCHMARK(BM_DeflateAndWriteTheMillionCells)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->MinTime(2);
-
-const char* verdict(bool met) {
-  return met ? "met" : "NOT met";
-}
+BENCHMARK(BM_DeflateAndWriteTheMillionCells)->Apply(onTheWholeProcess)->MinTime(2);
 
 bool saveWithinLimit(const Timings& timings, const std::string& save, const std::string& peer,
                      const char* what, double limit) {

@@ -65,9 +65,7 @@ void BM_LoadWorkbook(benchmark::State& state) {
 BENCHMARK(BM_LoadWorkbook)
     ->Arg(100000)
     ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
+    ->Apply(onTheWholeProcess)
     ->Repetitions(kRepetitions);
 
 void BM_LoadWorkbookWithoutDimension(benchmark::State& state) {
@@ -75,9 +73,7 @@ void BM_LoadWorkbookWithoutDimension(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadWorkbookWithoutDimension)
     ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
+    ->Apply(onTheWholeProcess)
     ->Repetitions(kRepetitions);
 
 void BM_InflateParts(benchmark::State& state) {
@@ -87,14 +83,8 @@ void BM_InflateParts(benchmark::State& state) {
 BENCHMARK(BM_InflateParts)
     ->Arg(100000)
     ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
+    ->Apply(onTheWholeProcess)
     ->Repetitions(kRepetitions);
-
-const char* verdict(bool met) {
-  return met ? "met" : "NOT met";
-}
 
 // Prints a load's ratio to inflating the same cells; whether it is within the limit.
 bool loadWithinLimit(const Timings& timings, const std::string& load, long cells, const char* how) {

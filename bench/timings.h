@@ -11,6 +11,17 @@
 // after: on a busy machine the processor time is what the program itself spent. A benchmark
 // whose work runs on several threads measures the processor time of the whole process
 // (`MeasureProcessCPUTime`).
+// How the benchmarks beside their baselines are timed: in milliseconds, on the clock and on
+// the processor time of the whole process.
+inline void onTheWholeProcess(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+
+// How a ratio printed stands to its limit.
+inline const char* verdict(bool met) {
+  return met ? "met" : "NOT met";
+}
+
 class Timings : public benchmark::ConsoleReporter {
  public:
   struct Times {

@@ -226,13 +226,13 @@ char* writeRoundTrip(char* out, double value) {
   return std::to_chars(out, out + kRoundTripRoom, value).ptr;
 }
 
-// Its digits as a whole number and the power of ten it is divided by are both exact
-// doubles, so the one division rounds exactly as reading the text in full would.
 std::optional<double> typedNumber(std::string_view text) {
   if (text.empty() || isBlankChar(text.front()) || isBlankChar(text.back())) return std::nullopt;
   return parseNumber(text);
 }
 
+// Its digits as a whole number and the power of ten it is divided by are both exact
+// doubles, so the one division rounds exactly as reading the text in full would.
 std::optional<double> readShortDecimal(std::string_view text) {
   constexpr int kMostDigits = 15;
   static constexpr std::array<double, kMostDigits + 1> kPowers = {

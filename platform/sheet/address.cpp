@@ -31,11 +31,9 @@ std::optional<Corner> parseCorner(std::string_view text, bool dollars, bool rowO
   const char* const end = at + text.size();
   if (dollars && at < end && *at == '$') ++at;
   const char* const letters = at;
-  for (; at < end && isLetter(*at); ++at) {
-    if (at - letters == 3) return std::nullopt;
-    corner.column = corner.column * 26 + ((*at | 0x20) - 'a' + 1);
-  }
-  if (at == letters || corner.column > kMaxColumns) return std::nullopt;
+  while (at < end && isLetter(*at)) ++at;
+  corner.column = columnNumber(std::string_view(letters, static_cast<std::size_t>(at - letters)));
+  if (corner.column == 0) return std::nullopt;
   if (at == end) return rowOptional ? std::optional(corner) : std::nullopt;
   if (dollars && *at == '$') ++at;
   const char* const digits = at;

@@ -200,10 +200,11 @@ class PartStream::Prefetch {
 
 // Inflates a deflated or stored part from its raw bytes and checks what comes out against
 // the part's checksum, as the archive library would, but with a checksum that takes a
-// fraction of the time the library's takes (which was most of inflating's).
+// fraction of the time of the library's, which took a third of inflating's.
 class PartStream::Inflater {
  public:
-  explicit Inflater(const zip_stat_t& stat) : stored_(stat.comp_method == ZIP_CM_STORE), crc_(stat.crc) {
+  explicit Inflater(const zip_stat_t& stat)
+      : stored_(stat.comp_method == ZIP_CM_STORE), crc_(stat.crc) {
     if (!stored_ && inflateInit2(&stream_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
   }
   ~Inflater() {

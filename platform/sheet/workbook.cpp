@@ -12,37 +12,36 @@ namespace {
 
 const CellValue kNoValue;
 
-// The values of one column of two sheets, row by row, the same where one has no cell.
-void checkSameColumn(const Column* ours, const Column* theirs, long column, int position) {
-  const Column none;
-  const Column& a = ours ? *ours : none;
-  const Column& b = theirs ? *theirs : none;
-  auto x = a.begin(), y = b.begin();
-  while (x != a.end() || y != b.end()) {
-    const long row = y == b.end() || (x != a.end() && x->first < y->first) ? x->first : y->first;
-    const bool inA = x != a.end() && x->first == row, inB = y != b.end() && y->first == row;
-    if ((inA ? x->second.value : kNoValue) != (inB ? y->second.value : kNoValue)) {
-      throw Failure("the written file does not hold the value of " +
-                    cellPlace(position, row, column));
-    }
-    if (inA) ++x;
-    if (inB) ++y;
+// Walks two sequences ordered by key (columns by number, cells by row) side by side:
+// `visit(key, ours, theirs)` for each key of either, nullptr on the side that lacks it.
+template <class Entries, class Visit>
+void sideBySide(const Entries& ours, const Entries& theirs, Visit visit) {
+  auto x = ours.begin(), y = theirs.begin();
+  while (x != ours.end() || y != theirs.end()) {
+    const long key =
+        y == theirs.end() || (x != ours.end() && x->first < y->first) ? x->first : y->first;
+    const bool inOurs = x != ours.end() && x->first == key;
+    const bool inTheirs = y != theirs.end() && y->first == key;
+    visit(key, inOurs ? &x->second : nullptr, inTheirs ? &y->second : nullptr);
+    if (inOurs) ++x;
+    if (inTheirs) ++y;
   }
 }
 
 // Every cell of a sheet read back holds what the sheet holds, and no other cell holds
 // anything: the two stores walked side by side.
 void checkSameCells(const Worksheet& sheet, const Worksheet& readBack, int position) {
-  const auto& a = cellStore(sheet).columns();
-  const auto& b = cellStore(readBack).columns();
-  auto x = a.begin(), y = b.begin();
-  while (x != a.end() || y != b.end()) {
-    const long column = y == b.end() || (x != a.end() && x->first < y->first) ? x->first : y->first;
-    const bool inA = x != a.end() && x->first == column, inB = y != b.end() && y->first == column;
-    checkSameColumn(inA ? &x->second : nullptr, inB ? &y->second : nullptr, column, position);
-    if (inA) ++x;
-    if (inB) ++y;
-  }
+  const Column none;
+  sideBySide(cellStore(sheet).columns(), cellStore(readBack).columns(),
+             [&](long column, const Column* ours, const Column* theirs) {
+               sideBySide(ours ? *ours : none, theirs ? *theirs : none,
+                          [&](long row, const Cell* a, const Cell* b) {
+                            if ((a ? a->value : kNoValue) != (b ? b->value : kNoValue)) {
+                              throw Failure("the written file does not hold the value of " +
+                                            cellPlace(position, row, column));
+                            }
+                          });
+             });
 }
 
 // The files already kept as "<name>.bak" in this run: only the first overwrite keeps one,

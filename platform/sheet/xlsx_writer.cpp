@@ -53,13 +53,7 @@ class PackageEdits {
   std::vector<std::pair<std::string, std::string_view>> rewrittenParts() const {
     std::vector<std::pair<std::string, std::string_view>> parts;
     for (const std::string& part : file_.parts) {
-      if (dropped_.count(part)) continue;
-      const auto changed = changed_.find(part);
-      const auto fresh = file_.fresh.find(part);
-      if (changed != changed_.end()) parts.emplace_back(part, changed->second);
-      if (changed == changed_.end() && fresh != file_.fresh.end()) {
-        parts.emplace_back(part, fresh->second);
-      }
+      if (const std::string* text = newText(part)) parts.emplace_back(part, *text);
     }
     return parts;
   }
@@ -68,12 +62,8 @@ class PackageEdits {
     ArchiveWriter writer;
     for (const std::string& part : file_.parts) {
       if (dropped_.count(part)) continue;
-      const auto changed = changed_.find(part);
-      const auto fresh = file_.fresh.find(part);
-      if (changed != changed_.end()) {
-        writer.addHeld(part, changed->second);
-      } else if (fresh != file_.fresh.end()) {
-        writer.addHeld(part, fresh->second);
+      if (const std::string* text = newText(part)) {
+        writer.addHeld(part, *text);
       } else {
         writer.copy(*file_.archive, part);
       }
@@ -82,6 +72,17 @@ class PackageEdits {
   }
 
  private:
+  // The text a part kept in the package gets anew, changed here or made before; nullptr
+  // where it is copied as it stands.
+  const std::string* newText(const std::string& part) const {
+    if (dropped_.count(part)) return nullptr;
+    if (const auto changed = changed_.find(part); changed != changed_.end()) {
+      return &changed->second;
+    }
+    const auto fresh = file_.fresh.find(part);
+    return fresh != file_.fresh.end() ? &fresh->second : nullptr;
+  }
+
   const WorkbookFile& file_;
   std::map<std::string, std::string> changed_;
   std::set<std::string> dropped_;

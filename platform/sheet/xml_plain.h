@@ -89,8 +89,6 @@ inline bool sameName(std::string_view a, std::string_view b) {
 // Plainly written markup read with pointers over [at, end), as most cells of a large
 // sheet are: each gives where what it reads ends, or nullptr where it is not there.
 
-// The first of [at, end) that is one of `stops`, or `end`; `stopped` tells one byte. Sixteen
-// bytes are looked at a time where they are held.
 template <class Word>
 Word wordAt(const char* at) {
   Word value;
@@ -127,6 +125,8 @@ inline const char* after(const char* at, const char* end, std::string_view expec
   return at + expected.size();
 }
 
+// The first of [at, end) that is one of `stops`, or `end`; `stopped` tells one byte. Sixteen
+// bytes are looked at a time where they are held.
 template <std::size_t N, class Stopped>
 const char* firstStop(const char* at, const char* end, const std::array<char, N>& stops,
                       Stopped stopped) {
