@@ -2,7 +2,8 @@
 
 #include "platform/sheet/blocks.h"
 
-#include <libdeflate.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -199,16 +200,14 @@ class PartStream::Prefetch {
 };
 
 // Inflates a deflated or stored part from its raw bytes and checks what comes out against
-// the part's checksum, as the archive library would, but with a checksum that takes a
-// fraction of the time of the library's, which took a third of inflating's.
+// the part's checksum, as the archive library would, but in less than half its time: its
+// inflating and its checksum took most of a large sheet's loading.
 class PartStream::Inflater {
  public:
   explicit Inflater(const zip_stat_t& stat)
       : stored_(stat.comp_method == ZIP_CM_STORE), crc_(stat.crc) {
-    if (!stored_ && inflateInit2(&stream_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-  }
-  ~Inflater() {
-    if (!stored_) inflateEnd(&stream_);
+    isal_inflate_init(&state_);
+    state_.crc_flag = ISAL_GZIP_NO_HDR;  // the checksum of zip and gzip alike
   }
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
@@ -225,38 +224,40 @@ class PartStream::Inflater {
   template <class Damaged>
   std::size_t read(zip_file* file, char* into, std::size_t size, Damaged damaged) {
     const std::size_t count =
-        stored_ ? readPart(file, into, size, damaged) : inflateRaw(file, into, size, damaged);
-    if (count == 0 && computed_ != crc_) damaged("checksum error");
-    computed_ = static_cast<std::uint32_t>(libdeflate_crc32(computed_, into, count));
+        stored_ ? readStored(file, into, size, damaged) : inflateRaw(file, into, size, damaged);
+    if (count == 0 && (stored_ ? storedCrc_ : state_.crc) != crc_) damaged("checksum error");
     return count;
   }
 
  private:
   template <class Damaged>
+  std::size_t readStored(zip_file* file, char* into, std::size_t size, Damaged damaged) {
+    const std::size_t count = readPart(file, into, size, damaged);
+    storedCrc_ = crc32_gzip_refl(storedCrc_, reinterpret_cast<unsigned char*>(into), count);
+    return count;
+  }
+
+  template <class Damaged>
   std::size_t inflateRaw(zip_file* file, char* into, std::size_t size, Damaged damaged) {
-    stream_.next_out = reinterpret_cast<Bytef*>(into);
-    stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(size, UINT32_MAX));
-    const uInt room = stream_.avail_out;
-    while (stream_.avail_out == room && !ended_) {
-      if (stream_.avail_in == 0) {
+    state_.next_out = reinterpret_cast<std::uint8_t*>(into);
+    state_.avail_out = static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX));
+    const std::uint32_t room = state_.avail_out;
+    while (state_.avail_out == room && state_.block_state != ISAL_BLOCK_FINISH) {
+      if (state_.avail_in == 0) {
         const std::size_t got = readPart(file, raw_.data(), raw_.size(), damaged);
         if (got == 0) damaged("its deflated data end early");
-        stream_.next_in = reinterpret_cast<Bytef*>(raw_.data());
-        stream_.avail_in = static_cast<uInt>(got);
+        state_.next_in = reinterpret_cast<std::uint8_t*>(raw_.data());
+        state_.avail_in = static_cast<std::uint32_t>(got);
       }
-      const int result = ::inflate(&stream_, Z_NO_FLUSH);
-      if (result == Z_MEM_ERROR) throw std::bad_alloc();
-      if (result == Z_STREAM_END) ended_ = true;
-      if (result != Z_OK && result != Z_STREAM_END) damaged("its deflated data are not valid");
+      if (isal_inflate(&state_) != ISAL_DECOMP_OK) damaged("its deflated data are not valid");
     }
-    return room - stream_.avail_out;
+    return room - state_.avail_out;
   }
 
   const bool stored_;
   const std::uint32_t crc_;
-  std::uint32_t computed_ = 0;
-  z_stream stream_{};
-  bool ended_ = false;
+  std::uint32_t storedCrc_ = 0;
+  inflate_state state_;
   std::array<char, 1 << 16> raw_;
 };
 
