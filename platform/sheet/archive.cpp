@@ -138,9 +138,10 @@ class PartStream::Prefetch {
   }
 
  private:
-  // The pieces fill one huge page.
-  static constexpr std::size_t kPieces = 8;
-  static constexpr std::size_t kPieceSize = std::size_t{1} << 18;
+  // The pieces fill two huge pages. A thread that waits costs more than the pieces it is
+  // handed: once the pieces are all filled, the helper waits until half of them are read.
+  static constexpr std::size_t kPieces = 4;
+  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 
   char* pieceBytes(std::size_t piece) const { return room_.data() + piece * kPieceSize; }
 
@@ -150,7 +151,9 @@ class PartStream::Prefetch {
       for (;;) {
         {
           std::unique_lock lock(mutex_);
-          changed_.wait(lock, [this] { return filled_ < kPieces || stopping_; });
+          if (filled_ == kPieces) {
+            changed_.wait(lock, [this] { return filled_ <= kPieces / 2 || stopping_; });
+          }
           if (stopping_) return;
         }
         const std::size_t got = stream.inflate(pieceBytes(next), kPieceSize);

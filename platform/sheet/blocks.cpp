@@ -22,6 +22,10 @@ void* allocateBlock(std::size_t bytes) {
   void* block = std::aligned_alloc(kHugePage, rounded);
   if (!block) throw std::bad_alloc();
   madvise(block, rounded, MADV_HUGEPAGE);
+  // Filled in one call rather than a fault at a time: the bulk of a large workbook's memory
+  // is taken here, and where the system gives no huge pages its faults cost more than
+  // scanning the cells. Where the call is not known the block fills as it is used.
+  madvise(block, rounded, MADV_POPULATE_WRITE);
   return block;
 }
 

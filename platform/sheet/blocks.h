@@ -4,7 +4,7 @@
 
 // Memory for the bulk of a workbook being read: its cells and the text inflated ahead of
 // its scanning. A block of a huge page or more is asked for in huge pages where the system
-// has them: filling it then takes a few page faults, not thousands.
+// has them, and filled when it is taken: a few page faults, or one call, not thousands.
 namespace platform::sheet {
 
 void* allocateBlock(std::size_t bytes);
