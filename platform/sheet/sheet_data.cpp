@@ -67,9 +67,8 @@ bool PlainCellReader::read(std::string_view held, PlainCell& cell) {
   return true;
 }
 
-const PlainCellReader::Tags& PlainCellReader::tagsFor(std::string_view prefix) {
-  if (!sameName(prefix, tags_.prefix)) tags_ = tagsWith(prefix);
-  return tags_;
+void PlainCellReader::retag(std::string_view prefix) {
+  tags_ = tagsWith(prefix);
 }
 
 PlainCellReader::Tags PlainCellReader::tagsWith(std::string_view prefix) {
@@ -122,11 +121,10 @@ long SheetWalk::cellColumn(std::string_view reference) const {
     return lastColumn_ + 1;
   }
   // Most references name the row being walked: only their letters are left to read.
-  const std::string_view digits(rowDigits_.data(), rowDigitCount_);
-  if (reference.size() > digits.size() && reference.ends_with(digits)) {
-    if (const long column = columnNumber(reference.substr(0, reference.size() - digits.size()))) {
-      return column;
-    }
+  const std::size_t letters = reference.size() - rowDigitCount_;
+  if (reference.size() > rowDigitCount_ &&
+      sameBytes(reference.data() + letters, rowDigits_.data(), rowDigitCount_)) {
+    if (const long column = columnNumber(reference.substr(0, letters))) return column;
   }
   long row = 0, column = 0;
   if (!readCellReference(reference, row, column)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sheet/xml_plain.h"
 #include "platform/sheet/xml_scanner.h"
 
 // The rows and cells of a worksheet part, as the reader and the rewrite both walk them: the
@@ -56,7 +57,12 @@ class PlainCellReader {
     std::string prefix, value, valueEnd, text, preservedText, textEnd;
   };
   static Tags tagsWith(std::string_view prefix);
-  const Tags& tagsFor(std::string_view prefix);
+  // Asked for every cell: inline, the tags made anew only when the prefix changes.
+  const Tags& tagsFor(std::string_view prefix) {
+    if (!xml::sameName(prefix, tags_.prefix)) retag(prefix);
+    return tags_;
+  }
+  void retag(std::string_view prefix);
   const char* afterContent(const char* at, const char* end, const Tags& tags, PlainCell& cell);
 
   Tags tags_ = tagsWith("");

@@ -433,7 +433,7 @@ class SheetReader {
     element.type = plain.type;
     element.style = plain.style;
     if (plain.empty) return true;
-    if ((element.type == "inlineStr") != plain.inlineText) return false;
+    if (xml::sameName(element.type, "inlineStr") != plain.inlineText) return false;
     if (plain.inlineText) {
       element.inlineText = decodeCellText(plain.text);
     } else {
@@ -500,9 +500,9 @@ class SheetReader {
   }
 
   // A text as the cell holds it: only valid UTF-8 gets in.
-  std::string checkedText(std::string text) const {
+  std::string&& checkedText(std::string&& text) const {
     if (!validUtf8(text)) failInvalidText();
-    return text;
+    return std::move(text);
   }
 
   CellValue value(CellElement& cell) const {
@@ -513,12 +513,14 @@ class SheetReader {
       if (!cell.hasV || text.empty()) return {};
       return CellValue::number(number(text));
     }
-    if (type == "inlineStr") return CellValue::text(checkedText(std::move(cell.inlineText)));
-    if (type == "s") return sharedString(text);
-    if (type == "str") return CellValue::text(checkedText(decodeCellText(text)));
-    if (type == "d") return CellValue::text(checkedText(std::string(text)));
-    if (type == "e") return CellValue::error(checkedText(std::string(text)));
-    if (type == "b") return truth(text);
+    // Compared byte by byte: a call to compare costs more than these few bytes.
+    const auto is = [type](std::string_view name) { return xml::sameName(type, name); };
+    if (is("inlineStr")) return CellValue::text(checkedText(std::move(cell.inlineText)));
+    if (is("s")) return sharedString(text);
+    if (is("str")) return CellValue::text(checkedText(decodeCellText(text)));
+    if (is("d")) return CellValue::text(checkedText(std::string(text)));
+    if (is("e")) return CellValue::error(checkedText(std::string(text)));
+    if (is("b")) return truth(text);
     fail("a cell of unknown type \"" + std::string(type) + "\"");
   }
 
