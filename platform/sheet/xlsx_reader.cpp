@@ -505,14 +505,17 @@ class SheetReader {
     return std::move(text);
   }
 
+  // Most cells are numbers, written without a type: read apart from the other types.
   CellValue value(CellElement& cell) const {
     const std::string_view type = cell.type;
+    if (!type.empty() && (type.size() != 1 || type[0] != 'n')) return typedValue(cell);
+    if (!cell.hasV || cell.v.empty()) return {};
+    return CellValue::number(number(cell.v));
+  }
+
+  CellValue typedValue(CellElement& cell) const {
+    const std::string_view type = cell.type;
     const std::string_view text = cell.v;
-    // Most cells are numbers, written without a type.
-    if (type.empty() || (type.size() == 1 && type[0] == 'n')) {
-      if (!cell.hasV || text.empty()) return {};
-      return CellValue::number(number(text));
-    }
     // Compared byte by byte: a call to compare costs more than these few bytes.
     const auto is = [type](std::string_view name) { return xml::sameName(type, name); };
     if (is("inlineStr")) return CellValue::text(checkedText(std::move(cell.inlineText)));

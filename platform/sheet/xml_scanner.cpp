@@ -475,15 +475,6 @@ std::optional<std::string_view> XmlScanner::plainContent() {
   return content;
 }
 
-void XmlScanner::passHeld(std::size_t size) {
-  if (kind_ == Kind::EndTag) closeElement();
-  kind_ = Kind::Other;
-  name_ = {};
-  attributes_.clear();
-  span_ = {at_, at_ + size};
-  at_ += size;
-}
-
 std::string_view XmlScanner::elementText(std::string& scratch) {
   if (kind_ != Kind::StartTag) return {};
   if (const auto content = plainSteps_ ? plainContent() : std::nullopt) return *content;

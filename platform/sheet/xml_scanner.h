@@ -102,7 +102,14 @@ class XmlScanner {
   // written markup of its own; and reading past `size` bytes of it, a whole element that
   // it recognised (with the blanks before), as child() and skipElement() would.
   std::string_view heldText() const { return text_.substr(at_); }
-  void passHeld(std::size_t size);
+  void passHeld(std::size_t size) {
+    if (kind_ == Kind::EndTag) closeElement();
+    kind_ = Kind::Other;
+    name_ = {};
+    attributes_.clear();
+    span_ = {at_, at_ + size};
+    at_ += size;
+  }
   // Whether the quick steps over plainly written markup are taken: without them, readers
   // recognise none in the held text and elementText reads token by token, which is what the
   // quick steps must agree with.
