@@ -52,10 +52,14 @@ std::size_t inflateParts(const std::filesystem::path& file) {
   return total;
 }
 
+// The loading is timed, not the freeing of the workbook after it.
 void loadWorkbook(benchmark::State& state, const std::filesystem::path& file) {
   for (auto _ : state) {
     auto book = Workbook::load(file);
     benchmark::DoNotOptimize(book.get());
+    state.PauseTiming();
+    book.reset();
+    state.ResumeTiming();
   }
 }
 
