@@ -15,10 +15,6 @@ struct Corner {
   long row = 0;
 };
 
-// Addresses are ASCII whatever the locale.
-bool isLetter(char c) {
-  return static_cast<unsigned>((c | 0x20) - 'a') < 26u;
-}
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -31,7 +27,7 @@ std::optional<Corner> parseCorner(std::string_view text, bool dollars, bool rowO
   const char* const end = at + text.size();
   if (dollars && at < end && *at == '$') ++at;
   const char* const letters = at;
-  while (at < end && isLetter(*at)) ++at;
+  while (at < end && isColumnLetter(*at)) ++at;
   corner.column = columnNumber(std::string_view(letters, static_cast<std::size_t>(at - letters)));
   if (corner.column == 0) return std::nullopt;
   if (at == end) return rowOptional ? std::optional(corner) : std::nullopt;
@@ -48,16 +44,6 @@ Failure badAddress(std::string_view a1) {
 }
 
 }  // namespace
-
-long columnNumber(std::string_view letters) {
-  if (letters.empty() || letters.size() > 3) return 0;
-  long column = 0;
-  for (char c : letters) {
-    if (!isLetter(c)) return 0;
-    column = column * 26 + ((c | 0x20) - 'a' + 1);
-  }
-  return column <= kMaxColumns ? column : 0;
-}
 
 std::string columnLetters(long column) {
   std::string letters;

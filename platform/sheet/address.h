@@ -14,8 +14,22 @@ Area parseAddress(std::string_view a1);
 // Reads "B7" as written in a file (letters then digits); false when it is not one.
 bool readCellReference(std::string_view text, long& row, long& column);
 
+// Addresses are ASCII whatever the locale.
+inline bool isColumnLetter(char c) {
+  return static_cast<unsigned>((c | 0x20) - 'a') < 26u;
+}
+
 // The column number of letters such as "AB" (any case), or 0 when they name no column.
-long columnNumber(std::string_view letters);
+// Inline: every cell of a sheet read names its column so.
+inline long columnNumber(std::string_view letters) {
+  if (letters.empty() || letters.size() > 3) return 0;
+  long column = 0;
+  for (char c : letters) {
+    if (!isColumnLetter(c)) return 0;
+    column = column * 26 + ((c | 0x20) - 'a' + 1);
+  }
+  return column <= kMaxColumns ? column : 0;
+}
 std::string columnLetters(long column);
 std::string cellName(long row, long column);
 

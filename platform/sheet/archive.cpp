@@ -178,8 +178,8 @@ class PartStream::Prefetch {
     std::unique_lock lock(mutex_);
     if (holding_) {
       current_ = (current_ + 1) % kPieces;
-      --filled_;
-      changed_.notify_all();
+      // The helper waits for half the pieces: woken earlier, it would only wait again.
+      if (--filled_ == kPieces / 2) changed_.notify_all();
     }
     changed_.wait(lock, [this] { return filled_ > 0 || ended_; });
     holding_ = filled_ > 0;
