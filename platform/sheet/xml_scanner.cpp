@@ -206,13 +206,15 @@ void XmlScanner::endAtNul() {
   exhausted_ = true;
 }
 
-// Drops what comes before `keep` and reads on: a window too small for one token grows.
+// Drops what comes before `keep` and reads on into the rest of the window, which grows only
+// where one token needs more than half of it. The window is large enough that the inflater
+// writes most of it in place and that the token cut off at its end is read again rarely.
 void XmlScanner::refill(std::size_t keep) {
-  constexpr std::size_t kPiece = 1 << 16;
+  constexpr std::size_t kWindow = 1 << 18;
   const std::size_t held = text_.size() - keep;
   if (keep > 0) std::memmove(window_.data(), window_.data() + keep, held);
   read_ += keep;
-  const std::size_t room = std::max(kPiece, held);
+  const std::size_t room = held < kWindow / 2 ? kWindow - held : held;
   if (window_.size() < held + room) {
     roomFor(window_, held + room - window_.size());
     window_.resize(held + room);
