@@ -32,7 +32,13 @@ using platform::sheet::Workbook;
 
 constexpr double kLoadPerInflateLimit = 3;
 constexpr double kPeakLimitMiB = 150;
-constexpr int kRepetitions = 9;
+constexpr int kRepetitions = 25;
+
+// Many short repetitions, shuffled: the loads and the inflating then meet alike the moments
+// of a shared machine, whose speed changes over seconds.
+void repeatedFinely(benchmark::internal::Benchmark* benchmark) {
+  benchmark->MinTime(0.1)->Repetitions(kRepetitions);
+}
 
 // Every part of the file inflated, and nothing else done with it.
 std::size_t inflateParts(const std::filesystem::path& file) {
@@ -70,7 +76,7 @@ BENCHMARK(BM_LoadWorkbook)
     ->Arg(100000)
     ->Arg(1000000)
     ->Apply(onTheWholeProcess)
-    ->Repetitions(kRepetitions);
+    ->Apply(repeatedFinely);
 
 void BM_LoadWorkbookWithoutDimension(benchmark::State& state) {
   loadWorkbook(state, workbookWithoutDimension(state.range(0)));
@@ -78,7 +84,7 @@ void BM_LoadWorkbookWithoutDimension(benchmark::State& state) {
 BENCHMARK(BM_LoadWorkbookWithoutDimension)
     ->Arg(1000000)
     ->Apply(onTheWholeProcess)
-    ->Repetitions(kRepetitions);
+    ->Apply(repeatedFinely);
 
 void BM_InflateParts(benchmark::State& state) {
   const auto& file = workbook(state.range(0));
@@ -88,7 +94,7 @@ BENCHMARK(BM_InflateParts)
     ->Arg(100000)
     ->Arg(1000000)
     ->Apply(onTheWholeProcess)
-    ->Repetitions(kRepetitions);
+    ->Apply(repeatedFinely);
 
 // Prints a load's ratio to inflating the same cells; whether it is within the limit.
 bool loadWithinLimit(const Timings& timings, const std::string& load, long cells, const char* how) {
