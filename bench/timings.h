@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-// Prints the benchmarks as usual and keeps each one's times in milliseconds (the medians
-// where it repeats), by name and arguments ("BM_ColumnCommand/200"), for the ratios printed
-// after: on a busy machine the processor time is what the program itself spent. A benchmark
-// whose work runs on several threads measures the processor time of the whole process
-// (`MeasureProcessCPUTime`).
 // How the benchmarks beside their baselines are timed: in milliseconds, on the clock and on
 // the processor time of the whole process.
 inline void onTheWholeProcess(benchmark::internal::Benchmark* benchmark) {
@@ -22,6 +17,11 @@ inline const char* verdict(bool met) {
   return met ? "met" : "NOT met";
 }
 
+// Prints the benchmarks as usual and keeps each one's times in milliseconds (the medians
+// where it repeats), by name and arguments ("BM_ColumnCommand/200"), for the ratios printed
+// after: on a busy machine the processor time is what the program itself spent. A benchmark
+// whose work runs on several threads measures the processor time of the whole process
+// (`MeasureProcessCPUTime`).
 class Timings : public benchmark::ConsoleReporter {
  public:
   struct Times {

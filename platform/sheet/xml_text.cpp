@@ -8,14 +8,13 @@
 #include <utility>
 
 #include "platform/runtime/failure.h"
+#include "platform/sheet/xml_plain.h"
 
 namespace platform::sheet {
 namespace {
 
 bool eightAscii(const unsigned char* at) {
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, at, sizeof bytes);
-  return (bytes & 0x8080808080808080) == 0;
+  return (xml::wordAt<std::uint64_t>(reinterpret_cast<const char*>(at)) & 0x8080808080808080) == 0;
 }
 
 bool isHex(char c) {
