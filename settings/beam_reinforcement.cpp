@@ -1,11 +1,13 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "links/links.h"
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
 #include "settings/dialogs.h"
+#include "workbook/box_ranges.h"
 #include "workbook/design_workbook.h"
 
 // Form11: the beam bar sizes and counts, for all storeys together or storey by storey.
@@ -14,14 +16,18 @@ namespace settings::dialogs {
 namespace {
 
 namespace ui = platform::ui;
+namespace boxes = workbook::boxes;
 using ui::Kind;
 
 // The six boxes of a row, left to right: top bar (V), its copy, additional top bar (Z),
 // its copy, number of top bars (X), number of bottom bars (Y).
 enum Column { V, VCopy, Z, ZCopy, X, Y };
 constexpr std::array<int, 6> kColumnLefts = {3120, 4320, 5760, 7560, 9240, 11280};
-constexpr std::array<std::string_view, 6> kColumnHeads = {"top",          "bottom",  "extra top",
-                                                          "extra bottom", "no. top", "no. bottom"};
+constexpr std::array<std::string_view, 6> kColumnHeads = {
+    "top, mm", "bottom, mm", "extra top, mm", "extra bottom, mm", "no. top", "no. bottom"};
+// What a message calls the stored boxes of each column.
+constexpr std::array<std::string_view, 6> kColumnNames = {
+    "top bar size", {}, "extra top bar size", {}, "number of top bars", "number of bottom bars"};
 
 struct Row {
   long cellRow;
@@ -48,12 +54,17 @@ constexpr std::array<Row, 10> kStoreyRows = {{
     {18, 6495, "Label10", 6480, {"Text60", "Text59", "Text58", "Text57", "Text56", "Text55"}},
 }};
 
-// The stored columns with the box of each; the copies are never written.
+// The stored columns with the box of each and what it may hold; the copies are never
+// written.
 struct Stored {
   std::string_view letter;
   Column box;
+  boxes::Range range;
 };
-constexpr std::array<Stored, 4> kStored = {{{"v", V}, {"z", Z}, {"x", X}, {"y", Y}}};
+constexpr std::array<Stored, 4> kStored = {{{"v", V, boxes::kBarSize},
+                                            {"z", Z, boxes::kBarSize},
+                                            {"x", X, boxes::kBarCount},
+                                            {"y", Y, boxes::kBarCount}}};
 
 // A storey row whose name cell holds this shows no name.
 constexpr std::string_view kBaseStorey = "Base";
@@ -65,14 +76,17 @@ struct Lower {
   double percent;            // 100: shown in percent, stored as a fraction; 0: the text as typed
   std::string_view caption;  // right of the box
   int captionWidth;
-  std::string_view field = {};  // what a percentage holds, for the message when it is no number
+  boxes::Range range;
+  std::string_view field;  // what the box holds, for the messages
 };
 constexpr std::array<Lower, 4> kLowerBoxes = {{
-    {"Text67", 5040, 7560, "y2", 0, "most added continuous top bars", 3600},
-    {"Text68", 5040, 8000, "z2", 0, "most added continuous bottom bars", 3600},
-    {"Text69", 2040, 7560, "y3", 100, "centre dist., top %", 2300,
+    {"Text67", 5040, 7560, "y2", 0, "most added continuous top bars", 3600, boxes::kAddedBars,
+     "The most continuous bars added to the top layer"},
+    {"Text68", 5040, 8000, "z2", 0, "most added continuous bottom bars", 3600, boxes::kAddedBars,
+     "The most continuous bars added to the bottom layer"},
+    {"Text69", 2040, 7560, "y3", 100, "centre dist., top %", 2300, boxes::kPercent,
      "The distance of the top bars from the centre"},
-    {"Text70", 2040, 7995, "z3", 100, "centre dist., bottom %", 2300,
+    {"Text70", 2040, 7995, "z3", 100, "centre dist., bottom %", 2300, boxes::kPercent,
      "The distance of the bottom bars from the centre"},
 }};
 
@@ -94,7 +108,7 @@ void addRow(ui::WindowDesign& design, const Row& row, int height) {
 void addHeads(ui::WindowDesign& design, int top) {
   for (int column = V; column <= Y; ++column)
     design.pictureTexts.push_back(
-        {.place = {kColumnLefts[column] - 300, top, 1300, 255}, .text = kColumnHeads[column]});
+        {.place = {kColumnLefts[column] - 300, top, 1440, 255}, .text = kColumnHeads[column]});
 }
 
 ui::WindowDesign form11Design() {
@@ -188,9 +202,34 @@ void saveRow(CellWrites& writes, Worksheet& settings, const Row& row) {
                 path(row.boxes[stored.box]));
 }
 
+// A storey row names its storey, or its place when the building has no such storey.
+std::string rowName(const Row& row) {
+  if (row.label.empty()) return "all storeys";
+  const std::string& storey = ui::control(path(row.label)).text();
+  return storey.empty() ? "storey row " + std::to_string(row.cellRow - 8) : storey;
+}
+
+// The stored boxes of every row and the lower boxes. A storey row may stay empty: the
+// building may have fewer storeys than the rows.
+std::vector<boxes::Checked> checkedBoxes() {
+  std::vector<boxes::Checked> checked;
+  auto addRow = [&](const Row& row, bool emptyAllowed) {
+    for (const Stored& stored : kStored)
+      checked.push_back({path(row.boxes[stored.box]),
+                         std::string(kColumnNames[stored.box]) + ", " + rowName(row), stored.range,
+                         emptyAllowed});
+  };
+  addRow(kAllStoreys, false);
+  for (const Row& row : kStoreyRows) addRow(row, true);
+  for (const Lower& lower : kLowerBoxes)
+    checked.push_back({path(lower.box), std::string(lower.field), lower.range});
+  return checked;
+}
+
 void save() {
   Worksheet& settings =
       links::attachWorkbook(links::kZendavoWorkbook).worksheet(workbook::DrawingSettingsSheet);
+  if (!boxes::allRight(checkedBoxes())) return;
   CellWrites writes;
   if (selected("Form11.Option3"))
     writes.number(settings, "w3", 0);

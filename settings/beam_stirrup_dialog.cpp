@@ -3,6 +3,7 @@
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
 #include "settings/form2.h"
+#include "workbook/box_ranges.h"
 #include "workbook/design_workbook.h"
 
 namespace settings {
@@ -12,8 +13,14 @@ using ui::Kind;
 
 namespace {
 
+namespace boxes = workbook::boxes;
+
 // Kept in centimetres, as typed.
 constexpr BoxCell kSpacings[] = {{"Form5.Text1", "S18"}, {"Form5.Text2", "S19"}};
+const boxes::Checked kCheckedSpacings[] = {
+    {"Form5.Text1", "beam stirrup spacing near the beam ends", boxes::kTieSpacing},
+    {"Form5.Text2", "beam stirrup spacing at mid-span", boxes::kTieSpacing},
+};
 
 ui::WindowDesign form5Design() {
   return {
@@ -62,7 +69,9 @@ void openBeamStirrupDialog() {
 }
 
 void saveBeamStirrupSpacings() {
-  writeBoxes(spacingSheet(), kSpacings);
+  platform::sheet::Worksheet& sheet = spacingSheet();
+  if (!boxes::allRight(kCheckedSpacings)) return;
+  writeBoxes(sheet, kSpacings);
   ui::window("Form5").hide();
 }
 

@@ -1,5 +1,6 @@
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "links/links.h"
 #include "platform/runtime/numbers.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
 #include "settings/dialogs.h"
+#include "workbook/box_ranges.h"
 #include "workbook/design_workbook.h"
 
 // Form12: the column drawing options that the settings window has no room for.
@@ -15,6 +17,7 @@ namespace settings::dialogs {
 namespace {
 
 namespace ui = platform::ui;
+namespace boxes = workbook::boxes;
 using ui::Kind;
 
 constexpr std::string_view kShortFoundationLength = "kamtar az 30cm bar khalafe mabhase9 ast";
@@ -51,6 +54,15 @@ constexpr Option kOptions[] = {
 
 constexpr int kBoxWidth = 615;
 
+const boxes::Checked kSectionGap{"Form12.Text1", "gap between the column cross-sections",
+                                 boxes::kSectionGap};
+const boxes::Checked kFoundationLength{"Form12.Text2", "length carried into the foundation",
+                                       boxes::kFootingTieLength};
+const boxes::Checked kFoundationSpacing{"Form12.Text3", "spacing of the foundation ties",
+                                        boxes::kTieSpacing};
+const boxes::Checked kFoundationCount{"Form12.Text4", "number of the foundation ties",
+                                      boxes::kFootingTieCount};
+
 ui::WindowDesign form12Design() {
   ui::WindowDesign design{
       .name = "Form12",
@@ -78,6 +90,8 @@ ui::WindowDesign form12Design() {
               {.name = "Label2", .place = {3960, 7470, 375, 255}, .caption = "cm"},
           },
   };
+  design.pictureTexts.push_back(
+      boxes::unitBeside({8400, 6600, kBoxWidth, 285}, kFoundationLength.range));
   for (const Option& option : kOptions) {
     const bool box = option.kind == Kind::TextBox;
     design.controls.push_back(
@@ -172,8 +186,20 @@ void writeFoundation(CellWrites& writes, Worksheet& column) {
   }
 }
 
+// The boxes that the save writes: the gap, and the foundation fields of the chosen mode.
+std::vector<boxes::Checked> writtenBoxes() {
+  std::vector<boxes::Checked> written{kSectionGap};
+  if (selected("Form12.Option8")) written.push_back(kFoundationLength);
+  if (selected("Form12.Option9")) {
+    written.push_back(kFoundationSpacing);
+    written.push_back(kFoundationCount);
+  }
+  return written;
+}
+
 void save() {
   const Sheets sheets = attach();
+  if (!boxes::allRight(writtenBoxes())) return;
   CellWrites writes;
   writeTick(writes, sheets.settings, workbook::raisedColumnMark.address, "Form12.Check1");
   writes.number(sheets.settings, workbook::separateCornerCallout.address,

@@ -11,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
 #include "settings/form2.h"
+#include "workbook/box_ranges.h"
 #include "workbook/design_workbook.h"
 
 namespace settings {
@@ -115,6 +116,19 @@ constexpr RangeTest kRangeTests[] = {
      "ast . faselye pishfarz istgah haye tarrahi etabs 50 cm ast , banabarin  faseleye bish az "
      "50 cm manteqi nist "},
     {"Text8", false, 0, "toole ezafe shode be mahale ghatee theori nemitavanad manfi bashad "},
+};
+
+// The boxes that the tests above leave unbounded, the scales and the spacing increase, which
+// are saved as typed, among them.
+namespace boxes = workbook::boxes;
+const boxes::Checked kCheckedBoxes[] = {
+    {"Form2.Text2", "cover of the foundation", boxes::kFoundationCover},
+    {"Form2.Text16", "scale of the elevations 1:n", boxes::kScale},
+    {"Form2.Text15", "scale of the sections 1:n", boxes::kScale},
+    {"Form2.Text11", "increase of the spacing of the longitudinal sections",
+     boxes::kSpacingIncrease},
+    {"Form2.Text12", "anchorage length factor", boxes::kAnchorageFactor},
+    {"Form2.Text13", "magnification of the joist-direction drawing", boxes::kMagnification},
 };
 
 bool fails(const RangeTest& test, double number) {
@@ -222,7 +236,8 @@ void saveForm2() {
   sheets[kSettings] = &application.worksheet(kSettings);
   sheets[kColumns] = &application.worksheet(kColumns);
   const Numbers numbers = readNumbers();
-  if (!passesRangeTests(numbers)) return;
+  const bool passed = passesRangeTests(numbers);
+  if (!boxes::allRight(kCheckedBoxes) || !passed) return;
   for (const Write& write : writes()) {
     const std::optional<CellValue> value = write.value(numbers);
     if (!value) continue;

@@ -5,6 +5,7 @@
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
 #include "settings/dialogs.h"
+#include "workbook/box_ranges.h"
 #include "workbook/design_workbook.h"
 #include "workbook/plancolumn.h"
 
@@ -77,8 +78,12 @@ void startByHand() {
   referencePlanSheet().range("GO:GO").clear();
 }
 
+const workbook::boxes::Checked kLevel[] = {
+    {"Form15.Text1", "level of the mid-storey beams", workbook::boxes::kLevel}};
+
 void addLevel() {
   Worksheet& sheet = referencePlanSheet();
+  if (!workbook::boxes::allRight(kLevel)) return;
   const std::string level = ui::control("Form15.Text1").text();
   for (long row = kFirstLevelRow; row <= kLastLevelRow; ++row) {
     const std::string a1 = workbook::address("go", row);

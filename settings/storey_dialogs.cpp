@@ -1,16 +1,19 @@
 #include <array>
 #include <string>
+#include <vector>
 
 #include "links/links.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
 #include "settings/form2.h"
+#include "workbook/box_ranges.h"
 #include "workbook/design_workbook.h"
 
 namespace settings {
 
 namespace ui = platform::ui;
+namespace boxes = workbook::boxes;
 using ui::Kind;
 
 namespace {
@@ -42,6 +45,9 @@ struct StoreyDialog {
   std::array<std::string_view, kStoreys> defaults;
   // Shown before the workbook is read, or only once it has been read.
   bool shownFirst;
+  // What each row holds, as a message names it, and what it may be.
+  std::string_view quantity;
+  boxes::Range range;
 };
 
 const StoreyDialog kStarterBars{
@@ -61,6 +67,8 @@ const StoreyDialog kStarterBars{
               {"Form3.Text10", "K26"}}},
     .defaults = {"100", "110", "120", "120", "120", "120", "120", "120", "120", "120"},
     .shownFirst = true,
+    .quantity = "starter-bar height",
+    .range = boxes::kStarterBarHeight,
 };
 
 const StoreyDialog kSlabThicknesses{
@@ -80,6 +88,8 @@ const StoreyDialog kSlabThicknesses{
               {"Form4.Text10", "K27"}}},
     .defaults = {"40", "40", "40", "40", "40", "40", "40", "40", "40", "40"},
     .shownFirst = false,
+    .quantity = "beam depth",
+    .range = boxes::kStoreyDepth,
 };
 
 // "Form3.Text2" gives "Text2".
@@ -109,11 +119,13 @@ ui::WindowDesign design(const StoreyDialog& dialog) {
   };
   for (std::size_t row = 0; row < kStoreys; ++row) {
     const int top = 840 + 345 * static_cast<int>(row);
+    const ui::Rect place{4320, top, 945, 285};
     design.controls.push_back({.name = std::string(controlName(dialog.rows[row].box)),
                                .kind = Kind::TextBox,
-                               .place = {4320, top, 945, 285},
+                               .place = place,
                                .caption = dialog.defaults[row]});
     design.pictureTexts.push_back({.place = {240, top + 30, 3960, 285}, .text = kStoreyNames[row]});
+    design.pictureTexts.push_back(boxes::unitBeside(place, dialog.range));
   }
   return design;
 }
@@ -129,8 +141,19 @@ void open(const StoreyDialog& dialog) {
   if (!dialog.shownFirst) window.show();
 }
 
+std::vector<boxes::Checked> checkedBoxes(const StoreyDialog& dialog) {
+  std::vector<boxes::Checked> checked;
+  for (std::size_t row = 0; row < kStoreys; ++row)
+    checked.push_back({std::string(dialog.rows[row].box),
+                       std::string(dialog.quantity) + ", " + std::string(kStoreyNames[row]),
+                       dialog.range});
+  return checked;
+}
+
 void save(const StoreyDialog& dialog) {
-  writeBoxes(storeySheet(), dialog.rows);
+  platform::sheet::Worksheet& sheet = storeySheet();
+  if (!boxes::allRight(checkedBoxes(dialog))) return;
+  writeBoxes(sheet, dialog.rows);
   ui::window(dialog.window).hide();
 }
 

@@ -1,12 +1,14 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "links/links.h"
 #include "platform/runtime/numbers.h"
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
 #include "settings/dialogs.h"
+#include "workbook/box_ranges.h"
 #include "workbook/design_workbook.h"
 
 // Form13: the hooked-bar parameters, the text heights of the drawings and the beam tie
@@ -16,6 +18,7 @@ namespace settings::dialogs {
 namespace {
 
 namespace ui = platform::ui;
+namespace boxes = workbook::boxes;
 using ui::Kind;
 
 struct Field {
@@ -23,18 +26,19 @@ struct Field {
   int left, top;
   std::string_view cell;
   std::string_view caption;
+  boxes::Range range;
 };
 
 // The parameters of the hooked-bar development length, kept as typed.
 constexpr std::array<Field, 8> kParameters = {{
-    {"Text1", 2640, 1200, "s25", "k1"},
-    {"Text2", 2640, 1600, "s24", "k2"},
-    {"Text3", 2640, 2045, "s26", "beta"},
-    {"Text4", 2640, 2480, "s27", "lambda"},
-    {"Text5", 6120, 1200, "s31", "phi s"},
-    {"Text6", 6120, 1600, "s30", "fy"},
-    {"Text7", 6120, 2045, "s29", "phi c"},
-    {"Text8", 6120, 2480, "s28", "f'c"},
+    {"Text1", 2640, 1200, "s25", "k1", boxes::kCodeFactor},
+    {"Text2", 2640, 1600, "s24", "k2", boxes::kCodeFactor},
+    {"Text3", 2640, 2045, "s26", "beta", boxes::kCodeFactor},
+    {"Text4", 2640, 2480, "s27", "lambda", boxes::kCodeFactor},
+    {"Text5", 6120, 1200, "s31", "phi s", boxes::kReductionFactor},
+    {"Text6", 6120, 1600, "s30", "fy", boxes::kSteelStrength},
+    {"Text7", 6120, 2045, "s29", "phi c", boxes::kReductionFactor},
+    {"Text8", 6120, 2480, "s28", "f'c", boxes::kConcreteStrength},
 }};
 
 // Text heights, typed in centimetres and stored in metres, with the "defult" heights.
@@ -43,30 +47,53 @@ struct Height {
   int standard;
 };
 constexpr std::array<Height, 12> kHeights = {{
-    {{"Text9", 3720, 4080, workbook::sectionMarkTextHeight.address, "section cut labels"}, 15},
-    {{"Text10", 3720, 4560, workbook::starterBarTextHeight.address, "starter bars"}, 11},
-    {{"Text11", 3720, 5010, workbook::specialZoneTextHeight.address, "special zone"}, 11},
-    {{"Text12", 3720, 5460, workbook::columnSizeTextHeight.address, "column size"}, 11},
-    {{"Text13", 3720, 5895, workbook::stirrupTextHeight.address, "ties"}, 11},
-    {{"Text14", 3720, 6300, workbook::barCalloutTextHeight.address, "bar call-outs"}, 13},
-    {{"Text15", 3720, 6720, workbook::levelTextHeight.address, "level codes"}, 13},
-    {{"Text16", 8160, 4080, "n29", "additional bars"}, 25},
-    {{"Text17", 8160, 4530, "n30", "beam dimensions"}, 21},
-    {{"Text18", 8160, 4980, "n31", "main bars"}, 25},
-    {{"Text19", 8160, 5430, "n32", "beam type"}, 35},
-    {{"Text20", 8160, 5865, "n33", "beam specifications"}, 21},
+    {{"Text9", 3720, 4080, workbook::sectionMarkTextHeight.address, "section cut labels",
+      boxes::textHeight(15)},
+     15},
+    {{"Text10", 3720, 4560, workbook::starterBarTextHeight.address, "starter bars",
+      boxes::textHeight(11)},
+     11},
+    {{"Text11", 3720, 5010, workbook::specialZoneTextHeight.address, "special zone",
+      boxes::textHeight(11)},
+     11},
+    {{"Text12", 3720, 5460, workbook::columnSizeTextHeight.address, "column size",
+      boxes::textHeight(11)},
+     11},
+    {{"Text13", 3720, 5895, workbook::stirrupTextHeight.address, "ties", boxes::textHeight(11)},
+     11},
+    {{"Text14", 3720, 6300, workbook::barCalloutTextHeight.address, "bar call-outs",
+      boxes::textHeight(13)},
+     13},
+    {{"Text15", 3720, 6720, workbook::levelTextHeight.address, "level codes",
+      boxes::textHeight(13)},
+     13},
+    {{"Text16", 8160, 4080, "n29", "additional bars", boxes::textHeight(25)}, 25},
+    {{"Text17", 8160, 4530, "n30", "beam dimensions", boxes::textHeight(21)}, 21},
+    {{"Text18", 8160, 4980, "n31", "main bars", boxes::textHeight(25)}, 25},
+    {{"Text19", 8160, 5430, "n32", "beam type", boxes::textHeight(35)}, 35},
+    {{"Text20", 8160, 5865, "n33", "beam specifications", boxes::textHeight(21)}, 21},
 }};
 
 constexpr double kCentimetresPerMetre = 100;
+
+// Where a height's caption stands: the drawing it belongs to, the column detail drawing
+// on the left and the beam drawings on the right.
+std::string groupOf(const Field& field) {
+  return field.left < 5000 ? "column detail drawing" : "beam drawings";
+}
 
 std::string path(std::string_view box) {
   return "Form13." + std::string(box);
 }
 
+ui::Rect placeOf(const Field& field, int width) {
+  return {field.left, field.top, width, 285};
+}
+
 ui::ControlDesign textBox(const Field& field, int width, int tabIndex) {
   return {.name = std::string(field.box),
           .kind = Kind::TextBox,
-          .place = {field.left, field.top, width, 285},
+          .place = placeOf(field, width),
           .tabIndex = tabIndex};
 }
 
@@ -114,12 +141,16 @@ ui::WindowDesign form13Design() {
   for (const Field& field : kParameters) {
     design.controls.push_back(textBox(field, 855, tab++));
     design.pictureTexts.push_back(captionOf(field, 1200));
+    if (!field.range.unit.empty())
+      design.pictureTexts.push_back(boxes::unitBeside(placeOf(field, 855), field.range));
   }
   design.controls.push_back(button("Command1", 600, 8760, "ok", tab++));
   design.controls.push_back(button("Command2", 1680, 8760, "cancel", tab++));
   for (const Height& height : kHeights) {
     design.controls.push_back(textBox(height.field, 735, tab++));
     design.pictureTexts.push_back(captionOf(height.field, 2000));
+    design.pictureTexts.push_back(
+        boxes::unitBeside(placeOf(height.field, 735), height.field.range));
   }
   design.controls.push_back(button("Command3", 6120, 6600, "defult", tab++));
   design.controls.push_back(choice("Option1", Kind::Option, {9480, 8160, 255, 195}, tab++));
@@ -158,9 +189,21 @@ void open() {
   ui::window("Form13").show();
 }
 
+std::vector<boxes::Checked> checkedBoxes() {
+  std::vector<boxes::Checked> checked;
+  for (const Field& field : kParameters)
+    checked.push_back({path(field.box), std::string(field.caption), field.range});
+  for (const Height& height : kHeights)
+    checked.push_back({path(height.field.box),
+                       groupOf(height.field) + ", " + std::string(height.field.caption),
+                       height.field.range});
+  return checked;
+}
+
 void save() {
   Worksheet& settings =
       links::attachWorkbook(links::kZendavoWorkbook).worksheet(workbook::DrawingSettingsSheet);
+  if (!boxes::allRight(checkedBoxes())) return;
   CellWrites writes;
   for (const Field& field : kParameters) writes.text(settings, field.cell, path(field.box));
   for (const Height& height : kHeights)

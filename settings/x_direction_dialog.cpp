@@ -3,6 +3,7 @@
 #include "platform/ui/ui.h"
 #include "settings/boxes.h"
 #include "settings/form2.h"
+#include "workbook/box_ranges.h"
 #include "workbook/design_workbook.h"
 
 namespace settings {
@@ -18,8 +19,19 @@ constexpr BoxCell kPlanBoxes[] = {
     {"Form6.Text1", "N40"}, {"Form6.Text2", "N41"}, {"Form6.Text3", "N42"}};
 constexpr std::string_view kDrawn = "N43";
 
+namespace boxes = workbook::boxes;
+const boxes::Checked kCheckedPlanBoxes[] = {
+    {"Form6.Text1", "distance in X from the beam's start", boxes::kPlanDistance},
+    {"Form6.Text2", "distance in Y from the beam's start", boxes::kPlanDistance},
+    {"Form6.Text3", "thickness of the beam in the plan", boxes::kPlanThickness},
+};
+
+ui::Rect boxPlace(int top) {
+  return {4680, top, 1455, 285};
+}
+
 ui::ControlDesign box(std::string_view name, int top) {
-  return {.name = std::string(name), .kind = Kind::TextBox, .place = {4680, top, 1455, 285}};
+  return {.name = std::string(name), .kind = Kind::TextBox, .place = boxPlace(top)};
 }
 
 ui::WindowDesign form6Design() {
@@ -41,6 +53,9 @@ ui::WindowDesign form6Design() {
               {.place = {240, 1710, 4320, 285}, .text = "distance in X from the beam's start"},
               {.place = {240, 2230, 4320, 285}, .text = "distance in Y from the beam's start"},
               {.place = {240, 2790, 4320, 285}, .text = "thickness of the beam in the plan"},
+              boxes::unitBeside(boxPlace(1680), boxes::kPlanDistance),
+              boxes::unitBeside(boxPlace(2200), boxes::kPlanDistance),
+              boxes::unitBeside(boxPlace(2760), boxes::kPlanThickness),
           },
       .controls =
           {
@@ -82,6 +97,7 @@ void openXDirectionDialog() {
 
 void saveXDirectionDialog() {
   platform::sheet::Worksheet& sheet = planSheet();
+  if (!boxes::allRight(kCheckedPlanBoxes)) return;
   CellWrites writes;
   writes.texts(sheet, kPlanBoxes);
   writes.number(sheet, kDrawn, ui::control("Form6.Option1").value() == 1 ? 1 : 0);

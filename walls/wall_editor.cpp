@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "links/links.h"
+#include "platform/runtime/numbers.h"
 #include "platform/ui/ui.h"
 #include "walls/wall_pier_table.h"
 #include "walls/walls.h"
+#include "workbook/box_ranges.h"
 #include "workbook/design_workbook.h"
 
 namespace walls {
 
 namespace ui = platform::ui;
+namespace boxes = workbook::boxes;
 using ui::Align;
 using ui::Kind;
 
@@ -30,21 +35,25 @@ struct GridColumn {
   // Applied values are shown multiplied; 0 shows the cell as it is.
   double factor;
   std::string_view heading;
+  // What a box may hold; the applied value beside it is the same quantity.
+  boxes::Range range = {};
 };
 
 constexpr std::array<GridColumn, 10> kGrid{{
     {"bb", Kind::Label, 2, 1, 480, 855, 0, "Storey"},
     {"bc", Kind::Label, 21, -1, 1560, 615, 0, "Pier"},
-    {"ci", Kind::TextBox, 1, 1, 2520, 855, 0, "Hor. bars spacing"},
-    {"cj", Kind::TextBox, 20, -1, 3840, 855, 0, "Hor. bar size"},
-    {"cl", Kind::TextBox, 30, -1, 5400, 855, 0, "Vert. bars spacing"},
-    {"cm", Kind::TextBox, 40, -1, 6720, 855, 0, "Vert. bar size"},
-    {"co", Kind::Label, 22, 1, 9000, 615, 100, "Hor. bars spacing"},
-    {"cq", Kind::Label, 32, 1, 10320, 615, 1000, "Hor. bar size"},
-    {"cn", Kind::Label, 42, 1, 11880, 615, 100, "Vert. bars spacing"},
-    {"cp", Kind::Label, 52, 1, 13440, 615, 1000, "Vert. bar size"},
+    {"ci", Kind::TextBox, 1, 1, 2520, 855, 0, "Hor. bars spacing, cm", boxes::kWallBarSpacing},
+    {"cj", Kind::TextBox, 20, -1, 3840, 855, 0, "Hor. bar size, mm", boxes::kBarSize},
+    {"cl", Kind::TextBox, 30, -1, 5400, 855, 0, "Vert. bars spacing, cm", boxes::kWallBarSpacing},
+    {"cm", Kind::TextBox, 40, -1, 6720, 855, 0, "Vert. bar size, mm", boxes::kBarSize},
+    {"co", Kind::Label, 22, 1, 9000, 615, 100, "Hor. bars spacing, cm"},
+    {"cq", Kind::Label, 32, 1, 10320, 615, 1000, "Hor. bar size, mm"},
+    {"cn", Kind::Label, 42, 1, 11880, 615, 100, "Vert. bars spacing, cm"},
+    {"cp", Kind::Label, 52, 1, 13440, 615, 1000, "Vert. bar size, mm"},
 }};
 constexpr std::size_t kFirstBoxColumn = 2;
+// The applied value of a box's column stands this many grid columns to its right.
+constexpr std::size_t kAppliedOffset = 4;
 constexpr BoxColumn kBoxColumns[] = {BoxColumn::CI, BoxColumn::CJ, BoxColumn::CL, BoxColumn::CM};
 
 // Placement options and the codes that AM holds and "Apply" writes into AR.
@@ -195,20 +204,50 @@ void backWall() {
   hideWait();
 }
 
+// A grid row holds a row of the wall when it was loaded with a storey.
+bool holdsWallRow(int k) {
+  return !ui::control(storeyPath(k)).text().empty();
+}
+
+// The boxes that "Apply" writes: those of the wall's rows; an empty one keeps its cell.
+std::vector<boxes::Checked> writtenBoxes() {
+  std::vector<boxes::Checked> written;
+  for (int k = 1; k <= kGridRows; ++k) {
+    if (!holdsWallRow(k)) continue;
+    for (BoxColumn column : kBoxColumns) {
+      const GridColumn& grid = boxColumn(column);
+      written.push_back({pathOf(grid, k),
+                         std::string(grid.heading.substr(0, grid.heading.find(','))) + ", " +
+                             ui::control(storeyPath(k)).text(),
+                         grid.range, true});
+    }
+  }
+  return written;
+}
+
+// What a box applied shows beside it as applied, in the unit it was typed in.
+void showApplied(BoxColumn column, int k, const std::string& text) {
+  const auto number = platform::parseNumber(text);
+  const GridColumn& applied = kGrid[kFirstBoxColumn + std::size_t(column) + kAppliedOffset];
+  if (number) grid(applied, k).setText(platform::numberText(*number));
+}
+
 // Writes the boxes that hold something into the wall's rows, grid row k into its k-th row,
 // and the placement into the wall's first row. Grid rows that were loaded without a
 // storey, and rows after the tenth, are left alone.
 void applyWall() {
   platform::sheet::Worksheet& wallSheet = attachWallSheet();
+  if (!boxes::allRight(writtenBoxes())) return;
   showWait();
   const platform::CellValue wall = wallSheet.range(currentWall).value();
   forEachRowOfWall(wallSheet, wall, lastTableRow(wallSheet), [&](long row, int k) {
     if (k == 1) setValueAt(wallSheet, "ar", row, platform::CellValue::number(selectedPlacement()));
-    if (k > kGridRows || ui::control(storeyPath(k)).text().empty()) return;
+    if (k > kGridRows || !holdsWallRow(k)) return;
     for (BoxColumn column : kBoxColumns) {
       const std::string& text = grid(boxColumn(column), k).text();
-      if (!text.empty())
-        setValueAt(wallSheet, boxColumn(column).cell, row, platform::CellValue::text(text));
+      if (text.empty()) continue;
+      setValueAt(wallSheet, boxColumn(column).cell, row, platform::CellValue::text(text));
+      showApplied(column, k, text);
     }
   });
   hideWait();

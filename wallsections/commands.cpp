@@ -26,6 +26,7 @@ void storePage(Worksheet& sheet, double page) {
 // `allowed` accepts the page that was saved.
 template <typename Allowed>
 void turnPage(double step, Allowed allowed) {
+  if (!designer::pageIsRight()) return;
   ui::window(kWaitNotice).show();
   Worksheet& sheet = walls::attachWallSheet();
   saveSectionPage(sheet);
@@ -47,6 +48,7 @@ void openDesigner() {
 }
 
 void accept() {
+  if (!designer::pageIsRight()) return;
   ui::window(kWaitNotice).show();
   saveSectionPage(walls::attachWallSheet());
   ui::window(kWaitNotice).hide();

@@ -18,6 +18,10 @@ platform::ui::Control& header(int column);
 // The text box at designer column `column` (1 to 8) and designer row `row` (1 to 10).
 platform::ui::Control& box(int column, int row);
 
+// Whether every box that a save writes (those of the columns that show a section) holds
+// what its designer row may; when not, one message names each box refused.
+bool pageIsRight();
+
 // Copies designer column 1 into the seven others, box by box.
 void applyToAll();
 

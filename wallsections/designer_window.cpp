@@ -1,11 +1,15 @@
 #include <array>
 #include <string>
+#include <vector>
 
 #include "wallsections/designer.h"
+
+#include "workbook/box_ranges.h"
 
 namespace wallsections::designer {
 
 namespace ui = platform::ui;
+namespace boxes = workbook::boxes;
 using ui::Kind;
 
 namespace {
@@ -39,17 +43,24 @@ struct DesignerButton {
   int left, top;
 };
 
-// Each designer row: the top edge of its boxes and what the picture captions it with.
+// Each designer row: the top edge of its boxes, what the picture captions it with and what
+// its boxes may hold.
 struct DesignerRow {
   int top;
   std::string_view caption;
+  boxes::Range range;
 };
 constexpr DesignerRow kDesignerRows[kRows] = {
-    {4050, "bars along the length"}, {4380, "bars across the thickness"},
-    {4695, "corner bar size"},       {5025, "other bar size"},
-    {5700, "vertical bar spacing"},  {6030, "vertical bar size"},
-    {6705, "bars along the length"}, {7035, "bars across the thickness"},
-    {7380, "corner bar size"},       {7710, "other bar size"},
+    {4050, "bars along the length", boxes::kBarCount},
+    {4380, "bars across the thickness", boxes::kBarCount},
+    {4695, "corner bar size", boxes::kBarSize},
+    {5025, "other bar size", boxes::kBarSize},
+    {5700, "vertical bar spacing", boxes::kWallBarSpacing},
+    {6030, "vertical bar size", boxes::kBarSize},
+    {6705, "bars along the length", boxes::kBarCount},
+    {7035, "bars across the thickness", boxes::kBarCount},
+    {7380, "corner bar size", boxes::kBarSize},
+    {7710, "other bar size", boxes::kBarSize},
 };
 
 // The three groups of rows, captioned above their first row.
@@ -59,6 +70,17 @@ struct RowGroup {
 };
 constexpr RowGroup kRowGroups[] = {
     {1, "left boundary element"}, {5, "web"}, {7, "right boundary element"}};
+
+std::string_view groupOf(int row) {
+  std::string_view caption;
+  for (const RowGroup& group : kRowGroups)
+    if (group.firstRow <= row) caption = group.caption;
+  return caption;
+}
+
+ui::Rect boxPlace(int row, int column) {
+  return {kDesignerColumns[column - 1].boxLeft, kDesignerRows[row - 1].top, 500, 285};
+}
 
 std::string boxName(int number) {
   return "Text" + std::to_string(number);
@@ -130,17 +152,21 @@ void addPicture(ui::WindowDesign& design) {
         {.place = {120, kDesignerRows[group.firstRow - 1].top - 300, 3000, 255},
          .text = group.caption,
          .font = {.bold = true}});
-  for (const DesignerRow& row : kDesignerRows)
-    design.pictureTexts.push_back(
-        {.place = {240, row.top, 3120, 285}, .text = row.caption, .align = ui::Align::Right});
+  for (int row = 1; row <= kRows; ++row) {
+    const DesignerRow& designed = kDesignerRows[row - 1];
+    design.pictureTexts.push_back({.place = {240, designed.top, 3120, 285},
+                                   .text = designed.caption,
+                                   .align = ui::Align::Right});
+    if (!designed.range.unit.empty())
+      design.pictureTexts.push_back(boxes::unitBeside(boxPlace(row, kColumns), designed.range));
+  }
 }
 
 void addBoxes(ui::WindowDesign& design) {
   std::array<ui::Rect, kBoxCount> places{};
   for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kColumns; ++column)
-      places[kGrid[row][column] - 1] = {kDesignerColumns[column].boxLeft, kDesignerRows[row].top,
-                                        500, 285};
+      places[kGrid[row][column] - 1] = boxPlace(row + 1, column + 1);
   // In the order of their numbers, which is also the keyboard order.
   for (int number = 1; number <= kBoxCount; ++number)
     design.controls.push_back(
@@ -188,6 +214,20 @@ ui::Control& header(int column) {
 
 ui::Control& box(int column, int row) {
   return ui::control(path(boxName(kGrid[row - 1][column - 1])));
+}
+
+bool pageIsRight() {
+  std::vector<boxes::Checked> written;
+  for (int column = 1; column <= kColumns; ++column) {
+    const std::string& section = header(column).text();
+    if (section.empty()) continue;
+    for (int row = 1; row <= kRows; ++row)
+      written.push_back({path(boxName(kGrid[row - 1][column - 1])),
+                         std::string(groupOf(row)) + ", " +
+                             std::string(kDesignerRows[row - 1].caption) + ", " + section,
+                         kDesignerRows[row - 1].range});
+  }
+  return boxes::allRight(written);
 }
 
 void applyToAll() {

@@ -50,7 +50,7 @@ TEST_F(SettingsDialogsTest, StoreyDialogsLoadTheirRowsAndSaveThemAsTypedInRowOrd
     SCOPED_TRACE(dialog.window);
     std::string cells = "14!B" + std::string(dialog.row) + " = 120\n";
     for (std::size_t row = 2; row < 10; ++row)
-      cells += "14!" + column(row) + dialog.row + " = \"r" + std::to_string(row + 1) + "\"\n";
+      cells += "14!" + column(row) + dialog.row + " = \"" + std::to_string(row + 11) + "\"\n";
     useWorkbook(cells);
     openForm2();
     click(dialog.opener);
@@ -58,7 +58,7 @@ TEST_F(SettingsDialogsTest, StoreyDialogsLoadTheirRowsAndSaveThemAsTypedInRowOrd
     const std::string prefix = std::string(dialog.window) + ".";
     EXPECT_EQ(text(prefix + dialog.boxes[0]), "120");
     EXPECT_EQ(text(prefix + dialog.boxes[1]), "");  // an empty cell, not the designed text
-    EXPECT_EQ(text(prefix + dialog.boxes[9]), "r10");
+    EXPECT_EQ(text(prefix + dialog.boxes[9]), "20");
 
     type(prefix + dialog.boxes[1], " 12.5 ");
     click(prefix + "Command1");
@@ -68,7 +68,7 @@ TEST_F(SettingsDialogsTest, StoreyDialogsLoadTheirRowsAndSaveThemAsTypedInRowOrd
     EXPECT_EQ(cell(14, "B" + std::string(dialog.row)), CellValue::number(120));
     EXPECT_EQ(cell(14, "C" + std::string(dialog.row)), CellValue::text(" 12.5 "));
     for (std::size_t row = 2; row < 10; ++row)
-      EXPECT_EQ(cell(14, column(row) + dialog.row), CellValue::text("r" + std::to_string(row + 1)));
+      EXPECT_EQ(cell(14, column(row) + dialog.row), CellValue::number(double(row + 11)));
     EXPECT_TRUE(touched(13).empty());
   }
 }
@@ -116,10 +116,16 @@ TEST_F(SettingsDialogsTest, BeamStirrupSpacingsOpenWithByYourSelfAndSaveWhatIsTy
   EXPECT_TRUE(touched(14).empty());
 
   click("Form2.Command4");
+  click("Form5.Command1");  // a spacing that is no number is refused, nothing written
+  EXPECT_TRUE(shown("Form5"));
+  EXPECT_THAT(messages, ElementsAre("beam stirrup spacing at mid-span (cm): type a number from 5 "
+                                    "to 30, not \"abc\"."));
+  EXPECT_TRUE(touched(14).empty());
+  type("Form5.Text2", "15");
   click("Form5.Command1");
   EXPECT_FALSE(shown("Form5"));
   EXPECT_EQ(cell(14, "S18"), CellValue::number(12.5));
-  EXPECT_EQ(cell(14, "S19"), CellValue::text("abc"));
+  EXPECT_EQ(cell(14, "S19"), CellValue::number(15));
 }
 
 TEST_F(SettingsDialogsTest, XDirectionDialogFollowsItsDrawnCell) {
@@ -148,11 +154,17 @@ TEST_F(SettingsDialogsTest, XDirectionDialogFollowsItsDrawnCell) {
     EXPECT_EQ(value("Form6.Option2"), test.option2);
     EXPECT_EQ(control("Form6.Text3").enabled(), test.boxesEnabled);
 
+    // What the boxes load is saved as it stands while the plan is not drawn; a plan that is
+    // drawn needs its distances and thickness.
+    if (test.boxesEnabled) {
+      type("Form6.Text2", "2");
+      type("Form6.Text3", "0.3");
+    }
     click("Form6.Command1");
     EXPECT_FALSE(shown("Form6"));
     EXPECT_EQ(cell(14, "N40"), CellValue::number(1.5));
-    EXPECT_EQ(cell(14, "N41"), CellValue::text(""));
-    EXPECT_EQ(cell(14, "N42"), CellValue::text("t"));
+    EXPECT_EQ(cell(14, "N41"), test.boxesEnabled ? CellValue::number(2) : CellValue::text(""));
+    EXPECT_EQ(cell(14, "N42"), test.boxesEnabled ? CellValue::number(0.3) : CellValue::text("t"));
     EXPECT_EQ(cell(14, "N43"), CellValue::number(test.written));
   }
 }

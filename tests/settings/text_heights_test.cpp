@@ -21,6 +21,19 @@ class TextHeights : public DialogTest {
   Strings checked() {
     return setAmong("Form13", {"Option1", "Option2", "Check1", "Check2", "Check3"});
   }
+  // `cells` over parameters and heights that "ok" takes, as the sample building's.
+  void installSaveable(const std::string& cells) {
+    std::string all = cells;
+    for (const char* line :
+         {"14!S24 = 0.8", "14!S25 = 0.7", "14!S26 = 1",    "14!S27 = 1",    "14!S28 = 25",
+          "14!S29 = 0.65", "14!S30 = 400", "14!S31 = 0.85", "14!D29 = 0.15", "14!D30 = 0.11",
+          "14!D31 = 0.11", "14!D32 = 0.11", "14!D33 = 0.11", "14!D34 = 0.13", "14!D35 = 0.13",
+          "14!N29 = 0.25", "14!N30 = 0.21", "14!N31 = 0.25", "14!N32 = 0.35", "14!N33 = 0.21"}) {
+      const std::string address = std::string(line).substr(0, std::string(line).find(' ') + 1);
+      if (cells.find(address) == std::string::npos) all += "\n" + std::string(line);
+    }
+    install(all);
+  }
 };
 
 TEST_F(TextHeights, OpeningShowsParametersAsTheyStandAndHeightsInCentimetres) {
@@ -68,23 +81,23 @@ TEST_F(TextHeights, TheOptionsAndRoundingBoxesFollowTheirCells) {
 }
 
 TEST_F(TextHeights, OkStoresHeightsInMetresAndParametersAsTyped) {
-  install("14!N19 = 1\n14!N20 = 1\n14!S27 = 1");
+  installSaveable("14!N19 = 1\n14!N20 = 1\n14!S27 = 1");
   click("Form2.Command7");
-  type("Form13.Text1", "0.7");
-  type("Form13.Text4", "");
+  type("Form13.Text1", "0.75");
+  type("Form13.Text4", " 0.9");
   type("Form13.Text9", "15");
   type("Form13.Text10", "12.5");
-  type("Form13.Text20", "-3");
+  type("Form13.Text20", "30");
   click("Form13.Option1");
   click("Form13.Command1");
   EXPECT_FALSE(ui::window("Form13").visible());
-  expectCells({{kSettings, "S25", num(0.7)},
-               {kSettings, "S24", text("")},
-               {kSettings, "S27", text("")},
+  expectCells({{kSettings, "S25", num(0.75)},
+               {kSettings, "S24", num(0.8)},
+               {kSettings, "S27", text(" 0.9")},
                {kSettings, "D29", num(0.15)},
                {kSettings, "D30", num(0.125)},
-               {kSettings, "D31", num(0)},
-               {kSettings, "N33", num(-0.03)},
+               {kSettings, "D31", num(0.11)},
+               {kSettings, "N33", num(0.3)},
                {kSettings, "N18", num(1)},
                {kSettings, "N19", num(1)},
                {kSettings, "N20", num(1)}});
@@ -102,7 +115,7 @@ TEST_F(TextHeights, OkWritesTheRoundingModeThatTheOpeningShowed) {
   };
   for (const Case& c : cases) {
     if (ui::isLoaded("Form13")) ui::window("Form13").unload();
-    install(c.cells);
+    installSaveable(c.cells);
     click("Form2.Command7");
     click("Form13.Command1");
     EXPECT_EQ(at(kSettings, "N19"), c.n19) << c.cells;
@@ -111,7 +124,7 @@ TEST_F(TextHeights, OkWritesTheRoundingModeThatTheOpeningShowed) {
 }
 
 TEST_F(TextHeights, ALaterOpeningKeepsOrChangesTheRoundingBoxes) {
-  install("14!N19 = 1\n14!N20 = 1");
+  installSaveable("14!N19 = 1\n14!N20 = 1");
   click("Form2.Command7");
   click("Form13.Command2");
   put(kSettings, "N19", num(2));
@@ -150,7 +163,8 @@ TEST_F(TextHeights, AHeightThatIsNoNumberStopsOkBeforeAnyCell) {
   type("Form13.Text12", "");
   click("Form13.Option2");
   click("Form13.Command1");
-  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(messages.size(), 1u);
   EXPECT_TRUE(ui::window("Form13").visible());
   expectCells({{kSettings, "S24", CellValue()},
                {kSettings, "D31", CellValue()},

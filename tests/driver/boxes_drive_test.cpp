@@ -1,0 +1,365 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/drive_runner.h"
+#include "tests/support/dxf_read_back.h"
+
+// The boxes whose numbers the drawings and the workbook's formulas read, driven from
+// outside on the sample building: what cannot be drawn is refused at the window's save,
+// with a message that names the box, its unit and its range, and the workbook stays as it
+// was; a value in range is saved and the column drawing stays whole.
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::SizeIs;
+
+const std::string kSettings = "menu:tools/column and beam";
+const std::string kWalls = "click:Form1.Command8";
+
+struct BoxCase {
+  std::vector<std::string> opener;  // the actions that open and fill the window
+  std::string box;
+  std::string save;
+  std::string named;  // the message's caption, unit and range
+  std::vector<std::string> refused;
+  std::string accepted;
+  std::string cell;  // "14!D33": the cell that the box saves, as the sample holds it
+  std::string kind;  // of that cell, as openpyxl reads it: "n" or "s"
+  std::string held;
+};
+
+// A number and 1:n: whole numbers only; text heights: above 0, at most ten times standard.
+const std::vector<BoxCase> kCases = {
+    {{kSettings},
+     "Form2.Text15",
+     "Form2.Command3",
+     "scale of the sections 1:n: type a whole number from 1 to 1000",
+     {"", "abc", "0", "-5", "2.5", "1001"},
+     "40",
+     "14!H11",
+     "n",
+     "50"},
+    {{kSettings},
+     "Form2.Text16",
+     "Form2.Command3",
+     "scale of the elevations 1:n: type a whole number from 1 to 1000",
+     {"", "abc", "0", "-5", "5000"},
+     "40",
+     "13!AU15",
+     "s",
+     "50"},
+    {{kSettings},
+     "Form2.Text13",
+     "Form2.Command3",
+     "magnification of the joist-direction drawing: type a number greater than 0 and at most 10",
+     {"0", "-5", "11"},
+     "2",
+     "14!N17",
+     "n",
+     "1"},
+    {{kSettings, "click:Form2.Command1"},
+     "Form3.Text2",
+     "Form3.Command1",
+     "starter-bar height, top storey (cm): type a number from 10 to 400",
+     {"", "abc", "0", "-5", "401"},
+     "90",
+     "14!B26",
+     "n",
+     "100"},
+    {{kSettings, "click:Form2.Command2"},
+     "Form4.Text11",
+     "Form4.Command1",
+     "beam depth, top storey (cm): type a number from 5 to 300",
+     {"", "abc", "0", "-5", "301"},
+     "45",
+     "14!B27",
+     "n",
+     "50"},
+    {{kSettings, "click:Form2.Option2"},
+     "Form5.Text1",
+     "Form5.Command1",
+     "beam stirrup spacing near the beam ends (cm): type a number from 5 to 30",
+     {"", "abc", "0", "-5", "31"},
+     "12.5",
+     "14!S18",
+     "n",
+     "10"},
+    {{kSettings, "click:Form2.Command8", "click:Form6.Option1"},
+     "Form6.Text3",
+     "Form6.Command1",
+     "thickness of the beam in the plan (m): type a number greater than 0 and at most 5",
+     {"", "abc", "0", "-5", "6"},
+     "0.35",
+     "14!N42",
+     "n",
+     "0.3"},
+    {{kSettings, "click:Form2.Command5"},
+     "Form11.Text5",
+     "Form11.Command1",
+     "number of top bars, all storeys: type a whole number from 2 to 50",
+     {"", "ab", "0", "-5", "1"},
+     "4",
+     "14!X5",
+     "n",
+     "3"},
+    {{kSettings, "click:Form2.Command5"},
+     "Form11.Text7",
+     "Form11.Command1",
+     "top bar size, STORY6 (mm): type a whole number from 6 to 40",
+     {"ab", "0", "-5", "99", "5"},
+     "18",
+     "14!V9",
+     "n",
+     "16"},
+    {{kSettings, "click:Form2.Command6"},
+     "Form12.Text1",
+     "Form12.Command1",
+     "gap between the column cross-sections (m): type a number greater than 0 and at most 10",
+     {"", "abc", "0", "-5", "11"},
+     "1.2",
+     "14!D23",
+     "n",
+     "1"},
+    {{kSettings, "click:Form2.Command6"},
+     "Form12.Text2",
+     "Form12.Command1",
+     "length carried into the foundation (cm): type a number greater than 0 and at most 200",
+     {"", "abc", "0", "-5", "201"},
+     "40",
+     "13!AY14",
+     "n",
+     "40"},
+    {{kSettings, "click:Form2.Command7"},
+     "Form13.Text13",
+     "Form13.Command1",
+     "column detail drawing, ties (cm): type a number greater than 0 and at most 110",
+     {"", "abc", "0", "-5", "111"},
+     "12",
+     "14!D33",
+     "n",
+     "0.11"},
+    {{kSettings, "click:Form2.Command7"},
+     "Form13.Text14",
+     "Form13.Command1",
+     "column detail drawing, bar call-outs (cm): type a number greater than 0 and at most 130",
+     {"", "abc", "0", "-5", "99999"},
+     "14",
+     "14!D34",
+     "n",
+     "0.13"},
+    {{kSettings, "click:Form2.Command7"},
+     "Form13.Text6",
+     "Form13.Command1",
+     "fy (MPa): type a number from 200 to 1000",
+     {"", "abc", "0", "-5", "1001"},
+     "420",
+     "14!S30",
+     "n",
+     "400"},
+    {{"menu:tools/reference plan levels"},
+     "Form15.Text1",
+     "Form15.Command3",
+     "level of the mid-storey beams (m): type a number from -100 to 1000",
+     {"", "abc", "-101", "1001"},
+     "",
+     "21!GO40",
+     "empty",
+     ""},
+    // An empty box keeps its cell; wall 1's fourth row is row 17.
+    {{kWalls, "click:frmWallDrawing.Command2"},
+     "frmwall.Text37",
+     "frmwall.Command3",
+     "Vert. bar size, STORY1 (mm): type a whole number from 6 to 40",
+     {"x6", "0", "-5", "41"},
+     "18",
+     "22!CM17",
+     "s",
+     "16"},
+    {{kWalls, "click:frmWallDrawing.Command2"},
+     "frmwall.Text1",
+     "frmwall.Command3",
+     "Hor. bars spacing, STORY4 (cm): type a number from 5 to 50",
+     {"abc", "0", "-5", "51"},
+     "18",
+     "22!CI8",
+     "s",
+     "20"},
+    // Designer column 2 is row 8 of page 1; designer row 4 is GI, row 8 GM.
+    {{kWalls, "click:frmWallDrawing.Command1"},
+     "frmSecWall.Text11",
+     "frmSecWall.Command1",
+     "left boundary element, other bar size, WS2 (mm): type a whole number from 6 to 40",
+     {"", "abc", "0", "-5", "41"},
+     "18",
+     "22!GI8",
+     "n",
+     "16"},
+    {{kWalls, "click:frmWallDrawing.Command1"},
+     "frmSecWall.Text5",
+     "frmSecWall.Command1",
+     "right boundary element, bars across the thickness, WS1: type a whole number from 2 to 50",
+     {"", "abc", "0", "-5", "51"},
+     "3",
+     "22!GM7",
+     "n",
+     "2"},
+};
+
+// The wall windows write the wall and the page they show as they open.
+bool opensWriting(const BoxCase& c) {
+  return c.opener.front() == kWalls;
+}
+
+// Each case's window opened, then each refused value typed and saved; or only opened.
+std::vector<std::string> actionsOf(bool walls, bool refusing) {
+  std::vector<std::string> actions;
+  for (const BoxCase& c : kCases) {
+    if (opensWriting(c) != walls) continue;
+    for (std::size_t i = 0; i < (refusing ? c.refused.size() : 1); ++i) {
+      actions.insert(actions.end(), c.opener.begin(), c.opener.end());
+      if (!refusing) continue;
+      actions.push_back("type:" + c.box + "=" + c.refused[i]);
+      actions.push_back("click:" + c.save);
+    }
+  }
+  actions.push_back("menu:File/exit");
+  return actions;
+}
+
+std::string windowOf(const std::string& box) {
+  return box.substr(0, box.find('.'));
+}
+
+std::string firstLineOf(const std::string& command) {
+  bool ok = false;
+  const std::vector<std::string> lines = outputOf(command, ok);
+  EXPECT_TRUE(ok) << command;
+  return lines.empty() ? std::string() : lines.front();
+}
+
+std::string sha256Of(const fs::path& file) {
+  return firstLineOf("sha256sum " + file.string()).substr(0, 64);
+}
+
+// The SHA-256 of a workbook's parts, without the times that a package stamps on them.
+std::string partsSha256Of(const fs::path& file) {
+  return firstLineOf(
+      "/usr/bin/python3 -c \"import hashlib, sys, zipfile; p = "
+      "zipfile.ZipFile(sys.argv[1]); print(hashlib.sha256(b''.join(p.read(n) "
+      "for n in sorted(p.namelist()))).hexdigest())\" " +
+      file.string());
+}
+
+// The sample building's workbook, copied into the run's folder as the engineer's file.
+fs::path sampleCopy(const DriveFolder& folder, const std::string& name) {
+  const fs::path copy = folder.path() / name;
+  fs::copy_file(ZENDAVO_BINARY_DIR "/examples/zendavo.xlsm", copy);
+  return copy;
+}
+
+// openpyxl, the independent reader, finds each case's cell as the sample holds it.
+bool cellsAsShipped(const DriveFolder& folder, const fs::path& workbook) {
+  std::string cells;
+  for (const BoxCase& c : kCases) {
+    const std::string sheet = c.cell.substr(0, c.cell.find('!'));
+    const std::string held = c.kind == "s" ? "\"" + c.held + "\"" : c.held;
+    cells += std::string(cells.empty() ? "" : ", ") + "[" + sheet + ", \"" +
+             c.cell.substr(c.cell.find('!') + 1) + "\", \"" + c.kind + "\", " +
+             (c.kind == "empty" ? "null" : held) + "]";
+  }
+  const fs::path expected =
+      folder.write("expected.json", R"({"sheets": 22, "cells": [)" + cells + "]}");
+  const std::string command = "/usr/bin/python3 " ZENDAVO_SOURCE_DIR
+                              "/tests/sheet/openpyxl_check.py check " +
+                              workbook.string() + " " + expected.string();
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(BoxesDrive, WhatCannotBeDrawnIsRefusedByNameAndTheWorkbookStaysAsItWas) {
+  DriveFolder folder;
+  const fs::path settings = sampleCopy(folder, "settings.xlsm");
+  const fs::path walls = sampleCopy(folder, "walls.xlsm");
+  const fs::path opened = sampleCopy(folder, "opened.xlsm");
+  const std::string shipped = sha256Of(settings);
+  const DriveRun settingsRun = folder.driveOn(settings, actionsOf(false, true));
+  const DriveRun wallsRun = folder.driveOn(walls, actionsOf(true, true));
+  ASSERT_EQ(settingsRun.status, 0) << settingsRun.errors;
+  ASSERT_EQ(wallsRun.status, 0) << wallsRun.errors;
+  ASSERT_EQ(folder.driveOn(opened, actionsOf(true, false)).status, 0);
+
+  std::vector<std::string> messages = linesWith(settingsRun.log, R"("event":"message")");
+  for (const std::string& line : linesWith(wallsRun.log, R"("event":"message")"))
+    messages.push_back(line);
+  std::size_t refusal = 0;
+  for (bool walls : {false, true})
+    for (const BoxCase& c : kCases) {
+      if (opensWriting(c) != walls) continue;
+      for (const std::string& value : c.refused) {
+        ASSERT_LT(refusal, messages.size()) << c.box << " = " << value;
+        const std::string& message = messages[refusal++];
+        EXPECT_THAT(message, HasSubstr(c.named)) << c.box << " = " << value;
+        EXPECT_THAT(message, HasSubstr(value.empty() ? "not an empty box" : value + "\\\""))
+            << c.box;
+      }
+      const DriveRun& run = walls ? wallsRun : settingsRun;
+      EXPECT_THAT(linesWith(run.log, R"({"event":"hide","window":")" + windowOf(c.box) + "\"}"),
+                  IsEmpty())
+          << c.box;
+    }
+  EXPECT_THAT(messages, SizeIs(refusal));
+  EXPECT_THAT(linesWith(settingsRun.log, R"("event":"failure")"), IsEmpty());
+  EXPECT_THAT(linesWith(wallsRun.log, R"("event":"failure")"), IsEmpty());
+  // Nothing written: the settings windows leave the very file; the wall windows leave
+  // what their opening wrote.
+  EXPECT_EQ(sha256Of(settings), shipped);
+  EXPECT_EQ(partsSha256Of(walls), partsSha256Of(opened));
+  EXPECT_TRUE(cellsAsShipped(folder, settings));
+  EXPECT_TRUE(cellsAsShipped(folder, walls));
+}
+
+TEST(BoxesDrive, AValueInRangeIsSavedAndTheColumnDrawingStaysWhole) {
+  DriveFolder folder;
+  std::vector<std::string> actions = {"--save-workbook", "saved.xlsx", "--journal",
+                                      (folder.path() / "journal.jsonl").string()};
+  for (const BoxCase& c : kCases) {
+    if (c.accepted.empty()) continue;
+    actions.insert(actions.end(), c.opener.begin(), c.opener.end());
+    actions.push_back("type:" + c.box + "=" + c.accepted);
+    actions.push_back("click:" + c.save);
+  }
+  actions.push_back("menu:File/column");
+  const DriveRun run = folder.driveOn(kSampleBuilding, actions);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_THAT(linesWith(run.log, R"("event":"message")"), IsEmpty());
+  EXPECT_THAT(linesWith(run.log, R"("event":"failure")"), IsEmpty());
+  // "Apply" leaves the wall window open; the other saves hide their windows.
+  for (const BoxCase& c : kCases) {
+    if (c.accepted.empty() || windowOf(c.box) == "frmwall") continue;
+    EXPECT_THAT(linesWith(run.log, R"({"event":"hide","window":")" + windowOf(c.box) + "\"}"),
+                Not(IsEmpty()))
+        << c.box;
+  }
+
+  int made = 0;
+  std::ifstream calls(folder.path() / "journal.jsonl");
+  for (std::string call; std::getline(calls, call);)
+    if (call.find(R"("result":)") != std::string::npos && !call.ends_with(R"("failed":true})"))
+      ++made;
+  EXPECT_EQ(made, 469);
+
+  const auto saved = folder.savedWorkbook("saved.xlsx");
+  EXPECT_EQ(saved->worksheet(14).range("D33").value(), platform::CellValue::number(0.12));
+  EXPECT_EQ(saved->worksheet(14).range("H11").value(), platform::CellValue::number(40));
+  EXPECT_EQ(saved->worksheet(22).range("CM17").value(), platform::CellValue::number(18));
+  EXPECT_EQ(saved->worksheet(22).range("GI8").value(), platform::CellValue::number(18));
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/messages.h"
+#include "platform/ui/ui.h"
+#include "tests/ui/qt_environment.h"
+#include "workbook/box_ranges.h"
+
+// A box's number checked against its range: the bounds, whole numbers, what is no number,
+// and the one message that names every box refused.
+namespace {
+
+namespace ui = platform::ui;
+namespace boxes = workbook::boxes;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class BoxRangesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::registerWindow({.name = "W",
+                        .width = 3000,
+                        .height = 3000,
+                        .controls = {{.name = "Text1", .kind = ui::Kind::TextBox},
+                                     {.name = "Text2", .kind = ui::Kind::TextBox}}});
+    ui::setMessageSink([this](const ui::Message& message) {
+      messages_.push_back(message.text);
+      return ui::Answer::Ok;
+    });
+  }
+  void TearDown() override { resetUi(); }
+
+  static std::string refusalOf(const std::string& text, const boxes::Range& range,
+                               bool emptyAllowed = false) {
+    ui::control("W.Text1").setText(text);
+    return boxes::refusal({"W.Text1", "height", range, emptyAllowed});
+  }
+
+  std::vector<std::string> messages_;
+};
+
+constexpr boxes::Range kAboveZero{"cm", 0, false, 110};
+constexpr boxes::Range kWhole{"", 1, true, 1000, true};
+
+TEST_F(BoxRangesTest, TheBoundsAndWholeNumbersDecide) {
+  struct Case {
+    std::string text;
+    boxes::Range range;
+    bool right;
+  };
+  const Case cases[] = {
+      {"110", kAboveZero, true}, {"110.0001", kAboveZero, false}, {"0.001", kAboveZero, true},
+      {"0", kAboveZero, false},  {"-0", kAboveZero, false},       {" 12.5 ", kAboveZero, true},
+      {"1e2", kAboveZero, true}, {"1e999", kAboveZero, false},    {"12,5", kAboveZero, false},
+      {"1", kWhole, true},       {"1000", kWhole, true},          {"0", kWhole, false},
+      {"2.5", kWhole, false},    {"1001", kWhole, false},         {"-5", kWhole, false},
+      {"1e3", kWhole, true},     {"0x10", kWhole, false},         {"", kWhole, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(refusalOf(c.text, c.range).empty(), c.right) << '"' << c.text << '"';
+}
+
+TEST_F(BoxRangesTest, TheRefusalNamesCaptionUnitRangeAndWhatWasTyped) {
+  EXPECT_EQ(refusalOf("-5", kAboveZero),
+            "height (cm): type a number greater than 0 and at most 110, not \"-5\".");
+  EXPECT_EQ(refusalOf("", kWhole), "height: type a whole number from 1 to 1000, not an empty box.");
+  EXPECT_EQ(refusalOf("", kWhole, true), "");
+  EXPECT_EQ(refusalOf("abc", kWhole, true),
+            "height: type a whole number from 1 to 1000, not \"abc\".");
+}
+
+TEST_F(BoxRangesTest, OneMessageNamesEveryBoxRefusedAndADisabledBoxIsLeftAlone) {
+  const std::vector<boxes::Checked> checked = {{"W.Text1", "first", kWhole},
+                                               {"W.Text2", "second", kWhole}};
+  ui::control("W.Text1").setText("0");
+  ui::control("W.Text2").setText("x");
+  EXPECT_FALSE(boxes::allRight(checked));
+  EXPECT_THAT(messages_, ElementsAre("first: type a whole number from 1 to 1000, not \"0\".\n"
+                                     "second: type a whole number from 1 to 1000, not \"x\"."));
+
+  messages_.clear();
+  ui::control("W.Text1").setText("5");
+  ui::control("W.Text2").setEnabled(false);
+  EXPECT_TRUE(boxes::allRight(checked));
+  EXPECT_THAT(messages_, IsEmpty());
+}
+
+}  // namespace
