@@ -22,6 +22,11 @@ class BeamReinforcement : public DialogTest {
     const Strings set = setAmong("Form11", {"Option1", "Option2", "Option3"});
     return set.empty() ? "" : set.front();
   }
+  // `cells` over the row of all storeys and the added bars that "ok" takes.
+  void installSaveable(const std::string& cells) {
+    installOver({"14!V5 = 18", "14!Z5 = 16", "14!X5 = 3", "14!Y5 = 3", "14!Y2 = 2", "14!Z2 = 2"},
+                cells);
+  }
 };
 
 TEST_F(BeamReinforcement, TheStoreyByStoreyOptionNeedsW3ToHoldOne) {
@@ -87,16 +92,16 @@ TEST_F(BeamReinforcement, OpeningFillsTheGridTheNamesAndThePercentages) {
 }
 
 TEST_F(BeamReinforcement, OkWritesTheBoxesAsTypedAndThePercentagesAsFractions) {
-  install("14!V5 = 20\n14!X12 = 4\n14!V18 = 25\n14!W2 = 1");
+  installSaveable("14!V5 = 20\n14!X12 = 4\n14!V18 = 25\n14!W2 = 1");
   click("Form2.Command5");
   type("Form11.Text1", "16");
   EXPECT_EQ(textOf("Form11.Text2"), "16");  // the copy follows
   type("Form11.Text3", "12");
-  EXPECT_EQ(textOf("Form11.Text4"), "");  // this copy does not
+  EXPECT_EQ(textOf("Form11.Text4"), "16");  // this copy does not
   type("Form11.Text2", "99");
   type("Form11.Text20", "");     // X12 emptied
-  type("Form11.Text56", "611");  // the grid takes two characters
-  EXPECT_EQ(textOf("Form11.Text56"), "61");
+  type("Form11.Text56", "411");  // the grid takes two characters
+  EXPECT_EQ(textOf("Form11.Text56"), "41");
   type("Form11.Text67", "2");
   type("Form11.Text69", "30");
   type("Form11.Text70", "12.5");
@@ -108,19 +113,19 @@ TEST_F(BeamReinforcement, OkWritesTheBoxesAsTypedAndThePercentagesAsFractions) {
                {kSettings, "W2", num(0)},
                {kSettings, "V5", num(16)},
                {kSettings, "Z5", num(12)},
-               {kSettings, "X5", text("")},
+               {kSettings, "X5", num(3)},
                {kSettings, "X12", text("")},
                {kSettings, "V18", num(25)},
-               {kSettings, "X18", num(61)},
+               {kSettings, "X18", num(41)},
                {kSettings, "Y2", num(2)},
-               {kSettings, "Z2", text("")},
+               {kSettings, "Z2", num(2)},
                {kSettings, "Y3", num(0.3)},
                {kSettings, "Z3", num(0.125)},
                {kSettings, "W5", CellValue()}});
 }
 
 TEST_F(BeamReinforcement, SmartPlacementIsOnlyEverTickedByTheOpening) {
-  install("14!W2 = 0");
+  installSaveable("14!W2 = 0");
   click("Form2.Command5");
   EXPECT_EQ(valueOf("Form11.Check1"), 0);
   click("Form11.Check1");
@@ -138,7 +143,7 @@ TEST_F(BeamReinforcement, SmartPlacementIsOnlyEverTickedByTheOpening) {
 }
 
 TEST_F(BeamReinforcement, WithTheHiddenOptionSelectedOkLeavesW3) {
-  install("14!W3 = 7");
+  installSaveable("14!W3 = 7");
   click("Form2.Command5");
   ui::control("Form11.Option1").setValue(1);
   click("Form11.Command1");
@@ -155,7 +160,8 @@ TEST_F(BeamReinforcement, APercentageThatIsNoNumberStopsTheSaveBeforeAnyCell) {
   type("Form11.Text69", "40");
   type("Form11.Text70", "x");
   click("Form11.Command1");
-  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(messages.size(), 1u);
   EXPECT_TRUE(ui::window("Form11").visible());
   expectCells({{kSettings, "W3", CellValue()},
                {kSettings, "V5", CellValue()},
@@ -165,7 +171,7 @@ TEST_F(BeamReinforcement, APercentageThatIsNoNumberStopsTheSaveBeforeAnyCell) {
   type("Form11.Text69", "");
   type("Form11.Text70", "5");
   click("Form11.Command1");
-  EXPECT_EQ(failures.size(), 2u);
+  EXPECT_EQ(messages.size(), 2u);
   expectCells({{kSettings, "V5", CellValue()}, {kSettings, "Y3", num(0.1)}});
 }
 

@@ -70,7 +70,11 @@ TEST(ColumnOptionsDrive, OpenedFromTheSettingsWindowChangedAndSaved) {
 TEST(ColumnOptionsDrive, TheBeamDialogsOpenFromTheSettingsWindowToo) {
   DriveFolder folder;
   const DriveRun run = folder.driveOn(
-      CellsText{"13!AP15 = \"v9\"\n14!Y3 = 0.1\n"},
+      // The hooked-bar parameters, the bars of all storeys and the bars added, which "ok"
+      // takes only as numbers.
+      CellsText{"13!AP15 = \"v9\"\n14!Y3 = 0.1\n14!S24 = 0.8\n14!S25 = 0.7\n14!S26 = 1\n"
+                "14!S27 = 1\n14!S28 = 25\n14!S29 = 0.65\n14!S30 = 400\n14!S31 = 0.85\n"
+                "14!Z5 = 16\n14!X5 = 3\n14!Y5 = 3\n14!Y2 = 2\n14!Z2 = 2\n"},
       {"--save-workbook", "out.xlsx", "menu:tools/column and beam", "click:Form2.Command7",
        "click:Form13.Command3", "click:Form13.Command1", "click:Form2.Command5",
        "type:Form11.Text1=16", "type:Form11.Text69=30", "click:Form11.Command1"});

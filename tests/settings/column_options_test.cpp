@@ -32,6 +32,10 @@ class ColumnOptions : public DialogTest {
       if (enabledOf(std::string("Form12.") + name)) fields.emplace_back(name);
     return fields;
   }
+  // `cells` over the section gap and the length into the foundation that "ok" takes.
+  void installSaveable(const std::string& cells) {
+    installOver({"14!D23 = 1", "13!AY14 = 40"}, cells);
+  }
 };
 
 TEST_F(ColumnOptions, EmptyCellsOpenWithTheFirstChoicesAndOkWritesThem) {
@@ -46,17 +50,23 @@ TEST_F(ColumnOptions, EmptyCellsOpenWithTheFirstChoicesAndOkWritesThem) {
 
   put(kColumn, "AW14", num(7));  // under Option8 these two stay as they are
   put(kColumn, "BC14", num(8));
+  click("Form12.Command1");  // the gap and the length are needed
+  EXPECT_TRUE(ui::window("Form12").visible());
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(at(kSettings, "D22"), CellValue());
+  type("Form12.Text1", "0.5");
+  type("Form12.Text2", "40");
   click("Form12.Command1");
   EXPECT_FALSE(ui::window("Form12").visible());
   expectCells({{kSettings, "D22", num(0)},
                {kSettings, "D24", num(0)},
-               {kSettings, "D23", text("")},
+               {kSettings, "D23", num(0.5)},
                {kColumn, "BA15", num(0)},
                {kColumn, "AZ17", num(0)},
                {kColumn, "BC15", num(0)},
                {kColumn, "BE15", num(0)},
                {kColumn, "AU14", num(0)},
-               {kColumn, "AY14", text("")},
+               {kColumn, "AY14", num(40)},
                {kColumn, "BA14", num(0)},
                {kColumn, "AW14", num(7)},
                {kColumn, "BC14", num(8)}});
@@ -201,7 +211,7 @@ TEST_F(ColumnOptions, TheFootingWarningComparesSpacingTimesCountWithTheFootingHe
 }
 
 TEST_F(ColumnOptions, GroupsWithNoBoxTickedLeaveTheirCellsAlone) {
-  install("13!BC15 = 1\n13!BE15 = 1\n13!BA14 = 1\n13!AU14 = 0\n14!D24 = 0");
+  installSaveable("13!BC15 = 1\n13!BE15 = 1\n13!BA14 = 1\n13!AU14 = 0\n14!D24 = 0");
   click("Form2.Command6");
   click("Form12.Check8");  // clears it
   click("Form12.Check3");
@@ -219,7 +229,7 @@ TEST_F(ColumnOptions, GroupsWithNoBoxTickedLeaveTheirCellsAlone) {
 }
 
 TEST_F(ColumnOptions, CellsThatMeetNoTestLeaveTheirControlsAsTheyWere) {
-  install(R"(13!AU14 = 2
+  installSaveable(R"(13!AU14 = 2
 13!BC15 = 0
 13!BE15 = 1
 14!D22 = "yes"

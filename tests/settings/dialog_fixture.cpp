@@ -73,6 +73,14 @@ void DialogTest::install(std::string_view cells) {
   Application::install(Workbook::fromCells((counted ? "" : "sheets 22\n") + std::string(cells)));
 }
 
+void DialogTest::installOver(const std::vector<std::string_view>& base, const std::string& cells) {
+  std::string all = cells;
+  for (std::string_view line : base)
+    if (cells.find(line.substr(0, line.find(' ') + 1)) == std::string::npos)
+      all += "\n" + std::string(line);
+  install(all);
+}
+
 Worksheet& DialogTest::sheet(int position) {
   return Application::running()->worksheet(position);
 }

@@ -36,6 +36,8 @@ class DialogTest : public ::testing::Test {
 
   // A workbook from `.cells` lines, of 22 worksheets unless they start with a count.
   void install(std::string_view cells);
+  // `cells` over the `base` lines ("14!S24 = 0.8") of the cells that `cells` leaves out.
+  void installOver(const std::vector<std::string_view>& base, const std::string& cells);
   Worksheet& sheet(int position);
   CellValue at(int sheet, std::string_view a1);
   void put(int sheet, std::string_view a1, const CellValue& value);

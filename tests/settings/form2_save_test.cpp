@@ -86,11 +86,14 @@ TEST_F(Form2SaveTest, EachFailedRangeTestShowsItsMessagesAndNothingIsWritten) {
 
 TEST_F(Form2SaveTest, BoundsThemselvesPass) {
   const std::vector<std::pair<std::string, std::string>> bounds = {
-      {"Text3", "8"},   {"Text3", "16"},   {"Text10", "5"},  {"Text10", "200"}, {"Text9", "30"},
-      {"Text9", "200"}, {"Text4", "6"},    {"Text4", "32"},  {"Text5", "4"},    {"Text5", "16"},
-      {"Text6", "25"},  {"Text6", "75"},   {"Text1", "25"},  {"Text1", "75"},   {"Text7", "5"},
-      {"Text7", "15"},  {"Text14", "5"},   {"Text14", "25"}, {"Text8", "0"},    {"Text8", "50"},
-      {"Text2", "-7"},  {"Text12", "1e3"}, {"Text13", " 0 "}};
+      {"Text3", "8"},     {"Text3", "16"},  {"Text10", "5"},    {"Text10", "200"},
+      {"Text9", "30"},    {"Text9", "200"}, {"Text4", "6"},     {"Text4", "32"},
+      {"Text5", "4"},     {"Text5", "16"},  {"Text6", "25"},    {"Text6", "75"},
+      {"Text1", "25"},    {"Text1", "75"},  {"Text7", "5"},     {"Text7", "15"},
+      {"Text14", "5"},    {"Text14", "25"}, {"Text8", "0"},     {"Text8", "50"},
+      {"Text2", "25"},    {"Text2", "150"}, {"Text12", "10"},   {"Text12", "1e2"},
+      {"Text13", " 10 "}, {"Text15", "1"},  {"Text15", "1000"}, {"Text16", "1000"},
+      {"Text11", "0"},    {"Text11", "5"}};
   for (const auto& [box, typed] : bounds) {
     SCOPED_TRACE(box + "=" + typed);
     openFresh();
@@ -168,7 +171,7 @@ TEST_F(Form2SaveTest, ChoicesWriteOneOrZeroAndPairsWithNoBoxTickedKeepTheirCells
   click("Form2.Option2");
   click("Form2.Option4");
   type("Form2.Text1", "40");
-  type("Form2.Text15", "");
+  type("Form2.Text15", " 40 ");
   type("Form2.Text6", "32.5");
   type("Form2.Text8", "50");
   click("Form2.Check7");
@@ -178,7 +181,7 @@ TEST_F(Form2SaveTest, ChoicesWriteOneOrZeroAndPairsWithNoBoxTickedKeepTheirCells
   EXPECT_EQ(cell(14, "S12"), CellValue::number(0));
   EXPECT_EQ(cell(14, "D19"), CellValue::number(1));
   EXPECT_EQ(cell(14, "D18"), CellValue::number(4));
-  EXPECT_EQ(cell(14, "H11"), CellValue::text(""));
+  EXPECT_EQ(cell(14, "H11"), CellValue::text(" 40 "));
   EXPECT_EQ(cell(14, "N14"), CellValue::number(3.25));
   EXPECT_EQ(cell(14, "N15"), CellValue::number(0.5));
   for (const char* address : {"S22", "S20", "H13"})

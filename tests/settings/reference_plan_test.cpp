@@ -37,14 +37,15 @@ TEST_F(ReferencePlan, AddFillsTheFirstFreeCellFromGO2) {
 )");
   add("4.5");
   add("4.5");
-  add("");
+  add("");  // no level: refused, nothing taken
   expectCells({{kPlan, "GO1", num(9)},
                {kPlan, "GO3", num(0)},
                {kPlan, "GO5", num(4.5)},
                {kPlan, "GO6", num(7)},
                {kPlan, "GO7", num(4.5)},
-               {kPlan, "GO8", text("")}});
-  EXPECT_EQ(textOf("Form15.Label1"), "");
+               {kPlan, "GO8", CellValue()}});
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(textOf("Form15.Label1"), "4.5");
   EXPECT_EQ(textOf("Form15.Text1"), "");
   add("6");
   EXPECT_EQ(at(kPlan, "GO8"), num(6));

@@ -75,21 +75,22 @@ TEST(SettingsSavesDrive, ADialogBoxThatHoldsNoNumberStopsTheSaveBeforeAnyCellIsW
       {"Form2.Command5",
        "Form11.Text69",
        "Form11.Command1",
-       "The distance of the top bars from the centre is not a number: \\\"3 0\\\"",
+       "The distance of the top bars from the centre (%): type a number from 0 to 100, not "
+       "\\\"3 0\\\".",
        {"W3", "W2", "V5", "Y2"}},
       {"Form2.Command7",
        "Form13.Text11",
        "Form13.Command1",
-       "The text height of the special zone is not a number: \\\"3 0\\\"",
+       "column detail drawing, special zone (cm): type a number greater than 0 and at most 110, "
+       "not \\\"3 0\\\".",
        {"S25", "S24", "D29", "D30"}},
   };
   for (const Case& c : cases) {
     const Saved saved = driveOn(kDesignedCells, {"menu:tools/column and beam", "click:" + c.opener,
                                                  "type:" + c.box + "=3 0", "click:" + c.save});
-    EXPECT_THAT(messages(saved.run),
-                ElementsAre(R"({"event":"message","title":"Zendavo","text":")" + c.message +
-                            R"(","buttons":"OK","answer":"OK"})"))
-        << c.box;
+    // One message, which names every box refused: the others of the fixture are empty.
+    ASSERT_THAT(messages(saved.run), SizeIs(1)) << c.box;
+    EXPECT_THAT(messages(saved.run)[0], HasSubstr(c.message)) << c.box;
     const std::string window = c.box.substr(0, c.box.find('.'));
     EXPECT_THAT(linesWith(saved.run.log, R"({"event":"hide","window":")" + window), IsEmpty());
     for (const std::string& cell : c.cells)

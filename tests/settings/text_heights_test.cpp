@@ -23,16 +23,12 @@ class TextHeights : public DialogTest {
   }
   // `cells` over parameters and heights that "ok" takes, as the sample building's.
   void installSaveable(const std::string& cells) {
-    std::string all = cells;
-    for (const char* line :
-         {"14!S24 = 0.8", "14!S25 = 0.7", "14!S26 = 1",    "14!S27 = 1",    "14!S28 = 25",
-          "14!S29 = 0.65", "14!S30 = 400", "14!S31 = 0.85", "14!D29 = 0.15", "14!D30 = 0.11",
-          "14!D31 = 0.11", "14!D32 = 0.11", "14!D33 = 0.11", "14!D34 = 0.13", "14!D35 = 0.13",
-          "14!N29 = 0.25", "14!N30 = 0.21", "14!N31 = 0.25", "14!N32 = 0.35", "14!N33 = 0.21"}) {
-      const std::string address = std::string(line).substr(0, std::string(line).find(' ') + 1);
-      if (cells.find(address) == std::string::npos) all += "\n" + std::string(line);
-    }
-    install(all);
+    installOver(
+        {"14!S24 = 0.8",  "14!S25 = 0.7",  "14!S26 = 1",    "14!S27 = 1",    "14!S28 = 25",
+         "14!S29 = 0.65", "14!S30 = 400",  "14!S31 = 0.85", "14!D29 = 0.15", "14!D30 = 0.11",
+         "14!D31 = 0.11", "14!D32 = 0.11", "14!D33 = 0.11", "14!D34 = 0.13", "14!D35 = 0.13",
+         "14!N29 = 0.25", "14!N30 = 0.21", "14!N31 = 0.25", "14!N32 = 0.35", "14!N33 = 0.21"},
+        cells);
   }
 };
 

@@ -39,7 +39,8 @@ TEST(WallsDriveTest, WallDetailsNumbersTheWallsAndApplyWritesTheSecondWall) {
   EXPECT_EQ(without(run.log, {"control"}), expected);
   EXPECT_THAT(controlText(run.log, "Label1"), HasSubstr(R"("text":"Wall- 2")"));
   EXPECT_THAT(controlText(run.log, "Label21"), HasSubstr(R"("text":"W2")"));
-  EXPECT_THAT(controlText(run.log, "Label22"), HasSubstr(R"("text":"20")"));
+  // Applied: the spacing typed shows as the one applied.
+  EXPECT_THAT(controlText(run.log, "Label22"), HasSubstr(R"("text":"18")"));
 
   auto book = folder.savedWorkbook("walls.xlsx");
   platform::sheet::Worksheet& walls = book->worksheet(22);

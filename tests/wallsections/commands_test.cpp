@@ -31,6 +31,11 @@ void typeEverywhere(const std::string& text) {
     for (int r = 1; r <= 10; ++r) type(column, r, text);
 }
 
+// What the workbook holds at `row` for `designerRow`, as the fixture stores it.
+CellValue stored(long row, int designerRow) {
+  return CellValue::number(std::stod(valueText(row, designerRow)));
+}
+
 bool designerShown() {
   return ui::window("frmSecWall").visible();
 }
@@ -86,7 +91,7 @@ TEST_F(CommandsTest, SectionDesignerDropsUnsavedEditsAndStartsAgainOnPageOne) {
   EXPECT_EQ(cell("gd7"), CellValue::number(1));
   expectSection(1, 7);
   expectSection(8, 14);
-  EXPECT_EQ(cell("gf23"), CellValue::number(2301));
+  EXPECT_EQ(cell("gf23"), stored(23, 1));
 }
 
 TEST_F(CommandsTest, OkWritesThePageAndHidesTheDesigner) {
@@ -97,7 +102,7 @@ TEST_F(CommandsTest, OkWritesThePageAndHidesTheDesigner) {
   click("Command1");
   EXPECT_THAT(trace, ElementsAre("show Form14", "hide Form14", "hide frmSecWall"));
   EXPECT_EQ(cell("gf7"), CellValue::number(20));
-  EXPECT_EQ(cell("gg7"), CellValue::number(702));
+  EXPECT_EQ(cell("gg7"), stored(7, 2));
   EXPECT_EQ(cell("go9"), CellValue::text(" 12 "));
   EXPECT_EQ(cell("gf10"), CellValue());
   EXPECT_EQ(cell("ge7"), CellValue::text("W1"));
@@ -111,7 +116,7 @@ TEST_F(CommandsTest, OkWithABlankPageWritesNothing) {
   setCell("gd7", CellValue());
   click("Command1");
   EXPECT_THAT(trace, ElementsAre("show Form14", "hide Form14", "hide frmSecWall"));
-  EXPECT_EQ(cell("gf7"), CellValue::number(701));
+  EXPECT_EQ(cell("gf7"), stored(7, 1));
   EXPECT_EQ(cell("gd7"), CellValue());
 }
 
@@ -121,12 +126,12 @@ TEST_F(CommandsTest, NextWritesThePageAndLoadsTheFollowingOneEvenPastTheTable) {
   EXPECT_EQ(cell("gd7"), CellValue::number(2));
   for (int column = 1; column <= 8; ++column) expectSection(column, 14 + column);
 
-  type(2, 5, "typed");
+  type(2, 5, "7");
   trace.clear();
   click("Command3");
   EXPECT_EQ(trace, kWaitNotice);
-  EXPECT_EQ(cell("gj16"), CellValue::text("typed"));
-  EXPECT_EQ(cell("gf15"), CellValue::number(1501));
+  EXPECT_EQ(cell("gj16"), CellValue::number(7));
+  EXPECT_EQ(cell("gf15"), stored(15, 1));
   EXPECT_EQ(cell("gd7"), CellValue::number(3));
   for (int column = 1; column <= 4; ++column) expectSection(column, 22 + column);
   for (int column = 5; column <= 8; ++column) expectNoSection(column);
@@ -155,13 +160,13 @@ TEST_F(CommandsTest, NextStepsFromWhateverPageSectionPageNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.next);
     openOn(40);
-    typeEverywhere("typed");
+    typeEverywhere("7");
     setCell("gd7", c.page);
     click("Command3");
     EXPECT_EQ(cell("gd7"), CellValue::number(c.next));
-    EXPECT_EQ(cell("gf7"), c.savedRow == 7 ? CellValue::text("typed") : CellValue::number(701));
+    EXPECT_EQ(cell("gf7"), c.savedRow == 7 ? CellValue::number(7) : stored(7, 1));
     if (c.savedRow) {
-      EXPECT_EQ(cell("go" + std::to_string(c.savedRow + 7)), CellValue::text("typed"));
+      EXPECT_EQ(cell("go" + std::to_string(c.savedRow + 7)), CellValue::number(7));
     }
     expectSection(1, 8 * long(c.next) - 1);
   }
@@ -169,11 +174,11 @@ TEST_F(CommandsTest, NextStepsFromWhateverPageSectionPageNames) {
 
 TEST_F(CommandsTest, BackOnPageOneWritesThePageAndKeepsTheGrid) {
   openOn(3);
-  type(1, 2, "typed");
+  type(1, 2, "7");
   type(6, 1, "under no name");
   click("Command4");
   EXPECT_EQ(trace, kWaitNotice);
-  EXPECT_EQ(cell("gg7"), CellValue::text("typed"));
+  EXPECT_EQ(cell("gg7"), CellValue::number(7));
   EXPECT_EQ(cell("gf12"), CellValue());
   EXPECT_EQ(cell("gd7"), CellValue::number(1));
   EXPECT_EQ(boxText(6, 1), "under no name");
@@ -196,33 +201,33 @@ TEST_F(CommandsTest, BackStepsFromWhateverPageSectionPageNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.savedRow);
     openOn(40);
-    typeEverywhere("typed");
+    typeEverywhere("7");
     setCell("gd7", c.page);
     trace.clear();
     click("Command4");
     EXPECT_EQ(trace, kWaitNotice);
     EXPECT_EQ(cell("gd7"), c.after);
     if (c.savedRow) {
-      EXPECT_EQ(cell("gf" + std::to_string(c.savedRow)), CellValue::text("typed"));
+      EXPECT_EQ(cell("gf" + std::to_string(c.savedRow)), CellValue::number(7));
     }
-    EXPECT_EQ(cell("gf30"), c.savedRow == 23 ? CellValue::text("typed") : CellValue::number(3001));
+    EXPECT_EQ(cell("gf30"), c.savedRow == 23 ? CellValue::number(7) : stored(30, 1));
     if (c.shownRow)
       expectSection(1, c.shownRow);
     else
-      EXPECT_EQ(boxText(1, 1), "typed");
+      EXPECT_EQ(boxText(1, 1), "7");
   }
 }
 
 TEST_F(CommandsTest, BackAfterNextReloadsThePageAsNextLeftIt) {
   openOn(10);
   click("Command3");
-  type(1, 1, "named");
+  type(1, 1, "8");
   type(5, 1, "under no name");
   click("Command4");
   EXPECT_EQ(cell("gd7"), CellValue::number(1));
   expectSection(1, 7);
   click("Command3");
-  EXPECT_EQ(boxText(1, 1), "named");
+  EXPECT_EQ(boxText(1, 1), "8");
   EXPECT_EQ(boxText(5, 1), "");
 }
 
@@ -240,7 +245,7 @@ TEST_F(CommandsTest, APageThatIsNoNumberStopsEveryWritingCommandBeforeItWrites) 
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " on " + (c.page.isText() ? c.page.textValue() : "?"));
     openOn(10);
-    typeEverywhere("typed");
+    typeEverywhere("7");
     setCell("gd7", c.page);
     click(c.command);
     ASSERT_EQ(trace.size(), 4u);
@@ -249,8 +254,8 @@ TEST_F(CommandsTest, APageThatIsNoNumberStopsEveryWritingCommandBeforeItWrites) 
     EXPECT_EQ(trace[2], "hide Form14");
     EXPECT_THAT(trace[3], HasSubstr("message Worksheet 22, cell GD7: "));
     EXPECT_EQ(cell("gd7"), c.page);
-    EXPECT_EQ(cell("gf7"), CellValue::number(701));
-    EXPECT_EQ(boxText(1, 1), "typed");
+    EXPECT_EQ(cell("gf7"), stored(7, 1));
+    EXPECT_EQ(boxText(1, 1), "7");
     EXPECT_TRUE(designerShown());
   }
 }

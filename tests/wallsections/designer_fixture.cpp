@@ -82,5 +82,5 @@ std::string sections(int count) {
 }
 
 std::string valueText(long row, int designerRow) {
-  return std::to_string(row * 100 + designerRow);
+  return std::to_string(10 + (row - 7 + 3 * (designerRow - 1)) % 30);
 }

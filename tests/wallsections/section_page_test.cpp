@@ -150,7 +150,7 @@ TEST_F(SaveTest, WritesNothingWhileSectionPageIsBlank) {
   for (const CellValue& blank : {CellValue(), CellValue::text("")}) {
     setCell("gd7", blank);
     saveSectionPage(wallSheet());
-    EXPECT_EQ(cell("gf7"), CellValue::number(701));
+    EXPECT_EQ(cell("gf7"), CellValue::number(std::stod(valueText(7, 1))));
     EXPECT_EQ(cell("gd7"), blank);
   }
 }
