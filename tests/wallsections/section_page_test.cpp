@@ -116,7 +116,7 @@ TEST_F(SaveTest, WritesEachNamedColumnAsTextsIntoThePageThatSectionPageNames) {
         EXPECT_EQ(cell(at(kValueColumns[row - 1], c.firstRow + column - 1)),
                   CellValue::text("c" + std::to_string(column) + "r" + std::to_string(row)));
     EXPECT_EQ(cell(at("gf", c.firstRow + 8)),
-              CellValue::number(double((c.firstRow + 8) * 100 + 1)));
+              CellValue::number(std::stod(valueText(c.firstRow + 8, 1))));
     EXPECT_EQ(cell(at("ge", c.firstRow)), CellValue::text("W" + std::to_string(c.firstRow - 6)));
     EXPECT_EQ(cell("gd7"), c.page);
   }
@@ -139,10 +139,10 @@ TEST_F(SaveTest, PassesWhatIsTypedAndSkipsColumnsWithoutAName) {
   EXPECT_EQ(cell("gh7"), CellValue::text(" 16 "));
   EXPECT_EQ(cell("gi7"), CellValue::text("abc"));
   // Numbers that were only shown are written back as the same numbers.
-  EXPECT_EQ(cell("gj7"), CellValue::number(705));
+  EXPECT_EQ(cell("gj7"), CellValue::number(std::stod(valueText(7, 5))));
   for (int row = 1; row <= 10; ++row)
-    EXPECT_EQ(cell(at(kValueColumns[row - 1], 8)), CellValue::number(double(800 + row)));
-  EXPECT_EQ(cell("gf9"), CellValue::number(901));
+    EXPECT_EQ(cell(at(kValueColumns[row - 1], 8)), CellValue::number(std::stod(valueText(8, row))));
+  EXPECT_EQ(cell("gf9"), CellValue::number(std::stod(valueText(9, 1))));
 }
 
 TEST_F(SaveTest, WritesNothingWhileSectionPageIsBlank) {
