@@ -21,7 +21,8 @@ struct WorkbookFile {
   std::vector<std::string> parts;            // in the package's order
   std::map<std::string, std::string> fresh;  // parts made here and not yet written
   std::string workbookPart;
-  std::vector<std::string> worksheetParts;  // by worksheet position
+  // By worksheet position; "" for a worksheet that the file lists without a part.
+  std::vector<std::string> worksheetParts;
 
   // How the cells and shared strings are read: in the quick steps that plainly written
   // markup and numbers allow, or each through the general path, as a check of them.

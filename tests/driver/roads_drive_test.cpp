@@ -234,6 +234,15 @@ TEST_F(RoadsDrive, WhatTheUserCannotDoIsAUsageError) {
   }
 }
 
+TEST_F(RoadsDrive, AnUnreadableWorkbookEndsTheRunWithItsReasonAndNoUsage) {
+  const auto workbook = folder.write("book.xlsx", "not a zip archive at all");
+  const DriveRun run = folder.driveOn(workbook, {"menu:File/column"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "zendavo-drive: the workbook " + workbook.string() +
+                            " cannot be read: The workbook file " + workbook.string() +
+                            " is not a zip archive\n");
+}
+
 TEST_F(RoadsDrive, TheToolsMenuOpensTheTieCheckReportAndTheReferencePlanWindow) {
   for (const auto& [item, window] :
        {std::pair{"column tie check", "Form8"}, std::pair{"reference plan levels", "Form15"}}) {
