@@ -8,6 +8,7 @@
 
 #include "platform/sheet/archive.h"
 #include "platform/sheet/sheet.h"
+#include "platform/sheet/xml_scanner.h"
 
 namespace platform::sheet {
 
@@ -36,8 +37,8 @@ struct WorkbookFile {
 
   // The package with the workbook's changes, as the bytes of a file to be saved as `file`.
   // Each part written anew must be well-formed XML by the standard's rules, or the write
-  // fails naming it.
-  std::string write(Workbook& book, const std::filesystem::path& file) const;
+  // fails naming it. A worksheet without a part that now holds cells is given one.
+  std::string write(Workbook& book, const std::filesystem::path& file);
   // After a successful write: the written file is the package from now on.
   void adopt(const std::filesystem::path& written);
 
@@ -54,6 +55,8 @@ std::string relationshipsPartOf(const std::string& part);
 std::string resolveTarget(const std::string& fromPart, std::string_view target);
 // The last segment of a relationship type ("worksheet", "calcChain", ...).
 std::string_view relationshipKind(std::string_view type);
+// The relationship id of the tag that the scanner just read ("" where it has none).
+std::string relationshipIdOf(const XmlScanner& xml);
 
 // The sheet part with the worksheet's touched cells written into it.
 std::string rewriteSheet(std::string_view original, const Worksheet& sheet, std::string_view part);

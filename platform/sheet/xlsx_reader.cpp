@@ -212,16 +212,6 @@ struct SheetEntry {
   std::string name, relationshipId;
 };
 
-// The relationship id of the tag just read: the prefixed attribute "id", whatever its prefix.
-std::string relationshipIdOf(const XmlScanner& xml) {
-  for (const XmlScanner::Attribute& attribute : xml.attributes()) {
-    if (!prefixOf(attribute.name).empty() && localName(attribute.name) == "id") {
-      return attribute.value();
-    }
-  }
-  return {};
-}
-
 std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string& workbookPart,
                                       ReadingBudget& budget) {
   std::vector<SheetEntry> sheets;

@@ -52,6 +52,21 @@ std::string withFields(const std::vector<RawEntry>& entries, const std::string& 
   return zip;
 }
 
+// A workbook whose sheet entry "Module" has no relationship, between two worksheets, the
+// second holding 3 in A1.
+Parts withModule() {
+  Parts parts =
+      handmadePackage({{"worksheet", worksheetXml("")},
+                       {"worksheet", worksheetXml("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>")}});
+  for (auto& [name, xml] : parts) {
+    if (name == "xl/workbook.xml") {
+      xml.insert(xml.find("<sheet name=\"S2\""),
+                 "<sheet name=\"Module\" sheetId=\"9\" r:id=\"\"/>");
+    }
+  }
+  return parts;
+}
+
 // A compound file, as the older binary formats and a password-protected workbook are,
 // with the directory entries named.
 std::string compoundFile(const std::vector<std::string>& streams) {
@@ -92,17 +107,6 @@ TEST(PackageCases, EachIsReadOrRefusedWithItsReason) {
   const std::size_t sheetAt = garbled.find("<sheetData>");
   garbled.replace(sheetAt, 3, "</x");
 
-  // A sheet entry without a relationship between two worksheets.
-  Parts module =
-      handmadePackage({{"worksheet", worksheetXml("")},
-                       {"worksheet", worksheetXml("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>")}});
-  for (auto& [name, xml] : module) {
-    if (name == "xl/workbook.xml") {
-      xml.insert(xml.find("<sheet name=\"S2\""),
-                 "<sheet name=\"Module\" sheetId=\"9\" r:id=\"\"/>");
-    }
-  }
-
   const struct {
     const char* what;
     std::string bytes;
@@ -121,7 +125,7 @@ TEST(PackageCases, EachIsReadOrRefusedWithItsReason) {
        },
        "read"},
       {"a sheet entry without a relationship is an empty worksheet in its place",
-       rawZip(rawEntries(module)),
+       rawZip(rawEntries(withModule())),
        [](Workbook& book) {
          return " with " + std::to_string(book.worksheetCount()) + " worksheets, the third " +
                 (book.worksheet(3).cell(1, 1) == num(3) ? "S2" : "wrong");
@@ -242,6 +246,26 @@ TEST(PackageCases, ACellWrittenWithTheValueItHoldsKeepsItsBytes) {
   EXPECT_NE(part.find(kept + "<c r=\"B1\"><v>1.50</v></c><c r=\"C1\"><v>2</v></c>"),
             std::string::npos)
       << part;
+}
+
+TEST(PackageCases, AWorksheetWithoutAPartGetsOneWhenCellsAreWrittenIntoIt) {
+  const auto folder = freshFolder("package-module");
+  const auto file = folder / "book.xlsx";
+  writeText(file, rawZip(rawEntries(withModule())));
+  auto book = Workbook::load(file);
+  book->worksheet(2).setCell(4, 2, num(8));
+  ASSERT_NO_THROW(book->save());
+  book->worksheet(2).setCell(5, 2, num(9));
+  ASSERT_NO_THROW(book->save());
+
+  const auto again = Workbook::load(file);
+  ASSERT_EQ(again->worksheetCount(), 3);
+  EXPECT_EQ(again->worksheet(2).cell(4, 2), num(8));
+  EXPECT_EQ(again->worksheet(2).cell(5, 2), num(9));
+  EXPECT_EQ(again->worksheet(3).cell(1, 1), num(3));
+  writeExpectation(folder / "expected.json", 3,
+                   {{2, "B4", "n", "8"}, {2, "B5", "n", "9"}, {3, "A1", "n", "3"}});
+  EXPECT_TRUE(openpyxlAgrees(file, folder / "expected.json"));
 }
 
 }  // namespace
