@@ -81,12 +81,23 @@ void Archive::open(zip_source_t* source, zip_error_t& error) {
         fileSize()));
   }
   const zip_int64_t count = zip_get_num_entries(zip_, 0);
-  std::set<std::string_view> names;
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     parts_.push_back(name ? name : "");
   }
-  for (zip_int64_t i = 0; i < count; ++i) checkPart(static_cast<zip_uint64_t>(i));
+  // A constructor that fails leaves no destructor to close the archive.
+  try {
+    checkParts();
+  } catch (...) {
+    zip_discard(zip_);
+    throw;
+  }
+}
+
+void Archive::checkParts() const {
+  for (std::size_t i = 0; i < parts_.size(); ++i) checkPart(i);
+  // Readers differ in which of two entries of one name they take.
+  std::set<std::string_view> names;
   for (const std::string& part : parts_) {
     if (!names.insert(part).second) fail("has two parts named " + part);
   }

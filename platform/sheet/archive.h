@@ -62,6 +62,7 @@ class Archive {
   friend class ArchiveWriter;
   friend class PartStream;
   void open(zip_source* source, zip_error& error);
+  void checkParts() const;
   void checkPart(std::uint64_t index) const;
   std::uint64_t fileSize() const;
   std::string bytesAt(std::uint64_t offset, std::size_t size) const;

@@ -1,6 +1,5 @@
 #include "platform/sheet/package_faults.h"
 
-#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -95,13 +94,10 @@ std::string zipProblem(const ReadBytes& read, std::uint64_t fileSize) {
   if (!zip64 && listAt + listSize > recordAt) {
     return "is damaged: its list of parts lies outside the file";
   }
-  if (!zip64) {
-    if (auto problem =
-            partListProblem(read, listAt, listSize, littleEndian(tail, record + 10, 2))) {
-      return *problem;
-    }
-  }
-  return "is a damaged zip archive: its list of parts cannot be read";
+  const auto problem =
+      zip64 ? std::nullopt
+            : partListProblem(read, listAt, listSize, littleEndian(tail, record + 10, 2));
+  return problem ? *problem : "is a damaged zip archive: its list of parts cannot be read";
 }
 
 }  // namespace

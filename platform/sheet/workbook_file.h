@@ -14,6 +14,9 @@ namespace platform::sheet {
 
 // The part of a package that gives the content type of the others.
 inline constexpr const char* kContentTypesPart = "[Content_Types].xml";
+// The namespace of the relationship types, and of the ids by which a workbook names its parts.
+inline constexpr const char* kRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // The package behind a workbook: its parts as last read or written, and which of them
 // hold the workbook and its worksheets.
@@ -57,6 +60,9 @@ std::string resolveTarget(const std::string& fromPart, std::string_view target);
 std::string_view relationshipKind(std::string_view type);
 // The relationship id of the tag that the scanner just read ("" where it has none).
 std::string relationshipIdOf(const XmlScanner& xml);
+
+// The part of a worksheet that holds no cell.
+std::string emptyWorksheet();
 
 // The sheet part with the worksheet's touched cells written into it.
 std::string rewriteSheet(std::string_view original, const Worksheet& sheet, std::string_view part);

@@ -14,6 +14,14 @@
 namespace platform::sheet {
 namespace {
 
+// The name of a part as the package stores it, whose letter case may differ; nullptr where
+// the package has no such part.
+const std::string* storedPart(const WorkbookFile& file, const std::string& part) {
+  const auto found = std::find_if(file.parts.begin(), file.parts.end(),
+                                  [&](const std::string& held) { return sameName(held, part); });
+  return found == file.parts.end() ? nullptr : &*found;
+}
+
 // The parts being written differently from the package as it stands.
 class PackageEdits {
  public:
@@ -26,16 +34,12 @@ class PackageEdits {
     return found->second;
   }
 
-  bool has(const std::string& part) const {
-    return std::any_of(file_.parts.begin(), file_.parts.end(),
-                       [&](const std::string& held) { return sameName(held, part); });
-  }
+  bool has(const std::string& part) const { return storedPart(file_, part) != nullptr; }
 
   // The part's name as the package stores it, whose letter case may differ.
   std::string storedName(const std::string& part) const {
-    const auto found = std::find_if(file_.parts.begin(), file_.parts.end(),
-                                    [&](const std::string& held) { return sameName(held, part); });
-    return found == file_.parts.end() ? part : *found;
+    const std::string* stored = storedPart(file_, part);
+    return stored ? *stored : part;
   }
 
   // Applies edits worked out on the part's outline.
@@ -197,23 +201,13 @@ class PartsCheck {
 // the package is written.
 template <class Change>
 void changeFresh(WorkbookFile& file, const std::string& part, Change&& change) {
-  const auto stored = std::find_if(file.parts.begin(), file.parts.end(),
-                                   [&](const std::string& held) { return sameName(held, part); });
-  if (stored == file.parts.end()) {
+  if (const std::string* stored = storedPart(file, part)) {
+    file.fresh[*stored] = change(file.contents(*stored));
+  } else {
     file.parts.push_back(part);
     file.fresh[part] = change(std::string());
-  } else {
-    file.fresh[*stored] = change(file.contents(*stored));
   }
 }
-
-bool holdsPart(const WorkbookFile& file, const std::string& part) {
-  return std::any_of(file.parts.begin(), file.parts.end(),
-                     [&](const std::string& held) { return sameName(held, part); });
-}
-
-constexpr const char* kRelationshipTypes =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // The sheet entry of the `nth` worksheet without a part (from 0) given the relationship `id`.
 std::string withSheetEntryId(std::string_view text, std::string_view part, std::size_t nth,
@@ -231,7 +225,7 @@ std::string withSheetEntryId(std::string_view text, std::string_view part, std::
         if (held != attributes.end()) {
           held->second = id;
         } else {
-          attributes.emplace_back("xmlns:zr", kRelationshipTypes);
+          attributes.emplace_back("xmlns:zr", kRelationshipsNamespace);
           attributes.emplace_back("zr:id", id);
         }
         edits.push_back({scanner.span(), startTag(scanner.name(), attributes,
@@ -248,15 +242,14 @@ std::string withSheetEntryId(std::string_view text, std::string_view part, std::
 void givePart(WorkbookFile& file, std::size_t position) {
   int number = 1;
   const auto targetOf = [&] { return "worksheets/sheet" + std::to_string(number) + ".xml"; };
-  while (holdsPart(file, resolveTarget(file.workbookPart, targetOf()))) ++number;
+  while (storedPart(file, resolveTarget(file.workbookPart, targetOf()))) ++number;
   const std::string target = targetOf(), part = resolveTarget(file.workbookPart, target);
   const std::string id = "zendavoSheet" + std::to_string(number);
   file.parts.push_back(part);
-  file.fresh[part] = std::string("<worksheet xmlns=\"") +
-                     "http://schemas.openxmlformats.org/spreadsheetml/2006/main" +
-                     "\"><sheetData/></worksheet>";
-  const std::string relationship = "<Relationship Id=\"" + id + "\" Type=\"" + kRelationshipTypes +
-                                   "/worksheet\" Target=\"" + target + "\"/>";
+  file.fresh[part] = emptyWorksheet();
+  const std::string relationship = "<Relationship Id=\"" + id + "\" Type=\"" +
+                                   kRelationshipsNamespace + "/worksheet\" Target=\"" + target +
+                                   "\"/>";
   const std::string relationships = relationshipsPartOf(file.workbookPart);
   changeFresh(file, relationships, [&](const std::string& text) {
     if (text.empty()) {
@@ -267,7 +260,7 @@ void givePart(WorkbookFile& file, std::size_t position) {
     const Outline outline = outlineOf(text, relationships);
     return applyEdits(text, {insertionIntoRoot(text, outline, {"Relationship"}, relationship)});
   });
-  if (holdsPart(file, kContentTypesPart)) {
+  if (storedPart(file, kContentTypesPart)) {
     changeFresh(file, kContentTypesPart, [&](const std::string& text) {
       const Outline outline = outlineOf(text, kContentTypesPart);
       return applyEdits(text,
