@@ -35,8 +35,7 @@ std::string compoundFileProblem(const ReadBytes& read, std::uint64_t fileSize) {
     return "is protected by a password: open it in the spreadsheet program, save it without a "
            "password, and try again";
   }
-  return "is a workbook of the older binary format (.xls): open it in the spreadsheet program, "
-         "save it as .xlsx or .xlsm, and try again";
+  return std::string("is a workbook of the older binary format (.xls): ") + kSaveAsWorkbook;
 }
 
 constexpr std::uint32_t kUnset32 = 0xFFFFFFFF;

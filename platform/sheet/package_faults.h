@@ -6,6 +6,10 @@
 
 namespace platform::sheet {
 
+// What the engineer can do with a workbook of another format.
+inline constexpr const char* kSaveAsWorkbook =
+    "open it in the spreadsheet program, save it as .xlsx or .xlsm, and try again";
+
 // Up to `size` bytes of a file from `offset` (fewer at its end).
 using ReadBytes = std::function<std::string(std::uint64_t offset, std::size_t size)>;
 

@@ -9,6 +9,7 @@
 #include "platform/runtime/numbers.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
+#include "platform/sheet/package_faults.h"
 #include "platform/sheet/sheet_data.h"
 #include "platform/sheet/workbook_file.h"
 #include "platform/sheet/xml_text.h"
@@ -158,6 +159,17 @@ std::map<std::string, Relationship> readRelationships(const Archive& archive,
   return found;
 }
 
+// The type that an OpenDocument package gives itself in its first part, or "".
+std::string openDocumentType(const Archive& archive, ReadingBudget& budget) {
+  constexpr std::string_view kOpenDocument = "application/vnd.oasis.opendocument.";
+  const auto stored = archive.find("mimetype");
+  if (!stored) return {};
+  PartStream stream(archive, *stored, &budget);
+  char text[128];
+  const std::string type(text, stream.read(text, sizeof text));
+  return type.starts_with(kOpenDocument) && validUtf8(type) ? type : std::string();
+}
+
 std::string findWorkbookPart(const Archive& archive, ReadingBudget& budget) {
   for (const auto& [id, relationship] : readRelationships(archive, "", budget)) {
     if (relationship.kind == "officeDocument" && archive.find(relationship.part)) {
@@ -165,6 +177,10 @@ std::string findWorkbookPart(const Archive& archive, ReadingBudget& budget) {
     }
   }
   if (auto fallback = archive.find("xl/workbook.xml")) return *fallback;
+  if (const std::string type = openDocumentType(archive, budget); !type.empty()) {
+    archive.fail("is an OpenDocument file (" + type +
+                 "), not an .xlsx or .xlsm workbook: " + kSaveAsWorkbook);
+  }
   archive.fail("has no workbook part");
 }
 

@@ -144,6 +144,13 @@ TEST(PackageCases, EachIsReadOrRefusedWithItsReason) {
       {"a presentation renamed", rawZip(rawEntries(presentation)), nothingMore,
        "is a presentation, not a workbook (its main part ppt/presentation.xml is "
        "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml)"},
+      {"an OpenDocument spreadsheet",
+       rawZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+               {"content.xml", "<office:document-content/>"}}),
+       nothingMore,
+       "is an OpenDocument file (application/vnd.oasis.opendocument.spreadsheet), not an .xlsx or "
+       ".xlsm workbook: open it in the spreadsheet program, save it as .xlsx or .xlsm, and try "
+       "again"},
       {"a password-protected workbook",
        compoundFile({"Root Entry", "EncryptionInfo", "EncryptedPackage"}), nothingMore,
        "is protected by a password: open it in the spreadsheet program, save it without a "
