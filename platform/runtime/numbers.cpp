@@ -264,10 +264,11 @@ std::optional<double> parseNumber(std::string_view text) {
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   size_t digits = 0;
-  bool point = false;
+  bool point = false, nonZero = false;
   for (; i < text.size(); ++i) {
     if (isDigit(text[i])) {
       ++digits;
+      nonZero = nonZero || text[i] != '0';
     } else if (text[i] == '.' && !point) {
       point = true;
     } else {
@@ -284,7 +285,8 @@ std::optional<double> parseNumber(std::string_view text) {
   }
   if (i != text.size()) return std::nullopt;
   const double value = readDecimal(std::string(text));
-  if (!std::isfinite(value)) return std::nullopt;
+  // A number too large or too small to be held reads as a text: "1e-400" is not 0.
+  if (!std::isfinite(value) || (value == 0 && nonZero)) return std::nullopt;
   return value;
 }
 

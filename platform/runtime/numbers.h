@@ -22,7 +22,8 @@ constexpr int kRoundTripRoom = 32;
 char* writeRoundTrip(char* out, double value);
 
 // Reads a text as a number: blanks trimmed, optional sign, digits with at most
-// one ".", optional exponent. Anything else is not a number.
+// one ".", optional exponent. Anything else is not a number, nor is a number too large or
+// too small (but not 0) to be held.
 std::optional<double> parseNumber(std::string_view text);
 
 // The number of a text written as one and nothing else: parseNumber's form, without

@@ -1,6 +1,7 @@
 #include "platform/sheet/archive.h"
 
 #include "platform/sheet/blocks.h"
+#include "platform/sheet/package_faults.h"
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
@@ -12,8 +13,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <mutex>
 #include <new>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -70,15 +73,74 @@ void Archive::open(zip_source_t* source, zip_error_t& error) {
   if (!zip_) {
     if (source) zip_source_free(source);
     if (code == ZIP_ER_MEMORY) throw std::bad_alloc();
-    const bool unread = !source || code == ZIP_ER_OPEN || code == ZIP_ER_READ ||
-                        code == ZIP_ER_SEEK || code == ZIP_ER_NOENT;
-    fail(unread ? "cannot be read" : "is not a zip archive");
+    const bool unread =
+        !source || code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_SEEK;
+    if (unread) fail("cannot be read");
+    fail(whyNoArchive(
+        [this](std::uint64_t offset, std::size_t size) { return bytesAt(offset, size); },
+        fileSize()));
   }
   const zip_int64_t count = zip_get_num_entries(zip_, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     parts_.push_back(name ? name : "");
   }
+  // A constructor that fails leaves no destructor to close the archive.
+  try {
+    checkParts();
+  } catch (...) {
+    zip_discard(zip_);
+    throw;
+  }
+}
+
+void Archive::checkParts() const {
+  for (std::size_t i = 0; i < parts_.size(); ++i) checkPart(i);
+  // Readers differ in which of two entries of one name they take.
+  std::set<std::string_view> names;
+  for (const std::string& part : parts_) {
+    if (!names.insert(part).second) fail("has two parts named " + part);
+  }
+}
+
+// A part that no reader can take as it stands, which a save could not copy either, fails
+// now: one protected by a zip password, or one whose data run past the end of the file.
+void Archive::checkPart(zip_uint64_t index) const {
+  const std::string& name = parts_[index];
+  zip_stat_t stat;
+  if (zip_stat_index(zip_, index, 0, &stat) != 0) {
+    throwWhenOutOfMemory(zip_get_error(zip_));
+    fail("has a damaged part " + name);
+  }
+  if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+    fail("has a part protected by a zip password, which the spreadsheet programs do not read: " +
+         name);
+  }
+  if (!(stat.valid & ZIP_STAT_COMP_SIZE) || stat.comp_size == 0) return;
+  zip_file_t* file = zip_fopen_index(zip_, index, ZIP_FL_COMPRESSED);
+  char last = 0;
+  const bool whole = file &&
+                     zip_fseek(file, static_cast<zip_int64_t>(stat.comp_size - 1), SEEK_SET) == 0 &&
+                     zip_fread(file, &last, 1) == 1;
+  if (file) zip_fclose(file);
+  if (!whole) fail("has a damaged part " + name + " (its data run past the end of the file)");
+}
+
+std::uint64_t Archive::fileSize() const {
+  if (!bytes_.empty()) return bytes_.size();
+  std::error_code unknown;
+  const auto size = std::filesystem::file_size(fileName_, unknown);
+  return unknown ? 0 : size;
+}
+
+std::string Archive::bytesAt(std::uint64_t offset, std::size_t size) const {
+  if (!bytes_.empty()) return offset < bytes_.size() ? bytes_.substr(offset, size) : std::string();
+  std::ifstream in(fileName_, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(offset));
+  std::string read(size, '\0');
+  in.read(read.data(), static_cast<std::streamsize>(size));
+  read.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return read;
 }
 
 Archive::~Archive() {
@@ -302,6 +364,12 @@ std::size_t PartStream::read(char* into, std::size_t size) {
   return prefetch_ ? prefetch_->read(into, size) : inflate(into, size);
 }
 
+void PartStream::checkRest() {
+  char rest[1 << 16];
+  while (read(rest, sizeof rest) != 0) {
+  }
+}
+
 // Reads to the end, whatever the archive claims, but never beyond the limit.
 std::size_t PartStream::inflate(char* into, std::size_t size) {
   const auto damaged = [this](const std::string& what) {
@@ -345,8 +413,11 @@ void ArchiveWriter::fail(const std::string& what) {
 }
 
 void ArchiveWriter::copy(const Archive& source, const std::string& part) {
-  const zip_int64_t index = zip_name_locate(source.zip_, part.c_str(), ZIP_FL_ENC_RAW);
-  zip_source_t* data = index < 0 ? nullptr : zip_source_zip(zip_, source.zip_, index, 0, 0, -1);
+  // Found by its stored bytes: a name that is not UTF-8 is found by no lookup of the library.
+  const auto stored = std::find(source.parts_.begin(), source.parts_.end(), part);
+  const auto index = static_cast<zip_uint64_t>(stored - source.parts_.begin());
+  zip_source_t* data =
+      stored == source.parts_.end() ? nullptr : zip_source_zip(zip_, source.zip_, index, 0, 0, -1);
   if (!data) fail("cannot copy " + part);
   if (zip_file_add(zip_, part.c_str(), data, ZIP_FL_ENC_GUESS) < 0) {
     zip_source_free(data);

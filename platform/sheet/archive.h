@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -61,6 +62,10 @@ class Archive {
   friend class ArchiveWriter;
   friend class PartStream;
   void open(zip_source* source, zip_error& error);
+  void checkParts() const;
+  void checkPart(std::uint64_t index) const;
+  std::uint64_t fileSize() const;
+  std::string bytesAt(std::uint64_t offset, std::size_t size) const;
 
   std::string bytes_;
   std::string fileName_;
@@ -81,6 +86,9 @@ class PartStream {
   std::size_t read(char* into, std::size_t size);
   // The size that the archive gives for the part, or 0 where it gives none.
   std::size_t claimedSize() const { return claimed_; }
+  // Reads the rest of the part, so that a part found faulty is told as damaged where its
+  // data are: a fault of its contents may be no more than the damage showing.
+  void checkRest();
 
  private:
   class Prefetch;

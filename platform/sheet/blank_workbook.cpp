@@ -8,8 +8,7 @@ namespace {
 constexpr const char* kDeclaration =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr const char* kRelationships =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kRelationships = kRelationshipsNamespace;
 constexpr const char* kContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
 
 std::string sheetPart(int n) {
@@ -75,12 +74,12 @@ std::string styles() {
          "<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
 }
 
-std::string emptySheet() {
+}  // namespace
+
+std::string emptyWorksheet() {
   return std::string(kDeclaration) + "<worksheet xmlns=\"" + kMain +
          "\"><dimension ref=\"A1\"/><sheetData/></worksheet>";
 }
-
-}  // namespace
 
 std::unique_ptr<Workbook> WorkbookFile::makeBlank(int worksheetCount) {
   if (worksheetCount < 1 || worksheetCount > 255) {
@@ -100,7 +99,7 @@ std::unique_ptr<Workbook> WorkbookFile::makeBlank(int worksheetCount) {
   }
   for (int n = 1; n <= worksheetCount; ++n) {
     file->parts.push_back(sheetPart(n));
-    file->fresh[sheetPart(n)] = emptySheet();
+    file->fresh[sheetPart(n)] = emptyWorksheet();
     file->worksheetParts.push_back(sheetPart(n));
   }
   WorkbookFile& kept = *file;

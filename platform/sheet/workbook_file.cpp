@@ -56,6 +56,16 @@ std::string resolveTarget(const std::string& fromPart, std::string_view target) 
   return resolved;
 }
 
+// The relationship id of the tag just read: the prefixed attribute "id", whatever its prefix.
+std::string relationshipIdOf(const XmlScanner& xml) {
+  for (const XmlScanner::Attribute& attribute : xml.attributes()) {
+    if (!prefixOf(attribute.name).empty() && localName(attribute.name) == "id") {
+      return attribute.value();
+    }
+  }
+  return {};
+}
+
 std::string_view relationshipKind(std::string_view type) {
   const std::size_t slash = type.rfind('/');
   return slash == std::string_view::npos ? type : type.substr(slash + 1);

@@ -8,11 +8,15 @@
 
 #include "platform/sheet/archive.h"
 #include "platform/sheet/sheet.h"
+#include "platform/sheet/xml_scanner.h"
 
 namespace platform::sheet {
 
 // The part of a package that gives the content type of the others.
 inline constexpr const char* kContentTypesPart = "[Content_Types].xml";
+// The namespace of the relationship types, and of the ids by which a workbook names its parts.
+inline constexpr const char* kRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // The package behind a workbook: its parts as last read or written, and which of them
 // hold the workbook and its worksheets.
@@ -21,7 +25,8 @@ struct WorkbookFile {
   std::vector<std::string> parts;            // in the package's order
   std::map<std::string, std::string> fresh;  // parts made here and not yet written
   std::string workbookPart;
-  std::vector<std::string> worksheetParts;  // by worksheet position
+  // By worksheet position; "" for a worksheet that the file lists without a part.
+  std::vector<std::string> worksheetParts;
 
   // How the cells and shared strings are read: in the quick steps that plainly written
   // markup and numbers allow, or each through the general path, as a check of them.
@@ -35,8 +40,8 @@ struct WorkbookFile {
 
   // The package with the workbook's changes, as the bytes of a file to be saved as `file`.
   // Each part written anew must be well-formed XML by the standard's rules, or the write
-  // fails naming it.
-  std::string write(Workbook& book, const std::filesystem::path& file) const;
+  // fails naming it. A worksheet without a part that now holds cells is given one.
+  std::string write(Workbook& book, const std::filesystem::path& file);
   // After a successful write: the written file is the package from now on.
   void adopt(const std::filesystem::path& written);
 
@@ -53,6 +58,11 @@ std::string relationshipsPartOf(const std::string& part);
 std::string resolveTarget(const std::string& fromPart, std::string_view target);
 // The last segment of a relationship type ("worksheet", "calcChain", ...).
 std::string_view relationshipKind(std::string_view type);
+// The relationship id of the tag that the scanner just read ("" where it has none).
+std::string relationshipIdOf(const XmlScanner& xml);
+
+// The part of a worksheet that holds no cell.
+std::string emptyWorksheet();
 
 // The sheet part with the worksheet's touched cells written into it.
 std::string rewriteSheet(std::string_view original, const Worksheet& sheet, std::string_view part);

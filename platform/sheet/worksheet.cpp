@@ -130,6 +130,10 @@ const Cell* CellStore::find(long row, long column) const {
 }
 
 void CellStore::set(long row, long column, const CellValue& value) {
+  // Writing the value that a cell of the file holds changes nothing: the cell keeps its
+  // element byte for byte, also where its text could not be held exactly.
+  const Cell* current = find(row, column);
+  if (current && current->fromFile && !current->formula && current->value == value) return;
   touched_.emplace(row, column);
   auto col = columns_.find(column);
   if (col == columns_.end()) {

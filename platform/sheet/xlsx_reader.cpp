@@ -1,12 +1,15 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
 
+#include "platform/runtime/names.h"
 #include "platform/runtime/numbers.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
+#include "platform/sheet/package_faults.h"
 #include "platform/sheet/sheet_data.h"
 #include "platform/sheet/workbook_file.h"
 #include "platform/sheet/xml_text.h"
@@ -34,7 +37,7 @@ class PartReader {
 
   [[noreturn]] void fail(const std::string& what) const { fail(what, place()); }
   [[noreturn]] void fail(const std::string& what, const std::string& place) const {
-    archive_.fail("has " + what + " in " + part_ + placed(place));
+    failChecked("has " + what + " in " + part_ + placed(place));
   }
 
   // Runs `read` over the part's first element, whose tag is the scanner's current token,
@@ -46,10 +49,10 @@ class PartReader {
       read();
       xml_.finish();
     } catch (const XmlFault& fault) {
-      archive_.fail("has malformed XML in " + part_ + ": " + fault.what() + " at offset " +
-                    std::to_string(fault.offset) + placed(place()));
+      failChecked("has malformed XML in " + part_ + ": " + fault.what() + " at offset " +
+                  std::to_string(fault.offset) + placed(place()));
     } catch (const BeyondBudget& beyond) {
-      fail(beyond.what());
+      archive_.fail("has " + std::string(beyond.what()) + " in " + part_ + placed(place()));
     }
   }
 
@@ -90,6 +93,13 @@ class PartReader {
   const Archive& archive() const { return archive_; }
 
  private:
+  // A fault of the contents is told as such only where the part's data are whole: damage
+  // in the middle of a part shows as a fault of whatever it garbles.
+  [[noreturn]] void failChecked(const std::string& problem) const {
+    stream_.checkRest();
+    archive_.fail(problem);
+  }
+
   std::string place() const { return place_ ? place_() : std::string(); }
   static std::string placed(const std::string& place) {
     return place.empty() ? std::string() : " (" + place + ")";
@@ -111,7 +121,7 @@ class PartReader {
 
   const Archive& archive_;
   std::string part_;
-  PartStream stream_;
+  mutable PartStream stream_;  // read on to its end when a fault is found
   XmlScanner xml_;
   std::string scratch_;
   std::function<std::string()> place_;
@@ -149,6 +159,17 @@ std::map<std::string, Relationship> readRelationships(const Archive& archive,
   return found;
 }
 
+// The type that an OpenDocument package gives itself in its first part, or "".
+std::string openDocumentType(const Archive& archive, ReadingBudget& budget) {
+  constexpr std::string_view kOpenDocument = "application/vnd.oasis.opendocument.";
+  const auto stored = archive.find("mimetype");
+  if (!stored) return {};
+  PartStream stream(archive, *stored, &budget);
+  char text[128];
+  const std::string type(text, stream.read(text, sizeof text));
+  return type.starts_with(kOpenDocument) && validUtf8(type) ? type : std::string();
+}
+
 std::string findWorkbookPart(const Archive& archive, ReadingBudget& budget) {
   for (const auto& [id, relationship] : readRelationships(archive, "", budget)) {
     if (relationship.kind == "officeDocument" && archive.find(relationship.part)) {
@@ -156,32 +177,56 @@ std::string findWorkbookPart(const Archive& archive, ReadingBudget& budget) {
     }
   }
   if (auto fallback = archive.find("xl/workbook.xml")) return *fallback;
+  if (const std::string type = openDocumentType(archive, budget); !type.empty()) {
+    archive.fail("is an OpenDocument file (" + type +
+                 "), not an .xlsx or .xlsm workbook: " + kSaveAsWorkbook);
+  }
   archive.fail("has no workbook part");
 }
 
-// A part that only a save edits, read through now, so that markup that the save would
-// refuse is refused before anything is written into the workbook.
-void checkMarkup(const Archive& archive, const std::string& part, ReadingBudget& budget) {
-  const auto stored = archive.find(part);
-  if (!stored) return;
+// The content type that the package gives `part`, or "" where it gives none. The content
+// types are read through now, as a save edits them: markup that the save would refuse is
+// refused before anything is written into the workbook.
+std::string contentTypeOf(const Archive& archive, const std::string& part, ReadingBudget& budget) {
+  const auto stored = archive.find(kContentTypesPart);
+  if (!stored) return {};
+  std::string type;
   PartReader reader(archive, *stored, budget);
-  reader.readRoot([&] { reader.xml().skipElement(); });
+  reader.readRoot([&] {
+    reader.children([&] {
+      if (reader.xml().local() == "Override" &&
+          sameName(reader.attribute("PartName"), "/" + part)) {
+        type = reader.attribute("ContentType");
+      }
+      reader.xml().skipElement();
+    });
+  });
+  return type;
+}
+
+// A package whose main part is not a workbook is refused naming what it is; one that does
+// not say is taken for a workbook.
+void checkIsWorkbook(const Archive& archive, const std::string& mainPart,
+                     const std::string& contentType) {
+  static const std::pair<const char*, const char*> kOtherKinds[] = {
+      {".binary.", "a binary workbook (.xlsb)"},
+      {"presentation", "a presentation"},
+      {"wordprocessingml", "a text document"},
+      {"ms-word", "a text document"},
+  };
+  const auto has = [&](const char* text) { return contentType.find(text) != std::string::npos; };
+  const auto other = std::find_if(std::begin(kOtherKinds), std::end(kOtherKinds),
+                                  [&](const auto& kind) { return has(kind.first); });
+  const bool known = other != std::end(kOtherKinds);
+  if (!known && (contentType.empty() || has("spreadsheetml") || has("ms-excel"))) return;
+  archive.fail("is " + std::string(known ? other->second + std::string(", ") : "") +
+               "not a workbook (its main part " + mainPart + " is " + contentType + ")");
 }
 
 // A sheet's name and relationship id, as its workbook lists it.
 struct SheetEntry {
   std::string name, relationshipId;
 };
-
-// The relationship id of the tag just read: the prefixed attribute "id", whatever its prefix.
-std::string relationshipIdOf(const XmlScanner& xml) {
-  for (const XmlScanner::Attribute& attribute : xml.attributes()) {
-    if (!prefixOf(attribute.name).empty() && localName(attribute.name) == "id") {
-      return attribute.value();
-    }
-  }
-  return {};
-}
 
 std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string& workbookPart,
                                       ReadingBudget& budget) {
@@ -470,7 +515,9 @@ class SheetReader {
   }
 
   double number(std::string_view text) const {
-    const std::string_view digits = !text.empty() && text.front() == '+' ? text.substr(1) : text;
+    // A leading "+" is a sign of its own: "+-5" is no number.
+    const bool plus = text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+';
+    const std::string_view digits = plus ? text.substr(1) : text;
     if (const auto quick = quickNumbers_ ? readShortDecimal(digits) : std::nullopt) return *quick;
     double value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -519,8 +566,10 @@ class SheetReader {
     // Compared byte by byte: a call to compare costs more than these few bytes.
     const auto is = [type](std::string_view name) { return xml::sameName(type, name); };
     if (is("inlineStr")) return CellValue::text(checkedText(std::move(cell.inlineText)));
-    if (is("s")) return sharedString(text);
     if (is("str")) return CellValue::text(checkedText(decodeCellText(text)));
+    // A shared-string cell without a value ("<v/>") is empty, as the spreadsheet programs show
+    // it.
+    if (is("s")) return text.empty() ? CellValue() : sharedString(text);
     if (is("d")) return CellValue::text(checkedText(std::string(text)));
     if (is("e")) return CellValue::error(checkedText(std::string(text)));
     if (is("b")) return truth(text);
@@ -556,6 +605,23 @@ class SheetReader {
   std::vector<Column*> columns_;  // by column number, once used
 };
 
+// The stored name of a sheet entry's worksheet part; "" for an entry without a relationship,
+// an empty worksheet in its place as the spreadsheet programs show it; nothing for a sheet
+// that is no worksheet.
+std::optional<std::string> worksheetPartOf(
+    const Archive& archive, const SheetEntry& sheet,
+    const std::map<std::string, Relationship>& relationships) {
+  if (sheet.relationshipId.empty()) return std::string();
+  const auto found = relationships.find(sheet.relationshipId);
+  if (found == relationships.end()) {
+    archive.fail("names a sheet \"" + sheet.name + "\" without a part");
+  }
+  if (found->second.kind != "worksheet") return std::nullopt;
+  const auto part = archive.find(found->second.part);
+  if (!part) archive.fail("lacks the part " + found->second.part + " that its workbook names");
+  return part;
+}
+
 // Takes what reading keeps outside any one part: the names of the parts and the worksheets.
 void take(const Archive& archive, ReadingBudget& budget, std::size_t bytes, std::string_view what) {
   try {
@@ -579,7 +645,7 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
     take(archive, budget, 2 * (sizeof(std::string) + textBytes(part)), "part names");
   }
   file->workbookPart = findWorkbookPart(archive, budget);
-  checkMarkup(archive, kContentTypesPart, budget);
+  checkIsWorkbook(archive, file->workbookPart, contentTypeOf(archive, file->workbookPart, budget));
 
   const auto sheets = readSheetList(archive, file->workbookPart, budget);
   const auto relationships = readRelationships(archive, file->workbookPart, budget);
@@ -593,13 +659,8 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
     }
   }
   for (const SheetEntry& sheet : sheets) {
-    const auto found = relationships.find(sheet.relationshipId);
-    if (found == relationships.end()) {
-      archive.fail("names a sheet \"" + sheet.name + "\" without a part");
-    }
-    if (found->second.kind != "worksheet") continue;
-    const auto part = archive.find(found->second.part);
-    if (!part) archive.fail("lacks the part " + found->second.part + " that its workbook names");
+    const auto part = worksheetPartOf(archive, sheet, relationships);
+    if (!part) continue;
     take(archive, budget,
          sizeof(std::string) + textBytes(*part) + sizeof(std::unique_ptr<Worksheet>) +
              sizeof(Worksheet) + sizeof(CellStore),
@@ -610,8 +671,10 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
   WorkbookFile& kept = *file;
   auto book = newWorkbook(std::move(file));
   for (std::size_t i = 0; i < kept.worksheetParts.size(); ++i) {
+    Worksheet& sheet = addWorksheet(*book);
+    if (kept.worksheetParts[i].empty()) continue;
     SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, tables, budget, steps)
-        .read(addWorksheet(*book));
+        .read(sheet);
   }
   return book;
 }

@@ -14,6 +14,14 @@
 namespace platform::sheet {
 namespace {
 
+// The name of a part as the package stores it, whose letter case may differ; nullptr where
+// the package has no such part.
+const std::string* storedPart(const WorkbookFile& file, const std::string& part) {
+  const auto found = std::find_if(file.parts.begin(), file.parts.end(),
+                                  [&](const std::string& held) { return sameName(held, part); });
+  return found == file.parts.end() ? nullptr : &*found;
+}
+
 // The parts being written differently from the package as it stands.
 class PackageEdits {
  public:
@@ -26,16 +34,12 @@ class PackageEdits {
     return found->second;
   }
 
-  bool has(const std::string& part) const {
-    return std::any_of(file_.parts.begin(), file_.parts.end(),
-                       [&](const std::string& held) { return sameName(held, part); });
-  }
+  bool has(const std::string& part) const { return storedPart(file_, part) != nullptr; }
 
   // The part's name as the package stores it, whose letter case may differ.
   std::string storedName(const std::string& part) const {
-    const auto found = std::find_if(file_.parts.begin(), file_.parts.end(),
-                                    [&](const std::string& held) { return sameName(held, part); });
-    return found == file_.parts.end() ? part : *found;
+    const std::string* stored = storedPart(file_, part);
+    return stored ? *stored : part;
   }
 
   // Applies edits worked out on the part's outline.
@@ -193,9 +197,95 @@ class PartsCheck {
   std::future<std::optional<std::string>> fault_;
 };
 
+// A part's text made anew from the part as it stands, kept with the parts made here until
+// the package is written.
+template <class Change>
+void changeFresh(WorkbookFile& file, const std::string& part, Change&& change) {
+  if (const std::string* stored = storedPart(file, part)) {
+    file.fresh[*stored] = change(file.contents(*stored));
+  } else {
+    file.parts.push_back(part);
+    file.fresh[part] = change(std::string());
+  }
+}
+
+// The sheet entry of the `nth` worksheet without a part (from 0) given the relationship `id`.
+std::string withSheetEntryId(std::string_view text, std::string_view part, std::size_t nth,
+                             const std::string& id) {
+  std::vector<Edit> edits;
+  outlineOf(text, part, [&](XmlScanner& scanner) {
+    if (scanner.local() != "sheets") return scanner.skipElement();
+    std::size_t partless = 0;
+    while (scanner.child()) {
+      if (scanner.local() == "sheet" && relationshipIdOf(scanner).empty() && partless++ == nth) {
+        Attributes attributes = decodedAttributes(scanner);
+        const auto held = std::find_if(attributes.begin(), attributes.end(), [](const auto& a) {
+          return !prefixOf(a.first).empty() && localName(a.first) == "id";
+        });
+        if (held != attributes.end()) {
+          held->second = id;
+        } else {
+          attributes.emplace_back("xmlns:zr", kRelationshipsNamespace);
+          attributes.emplace_back("zr:id", id);
+        }
+        edits.push_back({scanner.span(), startTag(scanner.name(), attributes,
+                                                  scanner.kind() == XmlScanner::Kind::EmptyTag)});
+      }
+      scanner.skipElement();
+    }
+  });
+  return applyEdits(text, std::move(edits));
+}
+
+// Gives the worksheet at `position` (from 0), which the file lists without a part, a part of
+// its own: an empty worksheet, its relationship and content type, and the sheet entry's id.
+void givePart(WorkbookFile& file, std::size_t position) {
+  int number = 1;
+  const auto targetOf = [&] { return "worksheets/sheet" + std::to_string(number) + ".xml"; };
+  while (storedPart(file, resolveTarget(file.workbookPart, targetOf()))) ++number;
+  const std::string target = targetOf(), part = resolveTarget(file.workbookPart, target);
+  const std::string id = "zendavoSheet" + std::to_string(number);
+  file.parts.push_back(part);
+  file.fresh[part] = emptyWorksheet();
+  const std::string relationship = "<Relationship Id=\"" + id + "\" Type=\"" +
+                                   kRelationshipsNamespace + "/worksheet\" Target=\"" + target +
+                                   "\"/>";
+  const std::string relationships = relationshipsPartOf(file.workbookPart);
+  changeFresh(file, relationships, [&](const std::string& text) {
+    if (text.empty()) {
+      return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+             "relationships\">" +
+             relationship + "</Relationships>";
+    }
+    const Outline outline = outlineOf(text, relationships);
+    return applyEdits(text, {insertionIntoRoot(text, outline, {"Relationship"}, relationship)});
+  });
+  if (storedPart(file, kContentTypesPart)) {
+    changeFresh(file, kContentTypesPart, [&](const std::string& text) {
+      const Outline outline = outlineOf(text, kContentTypesPart);
+      return applyEdits(text,
+                        {insertionIntoRoot(text, outline, {"Default", "Override"},
+                                           "<Override PartName=\"/" + part +
+                                               "\" ContentType=\"application/vnd.openxmlformats-"
+                                               "officedocument.spreadsheetml.worksheet+xml\"/>")});
+    });
+  }
+  const auto partless = static_cast<std::size_t>(
+      std::count(file.worksheetParts.begin(),
+                 file.worksheetParts.begin() + static_cast<long>(position), std::string()));
+  changeFresh(file, file.workbookPart, [&](const std::string& text) {
+    return withSheetEntryId(text, file.workbookPart, partless, id);
+  });
+  file.worksheetParts[position] = part;
+}
+
 }  // namespace
 
-std::string WorkbookFile::write(Workbook& book, const std::filesystem::path& file) const {
+std::string WorkbookFile::write(Workbook& book, const std::filesystem::path& file) {
+  for (std::size_t i = 0; i < worksheetParts.size(); ++i) {
+    const Worksheet& sheet = book.worksheet(static_cast<int>(i) + 1);
+    if (worksheetParts[i].empty() && !cellStore(sheet).touched().empty()) givePart(*this, i);
+  }
   PackageEdits package(*this);
   bool rewritten = false;
   for (std::size_t i = 0; i < worksheetParts.size(); ++i) {

@@ -234,6 +234,18 @@ TEST_F(RoadsDrive, WhatTheUserCannotDoIsAUsageError) {
   }
 }
 
+TEST_F(RoadsDrive, AnUnreadableWorkbookEndsTheRunWithItsReasonAndNoUsage) {
+  const auto workbook = folder.write("book.xlsx", "not a zip archive at all");
+  const DriveRun run = folder.driveOn(workbook, {"menu:File/column"});
+  EXPECT_EQ(run.status, 1);
+  // Qt may say something of its own first.
+  EXPECT_TRUE(run.errors.ends_with("zendavo-drive: the workbook " + workbook.string() +
+                                   " cannot be read: The workbook file " + workbook.string() +
+                                   " is not a zip archive\n"))
+      << run.errors;
+  EXPECT_EQ(run.errors.find("usage:"), std::string::npos);
+}
+
 TEST_F(RoadsDrive, TheToolsMenuOpensTheTieCheckReportAndTheReferencePlanWindow) {
   for (const auto& [item, window] :
        {std::pair{"column tie check", "Form8"}, std::pair{"reference plan levels", "Form15"}}) {

@@ -25,7 +25,7 @@ TEST(StartingOnAWorkbook, MemoryRunningOutWhileItLoadsEndsWithOneMessage) {
     int status;
     std::string message;  // the line it writes
   } cases[] = {
-      {std::string("'") + ZENDAVO_DRIVE + "' --log /dev/null --workbook '" + workbook + "'", 2,
+      {std::string("'") + ZENDAVO_DRIVE + "' --log /dev/null --workbook '" + workbook + "'", 1,
        "zendavo-drive: the workbook " + workbook +
            " cannot be read: There is not enough memory to go on\n"},
       {"ZENDAVO_WORKBOOK='" + workbook + "' timeout 60 '" + ZENDAVO_PROGRAM + "'", 1,

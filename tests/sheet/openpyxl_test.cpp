@@ -8,24 +8,6 @@ namespace {
 
 using namespace testing;
 
-// One expected cell as openpyxl_check.py takes it: position, cell, kind, JSON value.
-struct Expected {
-  int sheet;
-  const char* cell;
-  const char* kind;
-  std::string json;
-};
-
-void writeExpectation(const std::filesystem::path& file, int sheets,
-                      const std::vector<Expected>& cells) {
-  std::string json = "{\"sheets\": " + std::to_string(sheets) + ", \"cells\": [";
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    json += std::string(i ? ", " : "") + "[" + std::to_string(cells[i].sheet) + ", \"" +
-            cells[i].cell + "\", \"" + cells[i].kind + "\", " + cells[i].json + "]";
-  }
-  writeText(file, json + "]}");
-}
-
 TEST(Openpyxl, OpensAWorkbookWrittenHereWithTheSameValues) {
   const auto folder = freshFolder("openpyxl-reads");
   auto book = Workbook::fromCells(

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -155,6 +157,122 @@ inline std::string readText(const std::filesystem::path& file) {
 
 inline void writeText(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
+}
+
+// A zip archive written byte by byte, so that a test can damage what a zip library would
+// not write: each entry as given, stored or deflated (in stored blocks, whose bytes stand in
+// the archive as they are).
+struct RawEntry {
+  std::string name, data;
+  bool deflated = false;
+  std::uint16_t flags = 0;  // bit 0: encrypted
+};
+
+namespace detail {
+
+inline void putLittleEndian(std::string& out, std::uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+inline std::string rawDeflate(const std::string& data) {
+  z_stream stream{};
+  deflateInit2(&stream, 0, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, data.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+}  // namespace detail
+
+inline std::string rawZip(const std::vector<RawEntry>& entries) {
+  using detail::putLittleEndian;
+  std::string out, list;
+  for (const RawEntry& entry : entries) {
+    const std::string packed = entry.deflated ? detail::rawDeflate(entry.data) : entry.data;
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
+                           static_cast<uInt>(entry.data.size()));
+    std::string common;  // from the version needed to the extra field's length
+    putLittleEndian(common, 20, 2);
+    putLittleEndian(common, entry.flags, 2);
+    putLittleEndian(common, entry.deflated ? 8 : 0, 2);
+    putLittleEndian(common, 0, 4);  // time and date
+    putLittleEndian(common, crc, 4);
+    putLittleEndian(common, packed.size(), 4);
+    putLittleEndian(common, entry.data.size(), 4);
+    putLittleEndian(common, entry.name.size(), 2);
+    putLittleEndian(common, 0, 2);
+    list += "PK\x01\x02";
+    putLittleEndian(list, 20, 2);  // made by
+    list += common;
+    putLittleEndian(list, 0, 6);  // comment length, disk, internal attributes
+    putLittleEndian(list, 0, 4);  // external attributes
+    putLittleEndian(list, out.size(), 4);
+    list += entry.name;
+    out += "PK\x03\x04" + common + entry.name + packed;
+  }
+  const std::size_t listAt = out.size();
+  out += list + "PK\x05\x06";
+  putLittleEndian(out, 0, 4);
+  putLittleEndian(out, entries.size(), 2);
+  putLittleEndian(out, entries.size(), 2);
+  putLittleEndian(out, list.size(), 4);
+  putLittleEndian(out, listAt, 4);
+  putLittleEndian(out, 0, 2);
+  return out;
+}
+
+// The entries of a package, each stored unless it is named in `deflated`.
+inline std::vector<RawEntry> rawEntries(const Parts& parts,
+                                        const std::vector<std::string>& deflated = {}) {
+  std::vector<RawEntry> entries;
+  for (const auto& [name, data] : parts) {
+    entries.push_back(
+        {name, data, std::find(deflated.begin(), deflated.end(), name) != deflated.end()});
+  }
+  return entries;
+}
+
+// Where a field of an entry stands in a raw zip: the entry's local header when `central` is
+// false, else its record in the list of parts; the field's offset within either.
+inline std::size_t entryField(const std::string& zip, const std::string& name, bool central,
+                              std::size_t field) {
+  const std::string signature = central ? "PK\x01\x02" : "PK\x03\x04";
+  const std::size_t nameAt = central ? 46 : 30;
+  for (std::size_t at = zip.find(signature); at != std::string::npos;
+       at = zip.find(signature, at + 1)) {
+    if (zip.compare(at + nameAt, name.size(), name) == 0) return at + field;
+  }
+  return std::string::npos;
+}
+
+inline void setField(std::string& zip, std::size_t at, std::uint64_t value, int size) {
+  std::string bytes;
+  detail::putLittleEndian(bytes, value, size);
+  zip.replace(at, static_cast<std::size_t>(size), bytes);
+}
+
+// One expected cell as openpyxl_check.py takes it: position, cell, kind, JSON value.
+struct Expected {
+  int sheet;
+  const char* cell;
+  const char* kind;
+  std::string json;
+};
+
+inline void writeExpectation(const std::filesystem::path& file, int sheets,
+                             const std::vector<Expected>& cells) {
+  std::string json = "{\"sheets\": " + std::to_string(sheets) + ", \"cells\": [";
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    json += std::string(i ? ", " : "") + "[" + std::to_string(cells[i].sheet) + ", \"" +
+            cells[i].cell + "\", \"" + cells[i].kind + "\", " + cells[i].json + "]";
+  }
+  writeText(file, json + "]}");
 }
 
 constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

@@ -48,7 +48,7 @@ TEST(ValueWrite, ATextTypedAsANumberIsStoredAsItsNumberUnlessTheCellIsFormattedA
       {"", text("")},           {" 100", text(" 100")},
       {"1,000", text("1,000")}, {"12/3/2024", text("12/3/2024")},
       {"50%", text("50%")},     {"1e400", text("1e400")},
-      {"abc", text("abc")},
+      {"abc", text("abc")},     {"1e-400", text("1e-400")},
   };
   auto book = Workbook::load(formattedWorkbook("value-write"));
   Worksheet& sheet = book->worksheet(1);

@@ -77,8 +77,9 @@ void startSpreadsheet(const Options& options) {
       platform::sheet::Application::openedByTheUser(file);
     }
   } catch (...) {
-    throw UsageError("the workbook " + file.string() +
-                     " cannot be read: " + platform::currentFailure().what());
+    // A workbook that cannot be read is no fault of the command line.
+    throw platform::Failure("the workbook " + file.string() +
+                            " cannot be read: " + platform::currentFailure().what());
   }
 }
 

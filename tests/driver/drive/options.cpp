@@ -54,7 +54,8 @@ const char* const kHelp =
     "                         that the item's file dialog is answered with\n"
     "  zoom:XMIN,YMIN,XMAX,YMAX  the CAD window shows that part of the drawing\n"
     "\n"
-    "Exit status: 0 when every action ran, 2 for a usage error.\n";
+    "Exit status: 0 when every action ran, 1 when the workbook cannot be read, 2 for a\n"
+    "usage error.\n";
 
 namespace {
 
