@@ -125,7 +125,9 @@ TEST(GoldenOutputsTest, ColumnCommandWritesTheReferenceDrawingsAndWorkbooks) {
   for (const auto& [name, text] : outputs.drawings) {
     const fs::path reference = kGolden / name;
     ASSERT_TRUE(fs::exists(reference)) << reference;
-    EXPECT_EQ(firstDifferences(fileContents(reference), text), "") << name;
+    const std::string differences = firstDifferences(fileContents(reference), text);
+    EXPECT_TRUE(differences.empty())
+        << name << " differs from " << reference << ": " << differences;
   }
   const std::map<std::string, std::string> references = readReferences();
   for (const auto& [name, hash] : outputs.workbookHashes) {
