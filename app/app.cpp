@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <QApplication>
+#include <iostream>
 
 #include "app/windows.h"
 #include "platform/cad/cad.h"
@@ -40,7 +41,30 @@ void reportFailure(const char* what) {
 
 void start() {
   ui::setFailureHandler([](const platform::Failure& failure) { reportFailure(failure.what()); });
+  placeNewDrawingsBesideTheWorkbook();
   ui::window("Form1").show();
+}
+
+void placeNewDrawingsBesideTheWorkbook() {
+  const platform::sheet::Application* spreadsheet = platform::sheet::Application::running();
+  const platform::sheet::Workbook* workbook =
+      spreadsheet ? spreadsheet->activeWorkbookIfAny() : nullptr;
+  if (workbook && !workbook->file().empty())
+    platform::cad::Application::setNewDrawingFolder(workbook->file().parent_path());
+}
+
+std::vector<std::string> whereTheDrawingsAre() {
+  std::vector<std::string> lines;
+  for (const platform::cad::Document* drawing : platform::cad::Application::drawings()) {
+    const std::string& name = drawing->untitledName();
+    if (!drawing->path().empty())
+      lines.push_back(name + " is saved in " + drawing->path().string());
+    else if (drawing->changed())
+      lines.push_back(name + " could not be saved");
+    else
+      lines.push_back(name + " is empty and was not saved");
+  }
+  return lines;
 }
 
 namespace {
@@ -72,6 +96,7 @@ int run() {
   start();
   const int status = QApplication::exec();
   const int ended = end();
+  for (const std::string& line : whereTheDrawingsAre()) std::cout << "zendavo: " << line << "\n";
   return status != 0 ? status : ended;
 }
 

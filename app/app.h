@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The program: its windows, the roads of its commands and its start.
 namespace app {
@@ -17,15 +19,26 @@ void registerWindows();
 // progress and wait windows are hidden, and one message says what failed.
 void reportFailure(const char* what);
 
-// Shows the main window as it is designed; nothing else happens at start.
+// Shows the main window as it is designed, and lets new drawings go beside the engineer's
+// workbook (placeNewDrawingsBesideTheWorkbook); nothing else happens at start.
 void start();
+
+// New drawings go to the folder of the workbook that the spreadsheet application has open
+// from a file when the program starts; without one, to the current folder, which stands
+// for the drive root that holds the sample building.
+void placeNewDrawingsBesideTheWorkbook();
+
+// Where each drawing of the run is, one line a drawing: "Drawing1 is saved in FILE", or why
+// it has no file.
+std::vector<std::string> whereTheDrawingsAre();
 
 // The program's end: unloads every window and writes each workbook and drawing that the
 // run changed to its file. A save that fails is told in a message naming the file and
 // why, and the other files are still written. 0 when all went through, else 1.
 int end();
 
-// Runs the program until it ends, then ends it as `end` does. Needs a QApplication.
+// Runs the program until it ends, then ends it as `end` does and prints where the drawings
+// are. Needs a QApplication.
 int run();
 
 }  // namespace app

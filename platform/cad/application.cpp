@@ -14,6 +14,7 @@ struct Instances {
   std::vector<std::unique_ptr<Application>> running;
   int drawingsMade = 0;
   DrawingTemplate drawingTemplate;
+  std::filesystem::path newDrawingFolder;
 };
 
 Instances& instances() {
@@ -100,13 +101,28 @@ void Application::saveChangedDrawings() {
     for (const auto& document : instance->documents_) {
       if (!document->changed()) continue;
       try {
-        document->saveToNewFile();
+        document->save();
       } catch (...) {
         failures += (failures.empty() ? "" : "\n") + std::string(currentFailure().what());
       }
     }
   }
   if (!failures.empty()) throw Failure(failures);
+}
+
+void Application::setNewDrawingFolder(std::filesystem::path folder) {
+  instances().newDrawingFolder = std::move(folder);
+}
+
+std::filesystem::path Application::newDrawingFolder() {
+  return instances().newDrawingFolder;
+}
+
+std::vector<const Document*> Application::drawings() {
+  std::vector<const Document*> all;
+  for (const auto& instance : instances().running)
+    for (const auto& document : instance->documents_) all.push_back(document.get());
+  return all;
 }
 
 Document* Application::activeDrawing(const Release& release) {

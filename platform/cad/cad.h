@@ -381,21 +381,22 @@ class Document {
   // The command-line texts, in order: the prompts and what the application said.
   const std::vector<std::string>& prompts() const { return prompts_; }
 
-  // The name the window shows: the drawing's file once written, else "Drawing1", ...
+  // The name the drawing was made under in this run: "Drawing1", "Drawing2", ...
+  const std::string& untitledName() const { return untitledName_; }
+  // The name the window shows: the drawing's file once written, else its untitled name.
   std::string name() const;
   // The file the drawing was last written to; empty until then.
   const std::filesystem::path& path() const { return path_; }
   // Whether the drawing changed since it was made or last written.
   bool changed() const { return changed_; }
-  // File > Save: to the drawing's file; a drawing never written goes to the first free
-  // DrawingN.dxf of the current folder, so that no other drawing is overwritten. Each save
+  // File > Save: to the drawing's file, keeping what it held as "<name>.bak"; a drawing
+  // never written goes to the first free DrawingN.dxf of the folder for new drawings
+  // (Application::setNewDrawingFolder), so that no other drawing is overwritten. Each save
   // fails after writing when it had to leave entities out (writeDxf), naming them.
   void save();
-  // File > Save As: to `file`, which becomes the drawing's file.
+  // File > Save As: to `file`, which becomes the drawing's file; a file it replaces is kept
+  // as "<name>.bak".
   void saveAs(const std::filesystem::path& file);
-  // Program end: a drawing changed since last written goes to the first free DrawingN.dxf of
-  // the current folder, whatever its file, and the command line names it.
-  void saveToNewFile();
 
   // Writes the drawing as DXF. An entity that is not finite (Entity::finite) has no form that
   // a reader takes: it alone is left out and the rest written. Gives the entities left out.
@@ -466,10 +467,16 @@ class Application {
   static Application& startedByTheUser(const Release& release);
   // Ends every instance and clears the journal, the drawing numbering and the template.
   static void reset();
-  // Program end: writes each drawing changed since last written as DXF to a new file
-  // (Document::saveToNewFile); never over an existing file. A drawing that cannot be
-  // written leaves the others to be written and fails at the end, naming each one.
+  // The folder whose first free DrawingN.dxf a drawing never written goes to: the current
+  // folder until set (and after `reset`).
+  static void setNewDrawingFolder(std::filesystem::path folder);
+  static std::filesystem::path newDrawingFolder();
+  // Program end: saves each drawing changed since last written (Document::save): to its own
+  // file, or to a new DrawingN.dxf. A drawing that cannot be written leaves the others to be
+  // written and fails at the end, naming each one.
   static void saveChangedDrawings();
+  // Every drawing open in a running instance, oldest first.
+  static std::vector<const Document*> drawings();
   static Journal& journal();
   // Called with every text shown on a command line (the test driver logs prompts this way).
   static void setPromptListener(std::function<void(std::string_view)> listener);

@@ -186,7 +186,7 @@ std::filesystem::path fullName(const std::filesystem::path& file) {
 }
 
 std::filesystem::path drawingFile(int n) {
-  return fullName("Drawing" + std::to_string(n) + ".dxf");
+  return fullName(Application::newDrawingFolder() / ("Drawing" + std::to_string(n) + ".dxf"));
 }
 
 // Saves a drawing by `save`, given how drawings are saved; a failure says where it was to go.
@@ -194,6 +194,7 @@ template <class Save>
 SavedFile saveDrawing(const std::string& where, Save&& save) {
   SaveRules rules;
   rules.temporaryMark = ".partial";
+  rules.keepBackup = true;
   try {
     return save(rules);
   } catch (const Failure& failure) {
@@ -220,7 +221,7 @@ void Document::writeTo(const std::filesystem::path& file) {
   markWritten(file, writeDxf(file));
 }
 
-// The first DrawingN.dxf of the current folder that no other file or save holds.
+// The first DrawingN.dxf of the folder for new drawings that no other file or save holds.
 void Document::writeToNewFile() {
   std::vector<const Entity*> leftOut;
   const SavedFile saved =
@@ -254,10 +255,6 @@ void Document::save() {
 
 void Document::saveAs(const std::filesystem::path& file) {
   writeTo(fullName(file));
-}
-
-void Document::saveToNewFile() {
-  writeToNewFile();
 }
 
 Entity& Document::adopt(std::unique_ptr<Entity> entity) {

@@ -431,8 +431,12 @@ class DxfWriter {
     variable("$INSBASE", [&] { g_.point(10, {}); });
     variable("$EXTMIN", [&] { g_.point(10, extentCorner(false)); });
     variable("$EXTMAX", [&] { g_.point(10, extentCorner(true)); });
+    // An A3 sheet across, in metres: in model space at the plan's scale of 1:100, in paper
+    // space at full size (readers such as LibreCAD take their page from the latter).
     variable("$LIMMIN", [&] { g_.point2(10, 0, 0); });
-    variable("$LIMMAX", [&] { g_.point2(10, 420, 297); });
+    variable("$LIMMAX", [&] { g_.point2(10, 42, 29.7); });
+    variable("$PLIMMIN", [&] { g_.point2(10, 0, 0); });
+    variable("$PLIMMAX", [&] { g_.point2(10, 0.42, 0.297); });
     variable("$TEXTSIZE", [&] { g_.number(40, 0.18); });
     variable("$CLAYER", [&] { g_.text(8, d_.currentLayer()); });
     variable("$CELTYPE", [&] { g_.raw(6, "ByLayer"); });

@@ -311,16 +311,26 @@ View View::fitting(const Extents& extents, const QSizeF& size) {
   return {middle.x, middle.y, margin * std::min(size.width() / width, size.height() / height)};
 }
 
-void paintDrawing(QPainter& painter, const Document& drawing, const View& view,
-                  const QSizeF& size) {
-  painter.fillRect(QRectF(QPointF(), size), kModelSpaceGround);
+namespace {
+
+QColor colourOn(Ground ground, int number) {
+  const QColor colour = colourOf(number);
+  return ground == Ground::Paper && colour == Qt::white ? QColor(Qt::black) : colour;
+}
+
+}  // namespace
+
+void paintDrawing(QPainter& painter, const Document& drawing, const View& view, const QSizeF& size,
+                  Ground ground) {
+  painter.fillRect(QRectF(QPointF(), size),
+                   ground == Ground::Paper ? QColor(Qt::white) : kModelSpaceGround);
   painter.setRenderHint(QPainter::Antialiasing);
   const QTransform transform = view.transform(size);
   painter.setTransform(transform);
   for (const auto& entity : drawing.entities()) {
     if (!entity->finite()) continue;  // as the DXF writer leaves it out
     const Layer* layer = drawing.findLayer(entity->layer());
-    const QColor colour = colourOf(layer ? layer->colour : 7);
+    const QColor colour = colourOn(ground, layer ? layer->colour : 7);
     QPen pen(colour, 1);
     pen.setCosmetic(true);
     painter.setPen(pen);

@@ -32,7 +32,13 @@ struct View {
   static View fitting(const Extents& extents, const QSizeF& size);
 };
 
+// What a drawing is painted on: the dark ground of model space, as the window shows it, or
+// white paper, as a plot shows it: there white (colours 7 and 255), which stands for black
+// on the dark ground, prints black.
+enum class Ground { Screen, Paper };
+
 // Paints the ground and every entity of `drawing` through `view` onto a surface of `size`.
-void paintDrawing(QPainter& painter, const Document& drawing, const View& view, const QSizeF& size);
+void paintDrawing(QPainter& painter, const Document& drawing, const View& view, const QSizeF& size,
+                  Ground ground = Ground::Screen);
 
 }  // namespace platform::cad

@@ -1,5 +1,6 @@
 #include "platform/cad/window.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -11,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
+
+#include "platform/runtime/file_saving.h"
 
 namespace platform::cad {
 namespace {
@@ -35,6 +38,16 @@ constexpr int kCommandLines = 4;
 // The command line is dark like model space, a shade lighter.
 const QColor kCommandLineGround(48, 56, 66);
 const QColor kCommandLineText(220, 224, 228);
+
+// Writes an export's bytes to `file`; a failure gives the system's reason.
+void writeExport(const std::string& what, const std::filesystem::path& file,
+                 const QByteArray& bytes) {
+  try {
+    saveFile(file, [&](std::ostream& out) { out.write(bytes.constData(), bytes.size()); }, {});
+  } catch (const Failure& failure) {
+    throw Failure(what + " could not be written to " + file.string() + ": " + failure.what());
+  }
+}
 
 }  // namespace
 
@@ -244,27 +257,42 @@ void Window::exportAs(const QString& title, const QString& filter, const QString
   std::filesystem::path file = chooseFile(title, {}, filter);
   if (file.empty()) return;
   if (!file.has_extension()) file += extension.toStdString();
-  attempt([&] { (this->*write)(file); });
+  std::error_code unnamed;  // the current folder: keep the name as given
+  if (const auto full = std::filesystem::absolute(file, unnamed); !unnamed) file = full;
+  attempt([&] {
+    (this->*write)(file);
+    commandLine_->appendPlainText(QString::fromStdString("Exported to " + file.string()));
+  });
 }
 
 void Window::exportPng(const std::filesystem::path& file) {
-  if (!view_->image().save(QString::fromStdString(file.string()), "PNG"))
-    throw Failure("The picture could not be written to " + file.string());
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  view_->image().save(&buffer, "PNG");
+  writeExport("The picture", file, bytes);
 }
 
-// The view as it stands, on an A3 page across.
+// The view as it stands, plotted on an A3 page across of white paper.
 void Window::exportPdf(const std::filesystem::path& file) {
-  QPdfWriter pdf(QString::fromStdString(file.string()));
-  pdf.setPageSize(QPageSize(QPageSize::A3));
-  pdf.setPageOrientation(QPageLayout::Landscape);
-  pdf.setPageMargins({});
-  QPainter painter;
-  if (!painter.begin(&pdf)) throw Failure("The document could not be written to " + file.string());
-  const QSizeF page(pdf.width(), pdf.height());
-  View view = view_->view();
-  view.scale *= std::min(page.width() / view_->width(), page.height() / view_->height());
-  if (drawing_) paintDrawing(painter, *drawing_, view, page);
-  painter.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter pdf(&buffer);
+    pdf.setPageSize(QPageSize(QPageSize::A3));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    pdf.setPageMargins({});
+    QPainter painter(&pdf);
+    const QSizeF page(pdf.width(), pdf.height());
+    View view = view_->view();
+    view.scale *= std::min(page.width() / view_->width(), page.height() / view_->height());
+    if (drawing_)
+      paintDrawing(painter, *drawing_, view, page, Ground::Paper);
+    else
+      painter.fillRect(QRectF(QPointF(), page), Qt::white);
+  }
+  writeExport("The document", file, bytes);
 }
 
 void Window::closeEvent(QCloseEvent* event) {

@@ -153,6 +153,8 @@ class Application {
   // backslash resolves against the drive root: "/" or the folder in ZENDAVO_DRIVE_ROOT.
   Workbook& open(std::string_view fileName);
   Workbook& activeWorkbook();
+  // The active workbook, or nullptr when none is open.
+  const Workbook* activeWorkbookIfAny() const { return active_; }
   // Worksheets(position) of the active workbook.
   Worksheet& worksheet(int position);
   bool visible() const { return visible_; }

@@ -4,8 +4,8 @@
 # "Column drawings" runs the column command once; the drawing is saved with the CAD window's
 # File > Save. Then the CAD window is closed with its close box, and a click well after the
 # first command runs the command again and brings the window back; the program writes the
-# drawing when it ends. Each drawing must be, byte for byte, what zendavo-drive draws with one
-# and with two commands.
+# drawing to its own file again when it ends, keeping what the save wrote as its .bak. Each
+# must be, byte for byte, what zendavo-drive draws with one and with two commands.
 set -euo pipefail
 source_dir=$1
 build=$2
@@ -76,8 +76,9 @@ for commands in 1 2; do
   QT_QPA_PLATFORM=offscreen "$build/zendavo-drive" --no-spreadsheet --drive-root . \
     --save-drawing "$commands.dxf" "${actions[@]}" >/dev/null
 done
-cmp -s 1.dxf "$work/root/Drawing1.dxf" ||
+cmp -s 1.dxf "$work/root/Drawing1.dxf.bak" ||
   fail "the drawing after the double-click is not what one column command draws"
-cmp -s 2.dxf "$work/root/Drawing2.dxf" ||
+cmp -s 2.dxf "$work/root/Drawing1.dxf" ||
   fail "the drawing after the later click is not what two column commands draw"
+[ -e "$work/root/Drawing2.dxf" ] && fail "the end wrote the saved drawing to another file"
 echo "desk_run: the CAD window came back, and a double-click ran one command, a later click another"

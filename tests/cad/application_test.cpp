@@ -195,22 +195,28 @@ TEST_F(DrawingFilesTest, ProgramEndWritesEachChangedDrawingToTheFirstFreeDrawing
   EXPECT_FALSE(std::filesystem::exists("Drawing3.dxf"));
 }
 
-TEST_F(DrawingFilesTest, SaveKeepsToTheDrawingsFileAndProgramEndNeverWritesOverIt) {
+// A drawing that has a file is saved to it again, by File > Save and by the program's end,
+// each save keeping the file as it was before as its .bak.
+TEST_F(DrawingFilesTest, SaveAndTheProgramsEndKeepToTheDrawingsFileWithItsBak) {
   Document& drawing = Application::start(kBound).activeDocument();
   draw(drawing);
   drawing.save();
   EXPECT_EQ(drawing.path(), folder_ / "Drawing1.dxf");
+  const std::string first = contents("Drawing1.dxf");
   draw(drawing);
   drawing.save();
   EXPECT_FALSE(std::filesystem::exists("Drawing2.dxf"));
+  EXPECT_EQ(contents("Drawing1.dxf.bak"), first);
 
   drawing.saveAs("plan.dxf");
   EXPECT_EQ(drawing.path(), folder_ / "plan.dxf");
   const std::string saved = contents("plan.dxf");
   draw(drawing);
   Application::saveChangedDrawings();
-  EXPECT_EQ(contents("plan.dxf"), saved);
-  EXPECT_EQ(drawing.path(), folder_ / "Drawing2.dxf");
+  EXPECT_EQ(drawing.path(), folder_ / "plan.dxf");
+  EXPECT_EQ(contents("plan.dxf.bak"), saved);
+  EXPECT_NE(contents("plan.dxf"), saved);
+  EXPECT_FALSE(std::filesystem::exists("Drawing2.dxf"));
 }
 
 // A dangling symbolic link holds its name: File > Save of a new drawing and the program's end

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,37 @@ TEST_F(DxfTest, DrawingWithEveryKindConvertsToPdf) {
   std::string head(5, '\0');
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
+}
+
+// As the README tells how to print a drawing: LibreCAD takes an A3 page across from the
+// drawing's paper limits, though the drawing is in metres, and fits the drawing to it.
+TEST_F(DxfTest, LibreCadPrintsTheDrawingOnAnA3PageAcross) {
+  drawEveryKind();
+  const std::filesystem::path dxf = scratchPath("a3-page.dxf");
+  const std::filesystem::path pdf = std::filesystem::path(dxf).replace_extension(".pdf");
+  const std::filesystem::path gray = std::filesystem::path(dxf).replace_extension();
+  std::filesystem::remove(pdf);
+  document().writeDxf(dxf);
+  bool ok = false;
+  outputOf("cd '" + dxf.parent_path().string() +
+               "' && QT_QPA_PLATFORM=offscreen librecad dxf2pdf -a '" + dxf.filename().string() +
+               "'",
+           ok);
+  ASSERT_TRUE(ok);
+  EXPECT_THAT(outputOf("pdfinfo '" + pdf.string() + "'", ok),
+              Contains(::testing::MatchesRegex("Page size: +1191 x 842 pts \\(A3\\)")));
+  outputOf("pdftoppm -r 10 -gray -singlefile '" + pdf.string() + "' '" + gray.string() + "'", ok);
+  std::ifstream page(gray.string() + ".pgm", std::ios::binary);
+  std::string format;
+  int width = 0, height = 0, depth = 0;
+  page >> format >> width >> height >> depth;
+  page.get();
+  std::string pixels(static_cast<size_t>(width) * height, '\0');
+  page.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+  ASSERT_EQ(format, "P5");
+  EXPECT_GT(
+      std::ranges::count_if(pixels, [](char c) { return static_cast<unsigned char>(c) < 128; }), 0)
+      << "nothing drawn on the page";
 }
 
 }  // namespace

@@ -74,12 +74,32 @@ class Page:
         return Vec2(self.page_centre.x + d.x, self.page_centre.y - d.y) + self.shift
 
 
+def without_paper_limits(path, folder):
+    """A copy of the drawing in the folder without its paper limits, from which LibreCAD takes
+    its page: without them it prints on its default page, an A4 sheet in the drawing's unit,
+    which at SCALE holds the whole drawing."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    kept, i = [], 0
+    while i < len(lines):
+        if lines[i].strip() == "9" and i + 1 < len(lines) and lines[i + 1] in ("$PLIMMIN",
+                                                                                "$PLIMMAX"):
+            i += 6  # the name and the two coordinates, each with its group code
+            continue
+        kept += lines[i:i + 2]
+        i += 2
+    copy = os.path.join(folder, os.path.basename(path))
+    with open(copy, "w", encoding="utf-8") as f:
+        f.write("\n".join(kept))
+    return copy
+
+
 def render(path, folder):
     """The drawing as LibreCAD prints it, into a PDF of the folder, and the page's size."""
     pdf = os.path.join(folder, os.path.splitext(os.path.basename(path))[0] + ".pdf")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    subprocess.run(["librecad", "dxf2pdf", "-c", "-s", str(SCALE), "-t", folder, path], env=env,
-                   check=True, capture_output=True)
+    subprocess.run(["librecad", "dxf2pdf", "-c", "-s", str(SCALE), "-t", folder,
+                    without_paper_limits(path, folder)], env=env, check=True, capture_output=True)
     info = subprocess.run(["pdfinfo", pdf], check=True, capture_output=True, text=True).stdout
     width, height = map(float, re.search(r"Page size:\s+([\d.]+) x ([\d.]+)", info).groups())
     return pdf, width, height

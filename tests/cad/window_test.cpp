@@ -10,6 +10,7 @@
 #include "platform/cad/window.h"
 #include "tests/cad/cad_fixture.h"
 #include "tests/cad/pictures.h"
+#include "tests/support/dxf_read_back.h"
 
 namespace {
 
@@ -184,6 +185,31 @@ TEST_F(WindowFilesTest, SaveWritesUnderTheDrawingsNameAndTheOtherItemsAskForTheF
   answerWith(folder_ / "no-such-folder" / "plan.png");
   choose("File/Export as PNG...");
   EXPECT_THAT(commandLine().toStdString(), HasSubstr("could not be written"));
+}
+
+// A plot on white paper: the ground white, and white, which stands for black on the dark
+// ground, printed black. The command line says where each export went, or why it did not.
+TEST_F(WindowFilesTest, ExportAsPdfPlotsOnWhitePaperAndSaysWhereItWentOrWhyNot) {
+  polyline({0, 0, 10, 0}).setWidth(0, 6, 6);  // layer "0", white
+  answerWith("plot.pdf");
+  choose("File/Export as PDF...");
+  EXPECT_THAT(commandLine().toStdString(),
+              HasSubstr("Exported to " + (folder_ / "plot.pdf").string()));
+  bool ok = false;
+  outputOf("pdftoppm -r 10 -singlefile plot.pdf page", ok);
+  ASSERT_TRUE(ok);
+  const QImage page("page.ppm");
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.pixelColor(0, 0), QColor(Qt::white));
+  EXPECT_EQ(page.pixelColor(page.width() - 1, page.height() - 1), QColor(Qt::white));
+  EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() / 2), QColor(Qt::black));
+
+  const std::filesystem::path missing = folder_ / "no-such-folder" / "plot.pdf";
+  answerWith(missing);
+  choose("File/Export as PDF...");
+  EXPECT_THAT(commandLine().toStdString(),
+              HasSubstr("The document could not be written to " + missing.string() + ": "));
+  EXPECT_THAT(commandLine().toStdString(), HasSubstr("no such file or directory"));
 }
 
 // Far apart, two circles span more than the largest number: the view still has a middle and

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/support/drive_runner.h"
 
 // The program's end as zendavo-drive runs it: `menu:File/exit` ends the run as the engineer's
@@ -97,6 +99,52 @@ TEST(ProgramEndsDrive, ADanglingLinkKeepsItsNameAndTheDrawingTakesTheNext) {
   EXPECT_TRUE(fs::is_symlink(folder.path() / "Drawing1.dxf"));
   EXPECT_FALSE(fs::exists(folder.path() / "elsewhere"));
   EXPECT_TRUE(fileContents(folder.path() / "Drawing2.dxf").ends_with("EOF\n"));
+}
+
+// What the end logs of the run's one drawing, saved in `file`.
+std::string drawingEvent(const fs::path& file) {
+  return R"({"event":"drawing","text":"Drawing1 is saved in )" + file.string() + R"("})";
+}
+
+// The engineer's workbook in a folder of its own, as an .xlsm file that the run writes back.
+class OwnWorkbookDrive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(desk);
+    ASSERT_EQ(folder.driveOn(kOneColumn, {"--save-workbook", workbook.string()}).status, 0);
+  }
+
+  DriveFolder folder;
+  const fs::path desk = folder.path() / "tower";
+  const fs::path workbook = desk / "tower.xlsm";
+};
+
+TEST_F(OwnWorkbookDrive, NewDrawingsGoBesideTheWorkbookAndTheEndSaysWhere) {
+  const DriveRun run = folder.drive(columnThenExitOn(workbook));
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(fileContents(desk / "Drawing1.dxf").ends_with("EOF\n"));
+  EXPECT_FALSE(fs::exists(folder.path() / "Drawing1.dxf"));
+  EXPECT_EQ(linesWith(run.log, R"("event":"drawing")"), Log{drawingEvent(desk / "Drawing1.dxf")});
+}
+
+// A drawing saved once is its file's: more drawing and the end write that file again, keeping
+// what the save wrote as its .bak, never a file of an earlier run that stands in the folder.
+TEST_F(OwnWorkbookDrive, ADrawingSavedOnceIsWrittenAgainToItsOwnFileKeepingABak) {
+  const std::string earlier = "an earlier run's drawing\n";
+  std::ofstream(desk / "Drawing1.dxf") << earlier;
+  const DriveRun run =
+      folder.drive({"--workbook", workbook.string(), "--cad-window", "menu:File/column",
+                    "cad:File/Save", "menu:File/column", "menu:File/exit"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const fs::path own = desk / "Drawing2.dxf";
+  const std::string saved = fileContents(fs::path(own) += ".bak");
+  const std::string ended = fileContents(own);
+  EXPECT_TRUE(saved.ends_with("EOF\n"));
+  EXPECT_TRUE(ended.ends_with("EOF\n"));
+  EXPECT_GT(ended.size(), saved.size());
+  EXPECT_EQ(fileContents(desk / "Drawing1.dxf"), earlier);
+  EXPECT_FALSE(fs::exists(desk / "Drawing3.dxf"));
+  EXPECT_EQ(linesWith(run.log, R"("event":"drawing")"), Log{drawingEvent(own)});
 }
 
 }  // namespace

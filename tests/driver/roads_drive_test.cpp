@@ -37,8 +37,11 @@ class RoadsDrive : public ::testing::Test {
   DriveRun driveOn(const std::string& cells, const std::vector<std::string>& arguments) {
     return folder.driveOn(CellsText{cells}, arguments);
   }
-  // What the windows did: the log without the drawing's command line and the dumps.
-  static Log windows(const DriveRun& run) { return without(run.log, {"prompt", "control"}); }
+  // What the windows did: the log without the drawing's command line, the dumps and where the
+  // drawings are at the end.
+  static Log windows(const DriveRun& run) {
+    return without(run.log, {"prompt", "control", "drawing"});
+  }
 
   DriveFolder folder;
 };

@@ -330,6 +330,8 @@ int drive(const Options& options) {
     perform(action);
     if (ui::programEnded()) {
       status = app::end();
+      for (const std::string& line : app::whereTheDrawingsAre())
+        log.write({{"event", "drawing"}, {"text", line}});
       break;
     }
   }
