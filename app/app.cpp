@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <QApplication>
+#include <functional>
 
 #include "app/windows.h"
 #include "platform/cad/cad.h"
@@ -47,7 +48,7 @@ namespace {
 
 // Runs one step of the program's end; a failure is told in a message and the next step
 // still runs. Whether the step went through.
-bool endStep(void (*step)()) {
+bool endStep(const std::function<void()>& step) {
   try {
     step();
     return true;
@@ -59,12 +60,23 @@ bool endStep(void (*step)()) {
 
 }  // namespace
 
+void speakForTheSpreadsheet() {
+  platform::sheet::setSpeaker({[](std::string_view text) { ui::messageBox(text); },
+                               [](std::string_view question) {
+                                 return ui::messageBox(question, ui::Buttons::YesNo) ==
+                                        ui::Answer::Yes;
+                               }});
+}
+
 int end() {
+  bool allSaved = true;
+  const platform::FailedSaveHandler settle = failedSaves(allSaved);
+  const std::function<void()> steps[] = {
+      ui::unloadAll, [&] { platform::sheet::Application::saveChangedWorkbooks(settle); },
+      [&] { platform::cad::Application::saveChangedDrawings(settle); }};
   bool ended = true;
-  for (void (*step)() : {ui::unloadAll, platform::sheet::Application::saveChangedWorkbooks,
-                         platform::cad::Application::saveChangedDrawings})
-    ended = endStep(step) && ended;
-  return ended ? 0 : 1;
+  for (const auto& step : steps) ended = endStep(step) && ended;
+  return ended && allSaved ? 0 : 1;
 }
 
 int run() {

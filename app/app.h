@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/runtime/file_saving.h"
+
 // The program: its windows, the roads of its commands and its start.
 namespace app {
 
@@ -20,9 +22,18 @@ void reportFailure(const char* what);
 // Shows the main window as it is designed; nothing else happens at start.
 void start();
 
+// The spreadsheet application tells and asks the engineer about the workbooks it holds in
+// the program's message boxes.
+void speakForTheSpreadsheet();
+
+// Settles each save that failed with the engineer: another place, another try or the end
+// without saving, and a recovery file where no one can choose. `allSaved` turns false
+// when changes did not reach a file the engineer chose.
+platform::FailedSaveHandler failedSaves(bool& allSaved);
+
 // The program's end: unloads every window and writes each workbook and drawing that the
-// run changed to its file. A save that fails is told in a message naming the file and
-// why, and the other files are still written. 0 when all went through, else 1.
+// run changed to its file. A save that fails is settled as `failedSaves` does, and the
+// other files are still written. 0 when all went through, else 1.
 int end();
 
 // Runs the program until it ends, then ends it as `end` does. Needs a QApplication.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/runtime/failure.h"
+#include "platform/runtime/file_saving.h"
 
 namespace platform::cad {
 
@@ -396,6 +397,9 @@ class Document {
   // Program end: a drawing changed since last written goes to the first free DrawingN.dxf of
   // the current folder, whatever its file, and the command line names it.
   void saveToNewFile();
+  // Writes to a new file under the first name that `nameFor` gives that no file has, which
+  // becomes the drawing's file; the file written.
+  std::filesystem::path saveAsNew(const std::function<std::filesystem::path(int)>& nameFor);
 
   // Writes the drawing as DXF. An entity that is not finite (Entity::finite) has no form that
   // a reader takes: it alone is left out and the rest written. Gives the entities left out.
@@ -424,7 +428,7 @@ class Document {
   void markChanged();
   void notify() const;
   void writeTo(const std::filesystem::path& file);
-  void writeToNewFile();
+  void writeToNewFile(const std::function<std::filesystem::path(int)>& nameFor);
   // The drawing is now `file`'s, unchanged since; fails when entities were left out.
   void markWritten(const std::filesystem::path& file, const std::vector<const Entity*>& leftOut);
   void say(std::string text);
@@ -468,8 +472,10 @@ class Application {
   static void reset();
   // Program end: writes each drawing changed since last written as DXF to a new file
   // (Document::saveToNewFile); never over an existing file. A drawing that cannot be
-  // written leaves the others to be written and fails at the end, naming each one.
-  static void saveChangedDrawings();
+  // written goes to `failed` where one is given; otherwise the others are still written and
+  // the failures fail together at the end, naming each one. Before, the partial files that
+  // saves of drawings by processes now ended left in the current folder are removed.
+  static void saveChangedDrawings(const FailedSaveHandler& failed = {});
   static Journal& journal();
   // Called with every text shown on a command line (the test driver logs prompts this way).
   static void setPromptListener(std::function<void(std::string_view)> listener);

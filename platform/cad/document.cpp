@@ -220,15 +220,16 @@ void Document::writeTo(const std::filesystem::path& file) {
   markWritten(file, writeDxf(file));
 }
 
-// The first DrawingN.dxf of the current folder that no other file or save holds.
-void Document::writeToNewFile() {
+// The first file of `nameFor` that no other file or save holds.
+void Document::writeToNewFile(const std::function<std::filesystem::path(int)>& nameFor) {
   std::vector<const Entity*> leftOut;
-  const SavedFile saved =
-      saveDrawing("a new DrawingN.dxf in " + drawingFile(1).parent_path().string(),
-                  [&](const SaveRules& rules) {
-                    return saveNewFile(
-                        drawingFile, [&](std::ostream& out) { leftOut = writeDxf(out); }, rules);
-                  });
+  const SavedFile saved = saveDrawing(
+      nameFor(1) == drawingFile(1) ? "a new DrawingN.dxf in " + nameFor(1).parent_path().string()
+                                   : nameFor(1).string(),
+      [&](const SaveRules& rules) {
+        return saveNewFile(
+            nameFor, [&](std::ostream& out) { leftOut = writeDxf(out); }, rules);
+      });
   markWritten(saved.file, leftOut);
 }
 
@@ -246,7 +247,7 @@ void Document::markWritten(const std::filesystem::path& file,
 
 void Document::save() {
   if (path_.empty()) {
-    writeToNewFile();
+    writeToNewFile(drawingFile);
   } else {
     writeTo(path_);
   }
@@ -257,7 +258,13 @@ void Document::saveAs(const std::filesystem::path& file) {
 }
 
 void Document::saveToNewFile() {
-  writeToNewFile();
+  writeToNewFile(drawingFile);
+}
+
+std::filesystem::path Document::saveAsNew(
+    const std::function<std::filesystem::path(int)>& nameFor) {
+  writeToNewFile(nameFor);
+  return path_;
 }
 
 Entity& Document::adopt(std::unique_ptr<Entity> entity) {

@@ -346,6 +346,18 @@ void keepBackup(const fs::path& file, const struct stat& status, std::string_vie
 
 }  // namespace
 
+void removeStaleTemporaries(const fs::path& folder,
+                            const std::function<bool(std::string_view name)>& saved,
+                            std::string_view mark) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const std::size_t at = name.find(mark);
+    if (at == std::string::npos || !saved(std::string_view(name).substr(0, at))) continue;
+    if (staleTemporary(name, name.substr(0, at), mark)) fs::remove(entry.path(), error);
+  }
+}
+
 SavedFile saveFile(const fs::path& file, const std::function<void(std::ostream&)>& write,
                    const SaveRules& rules) {
   const fs::path target = followLinks(file);

@@ -38,7 +38,7 @@ struct WorkbookFile {
   // fails naming it.
   std::string write(Workbook& book, const std::filesystem::path& file) const;
   // After a successful write: the written file is the package from now on.
-  void adopt(const std::filesystem::path& written);
+  void adopt(std::unique_ptr<Archive> written);
 
   std::string contents(const std::string& part) const;
 
