@@ -1,6 +1,11 @@
 #include "app/app.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
 #include <functional>
 
 #include "app/windows.h"
@@ -77,6 +82,27 @@ int end() {
   bool ended = true;
   for (const auto& step : steps) ended = endStep(step) && ended;
   return ended && allSaved ? 0 : 1;
+}
+
+namespace {
+
+int signalled[2] = {-1, -1};  // written by the signal handler, read by the event loop
+
+}  // namespace
+
+void endWhenTheSessionEnds() {
+  if (::pipe2(signalled, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(signalled[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    ui::setMessageSink([](const ui::Message&) { return ui::Answer::NoAnswer; });
+    QApplication::quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = [](int) {
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(signalled[1], &byte, 1);
+  };
+  for (int signal : {SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
 int run() {

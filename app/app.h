@@ -36,6 +36,11 @@ platform::FailedSaveHandler failedSaves(bool& allSaved);
 // other files are still written. 0 when all went through, else 1.
 int end();
 
+// From now on, when the session ends the program (SIGTERM, SIGHUP), `run` ends it as the
+// engineer's exit does, but with no one there to answer: a save that fails goes to a
+// recovery file. Needs a QApplication.
+void endWhenTheSessionEnds();
+
 // Runs the program until it ends, then ends it as `end` does. Needs a QApplication.
 int run();
 

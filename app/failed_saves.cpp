@@ -1,4 +1,4 @@
-#include <ctime>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/app.h"
@@ -19,20 +19,6 @@ void tellAndLog(const std::string& text) {
   ui::messageBox(text);
 }
 
-// "<stem> (Zendavo recovery YYYY-MM-DD HH.MM)<ext>" in `folder`, then "... HH.MM 2)", ...
-std::function<fs::path(int)> recoveryNames(const fs::path& folder, const fs::path& file) {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&t, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M", &local);
-  return [=](int n) {
-    const std::string more = n > 1 ? " " + std::to_string(n) : "";
-    return folder / (file.stem().string() + " (Zendavo recovery " + stamp + more + ")" +
-                     file.extension().string());
-  };
-}
-
 // The user's data folder for the program's recovery files.
 fs::path recoveryFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
@@ -50,7 +36,8 @@ bool recover(const platform::FailedSave& failed) {
     try {
       std::error_code ignored;
       fs::create_directories(folder, ignored);
-      const fs::path saved = failed.saveAsNew(recoveryNames(folder, failed.file));
+      const fs::path saved =
+          failed.saveAsNew(platform::notedNames(folder, failed.file, "Zendavo recovery"));
       tellAndLog(failed.reason + "\n\nYour changes to " + failed.what +
                  " were saved in the recovery file " + saved.string());
       return true;

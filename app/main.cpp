@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   links::bindRelease(ZENDAVO_RELEASE);
   platform::cad::Application::setDrawingTemplate(drawings::drawingTemplate());
+  app::endWhenTheSessionEnds();
   app::speakForTheSpreadsheet();
   try {
     platform::sheet::startUp();

@@ -428,7 +428,8 @@ class Document {
   void markChanged();
   void notify() const;
   void writeTo(const std::filesystem::path& file);
-  void writeToNewFile(const std::function<std::filesystem::path(int)>& nameFor);
+  void writeToNewFile(const std::string& where,
+                      const std::function<std::filesystem::path(int)>& nameFor);
   // The drawing is now `file`'s, unchanged since; fails when entities were left out.
   void markWritten(const std::filesystem::path& file, const std::vector<const Entity*>& leftOut);
   void say(std::string text);

@@ -220,16 +220,14 @@ void Document::writeTo(const std::filesystem::path& file) {
   markWritten(file, writeDxf(file));
 }
 
-// The first file of `nameFor` that no other file or save holds.
-void Document::writeToNewFile(const std::function<std::filesystem::path(int)>& nameFor) {
+// The first file of `nameFor` that no other file or save holds; `where` says where that is.
+void Document::writeToNewFile(const std::string& where,
+                              const std::function<std::filesystem::path(int)>& nameFor) {
   std::vector<const Entity*> leftOut;
-  const SavedFile saved = saveDrawing(
-      nameFor(1) == drawingFile(1) ? "a new DrawingN.dxf in " + nameFor(1).parent_path().string()
-                                   : nameFor(1).string(),
-      [&](const SaveRules& rules) {
-        return saveNewFile(
-            nameFor, [&](std::ostream& out) { leftOut = writeDxf(out); }, rules);
-      });
+  const SavedFile saved = saveDrawing(where, [&](const SaveRules& rules) {
+    return saveNewFile(
+        nameFor, [&](std::ostream& out) { leftOut = writeDxf(out); }, rules);
+  });
   markWritten(saved.file, leftOut);
 }
 
@@ -247,7 +245,7 @@ void Document::markWritten(const std::filesystem::path& file,
 
 void Document::save() {
   if (path_.empty()) {
-    writeToNewFile(drawingFile);
+    saveToNewFile();
   } else {
     writeTo(path_);
   }
@@ -258,12 +256,12 @@ void Document::saveAs(const std::filesystem::path& file) {
 }
 
 void Document::saveToNewFile() {
-  writeToNewFile(drawingFile);
+  writeToNewFile("a new DrawingN.dxf in " + drawingFile(1).parent_path().string(), drawingFile);
 }
 
 std::filesystem::path Document::saveAsNew(
     const std::function<std::filesystem::path(int)>& nameFor) {
-  writeToNewFile(nameFor);
+  writeToNewFile(nameFor(1).string(), nameFor);
   return path_;
 }
 

@@ -56,6 +56,13 @@ SavedFile saveFile(const std::filesystem::path& file,
 SavedFile saveNewFile(const std::function<std::filesystem::path(int)>& nameFor,
                       const std::function<void(std::ostream&)>& write, const SaveRules& rules);
 
+// The names of files saved in `folder` in place of `file` under a note and the time, for
+// saveNewFile: "<stem> (<note> YYYY-MM-DD HH.MM)<ext>", then "<stem> (<note> ... HH.MM 2)<ext>",
+// ...
+std::function<std::filesystem::path(int)> notedNames(const std::filesystem::path& folder,
+                                                     const std::filesystem::path& file,
+                                                     const std::string& note);
+
 // Removes from `folder` the temporary files that saves by processes now ended left for any
 // file whose name `saved` accepts (as saveFile does for the one file it saves).
 void removeStaleTemporaries(const std::filesystem::path& folder,

@@ -1,4 +1,3 @@
-#include <ctime>
 #include <new>
 #include <set>
 #include <system_error>
@@ -52,20 +51,6 @@ void checkSameCells(const Worksheet& sheet, const Worksheet& readBack, int posit
 std::set<std::filesystem::path>& backedUp() {
   static std::set<std::filesystem::path> files;
   return files;
-}
-
-// "<stem> (Zendavo YYYY-MM-DD HH.MM)<ext>" beside the file, then "... HH.MM 2)<ext>", ...
-std::function<std::filesystem::path(int)> besideNames(const std::filesystem::path& file) {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&t, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M", &local);
-  return [=](int n) {
-    const std::string more = n > 1 ? " " + std::to_string(n) : "";
-    return file.parent_path() /
-           (file.stem().string() + " (Zendavo " + stamp + more + ")" + file.extension().string());
-  };
 }
 
 }  // namespace
@@ -197,7 +182,8 @@ std::string Workbook::save() {
     return {};
   }
   const std::filesystem::path original = path_;
-  const std::filesystem::path beside = saveAsNew(besideNames(original));
+  const std::filesystem::path beside =
+      saveAsNew(notedNames(original.parent_path(), original, "Zendavo"));
   heldBy_.clear();
   return "The workbook " + original.string() + " " + why +
          ": it was left as it is, and your version was saved beside it as " + beside.string();

@@ -160,12 +160,12 @@ WorkbookLock::Taken WorkbookLock::take(const fs::path& workbook, bool overOtherP
       ::close(fd);
       cannotMake(file, error);
     }
-    return std::unique_ptr<WorkbookLock>(new WorkbookLock(file, fd));
+    return std::unique_ptr<WorkbookLock>(new WorkbookLock(file, fd, mine));
   }
 }
 
 WorkbookLock::~WorkbookLock() {
-  ::unlink(file_.c_str());
+  if (stillNamed(fd_, file_) && contentsOf(fd_) == line_) ::unlink(file_.c_str());
   ::close(fd_);
 }
 

@@ -30,15 +30,17 @@ class WorkbookLock {
   static Taken take(const std::filesystem::path& workbook, bool overOtherPrograms);
   static std::filesystem::path fileFor(const std::filesystem::path& workbook);
 
-  // The lock file goes.
+  // The lock file goes, unless another program has put its own in its place meanwhile.
   ~WorkbookLock();
   WorkbookLock(const WorkbookLock&) = delete;
   WorkbookLock& operator=(const WorkbookLock&) = delete;
 
  private:
-  WorkbookLock(std::filesystem::path file, int fd) : file_(std::move(file)), fd_(fd) {}
+  WorkbookLock(std::filesystem::path file, int fd, std::string line)
+      : file_(std::move(file)), fd_(fd), line_(std::move(line)) {}
   std::filesystem::path file_;
   int fd_;
+  std::string line_;  // what this process wrote into it
 };
 
 // The line that a lock file holds, parsed; fields escaped by a backslash.

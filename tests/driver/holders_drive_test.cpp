@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -176,7 +177,26 @@ TEST_F(HoldersDrive, ALockLeftByAProgramThatEndedIsTakenOverAndGoesAtTheEnd) {
   EXPECT_FALSE(fs::exists(lockFile));
 }
 
-// The program itself, started as scripts/start starts it, failing before its first window.
+// The program itself on the workbook, as scripts/start starts it, with `cad` as ZENDAVO_CAD.
+pid_t startProgram(const fs::path& workbook, const char* cad) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("ZENDAVO_WORKBOOK", workbook.c_str(), 1);
+    ::setenv("ZENDAVO_CAD", cad, 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::execl(ZENDAVO_PROGRAM, ZENDAVO_PROGRAM, nullptr);
+    ::_exit(127);
+  }
+  return child;
+}
+
+int exitStatus(pid_t program) {
+  int status = 0;
+  ::waitpid(program, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Failing before its first window.
 TEST_F(HoldersDrive, TheLockGoesAfterAFailedStart) {
   const struct {
     const char* how;
@@ -187,19 +207,19 @@ TEST_F(HoldersDrive, TheLockGoesAfterAFailedStart) {
   for (const auto& start : starts) {
     SCOPED_TRACE(start.how);
     if (!start.workbookReadable) std::ofstream(workbook) << "not a workbook";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::setenv("ZENDAVO_WORKBOOK", workbook.c_str(), 1);
-      ::setenv("ZENDAVO_CAD", start.cad, 1);
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      ::execl(ZENDAVO_PROGRAM, ZENDAVO_PROGRAM, nullptr);
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(exitStatus(startProgram(workbook, start.cad)), 1);
     EXPECT_FALSE(fs::exists(lockFile));
   }
+}
+
+// Ended by the session as the desktop logs out: it ends as the engineer's exit ends it.
+TEST_F(HoldersDrive, TheLockGoesWhenTheSessionEndsTheProgram) {
+  const pid_t program = startProgram(workbook, "running");
+  for (int wait = 0; wait < 400 && !fs::exists(lockFile); ++wait) ::usleep(25'000);
+  EXPECT_TRUE(fs::exists(lockFile)) << "held while it runs";
+  ::kill(program, SIGTERM);
+  EXPECT_EQ(exitStatus(program), 0);
+  EXPECT_FALSE(fs::exists(lockFile));
 }
 
 // A save that fails at the end: the engineer chooses; no one there, a recovery file.

@@ -88,6 +88,23 @@ TEST_F(WorkbookLockTest, ASpreadsheetProgramsLockIsTakenOverOnlyWhenAsked) {
   EXPECT_NE(contents(lockFile).find("/zendavo;"), std::string::npos);
 }
 
+// A spreadsheet program told to open the workbook all the same writes its own lock, in the
+// file or as a new one: that lock stays when this process lets go.
+TEST_F(WorkbookLockTest, TheLockOfAProgramThatTookItOverStays) {
+  const std::string theirs =
+      ",engineer,pc,17.12.2026 22:00,file:///home/engineer/.config/libreoffice/4;";
+  for (bool newFile : {false, true}) {
+    {
+      const auto taken = WorkbookLock::take(workbook(), false);
+      ASSERT_TRUE(std::holds_alternative<std::unique_ptr<WorkbookLock>>(taken));
+      if (newFile) fs::remove(lockFile);
+      leave(theirs);
+    }
+    EXPECT_EQ(contents(lockFile), theirs) << newFile;
+    fs::remove(lockFile);
+  }
+}
+
 TEST_F(WorkbookLockTest, AFolderWithoutRoomForTheLockFails) {
   EXPECT_THROW(WorkbookLock::take(folder / "absent" / "tower.xlsm", false), Failure);
 }
