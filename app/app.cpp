@@ -1,6 +1,12 @@
 #include "app/app.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <functional>
 #include <iostream>
 
 #include "app/windows.h"
@@ -71,7 +77,7 @@ namespace {
 
 // Runs one step of the program's end; a failure is told in a message and the next step
 // still runs. Whether the step went through.
-bool endStep(void (*step)()) {
+bool endStep(const std::function<void()>& step) {
   try {
     step();
     return true;
@@ -83,12 +89,44 @@ bool endStep(void (*step)()) {
 
 }  // namespace
 
+void speakForTheSpreadsheet() {
+  platform::sheet::setSpeaker({[](std::string_view text) { ui::messageBox(text); },
+                               [](std::string_view question) {
+                                 return ui::messageBox(question, ui::Buttons::YesNo) ==
+                                        ui::Answer::Yes;
+                               }});
+}
+
 int end() {
+  bool allSaved = true;
+  const platform::FailedSaveHandler settle = failedSaves(allSaved);
+  const std::function<void()> steps[] = {
+      ui::unloadAll, [&] { platform::sheet::Application::saveChangedWorkbooks(settle); },
+      [&] { platform::cad::Application::saveChangedDrawings(settle); }};
   bool ended = true;
-  for (void (*step)() : {ui::unloadAll, platform::sheet::Application::saveChangedWorkbooks,
-                         platform::cad::Application::saveChangedDrawings})
-    ended = endStep(step) && ended;
-  return ended ? 0 : 1;
+  for (const auto& step : steps) ended = endStep(step) && ended;
+  return ended && allSaved ? 0 : 1;
+}
+
+namespace {
+
+int signalled[2] = {-1, -1};  // written by the signal handler, read by the event loop
+
+}  // namespace
+
+void endWhenTheSessionEnds() {
+  if (::pipe2(signalled, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(signalled[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    ui::setMessageSink([](const ui::Message&) { return ui::Answer::NoAnswer; });
+    QApplication::quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = [](int) {
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(signalled[1], &byte, 1);
+  };
+  for (int signal : {SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
 int run() {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/file_saving.h"
+
 // The program: its windows, the roads of its commands and its start.
 namespace app {
 
@@ -32,10 +34,24 @@ void placeNewDrawingsBesideTheWorkbook();
 // it has no file.
 std::vector<std::string> whereTheDrawingsAre();
 
+// The spreadsheet application tells and asks the engineer about the workbooks it holds in
+// the program's message boxes.
+void speakForTheSpreadsheet();
+
+// Settles each save that failed with the engineer: another place, another try or the end
+// without saving, and a recovery file where no one can choose. `allSaved` turns false
+// when changes did not reach a file the engineer chose.
+platform::FailedSaveHandler failedSaves(bool& allSaved);
+
 // The program's end: unloads every window and writes each workbook and drawing that the
-// run changed to its file. A save that fails is told in a message naming the file and
-// why, and the other files are still written. 0 when all went through, else 1.
+// run changed to its file. A save that fails is settled as `failedSaves` does, and the
+// other files are still written. 0 when all went through, else 1.
 int end();
+
+// From now on, when the session ends the program (SIGTERM, SIGHUP), `run` ends it as the
+// engineer's exit does, but with no one there to answer: a save that fails goes to a
+// recovery file. Needs a QApplication.
+void endWhenTheSessionEnds();
 
 // Runs the program until it ends, then ends it as `end` does and prints where the drawings
 // are. Needs a QApplication.

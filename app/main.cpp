@@ -58,11 +58,14 @@ int main(int argc, char** argv) {
   releaseHeldMessages(handler);
   links::bindRelease(ZENDAVO_RELEASE);
   platform::cad::Application::setDrawingTemplate(drawings::drawingTemplate());
+  app::endWhenTheSessionEnds();
+  app::speakForTheSpreadsheet();
   try {
     platform::sheet::startUp();
     platform::cad::startUp(links::cadRelease());
   } catch (...) {
     std::cerr << "zendavo: " << platform::currentFailure().what() << "\n";
+    platform::sheet::Application::reset();  // the workbooks it holds are let go
     return 1;
   }
   return app::run();

@@ -22,6 +22,32 @@ Instances& instances() {
   return all;
 }
 
+// "Drawing<N>.dxf", as new drawings are named.
+bool newDrawingName(std::string_view name) {
+  if (!name.starts_with("Drawing") || !name.ends_with(".dxf")) return false;
+  const std::string_view number = name.substr(7, name.size() - 11);
+  return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A failed save of a drawing, with what can still be done with it.
+FailedSave failedSave(Document& drawing) {
+  FailedSave failed;
+  failed.what = "the drawing " + std::filesystem::path(drawing.name()).filename().string();
+  failed.reason = currentFailure().what();
+  const std::filesystem::path given =
+      drawing.path().empty() ? Application::newDrawingFolder() / (drawing.name() + ".dxf")
+                             : drawing.path();
+  std::error_code noFolder;
+  const std::filesystem::path full = std::filesystem::absolute(given, noFolder);
+  failed.file = noFolder ? given : full;
+  failed.retry = [&drawing] { drawing.save(); };
+  failed.saveAs = [&drawing](const std::filesystem::path& file) { drawing.saveAs(file); };
+  failed.saveAsNew = [&drawing](const std::function<std::filesystem::path(int)>& nameFor) {
+    return drawing.saveAsNew(nameFor);
+  };
+  return failed;
+}
+
 }  // namespace
 
 Application::Application(Release release) : release_(std::move(release)) {}
@@ -95,7 +121,9 @@ void Application::reset() {
   journal().clear();
 }
 
-void Application::saveChangedDrawings() {
+void Application::saveChangedDrawings(const FailedSaveHandler& failed) {
+  const std::filesystem::path folder = newDrawingFolder();
+  removeStaleTemporaries(folder.empty() ? "." : folder, newDrawingName, ".partial");
   std::string failures;
   for (const auto& instance : instances().running) {
     for (const auto& document : instance->documents_) {
@@ -103,7 +131,11 @@ void Application::saveChangedDrawings() {
       try {
         document->save();
       } catch (...) {
-        failures += (failures.empty() ? "" : "\n") + std::string(currentFailure().what());
+        if (failed) {
+          failed(failedSave(*document));
+        } else {
+          failures += (failures.empty() ? "" : "\n") + std::string(currentFailure().what());
+        }
       }
     }
   }

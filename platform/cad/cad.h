@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/runtime/failure.h"
+#include "platform/runtime/file_saving.h"
 
 namespace platform::cad {
 
@@ -397,6 +398,9 @@ class Document {
   // File > Save As: to `file`, which becomes the drawing's file; a file it replaces is kept
   // as "<name>.bak".
   void saveAs(const std::filesystem::path& file);
+  // Writes to a new file under the first name that `nameFor` gives that no file has, which
+  // becomes the drawing's file; the file written.
+  std::filesystem::path saveAsNew(const std::function<std::filesystem::path(int)>& nameFor);
 
   // Writes the drawing as DXF. An entity that is not finite (Entity::finite) has no form that
   // a reader takes: it alone is left out and the rest written. Gives the entities left out.
@@ -425,7 +429,8 @@ class Document {
   void markChanged();
   void notify() const;
   void writeTo(const std::filesystem::path& file);
-  void writeToNewFile();
+  void writeToNewFile(const std::string& where,
+                      const std::function<std::filesystem::path(int)>& nameFor);
   // The drawing is now `file`'s, unchanged since; fails when entities were left out.
   void markWritten(const std::filesystem::path& file, const std::vector<const Entity*>& leftOut);
   void say(std::string text);
@@ -472,9 +477,11 @@ class Application {
   static void setNewDrawingFolder(std::filesystem::path folder);
   static std::filesystem::path newDrawingFolder();
   // Program end: saves each drawing changed since last written (Document::save): to its own
-  // file, or to a new DrawingN.dxf. A drawing that cannot be written leaves the others to be
-  // written and fails at the end, naming each one.
-  static void saveChangedDrawings();
+  // file, or to a new DrawingN.dxf. A drawing that cannot be written goes to `failed` where
+  // one is given; otherwise the others are still written and the failures fail together at
+  // the end, naming each one. Before, the partial files that saves of drawings by processes
+  // now ended left in the folder for new drawings are removed.
+  static void saveChangedDrawings(const FailedSaveHandler& failed = {});
   // Every drawing open in a running instance, oldest first.
   static std::vector<const Document*> drawings();
   static Journal& journal();

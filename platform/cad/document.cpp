@@ -221,15 +221,14 @@ void Document::writeTo(const std::filesystem::path& file) {
   markWritten(file, writeDxf(file));
 }
 
-// The first DrawingN.dxf of the folder for new drawings that no other file or save holds.
-void Document::writeToNewFile() {
+// The first file of `nameFor` that no other file or save holds; `where` says where that is.
+void Document::writeToNewFile(const std::string& where,
+                              const std::function<std::filesystem::path(int)>& nameFor) {
   std::vector<const Entity*> leftOut;
-  const SavedFile saved =
-      saveDrawing("a new DrawingN.dxf in " + drawingFile(1).parent_path().string(),
-                  [&](const SaveRules& rules) {
-                    return saveNewFile(
-                        drawingFile, [&](std::ostream& out) { leftOut = writeDxf(out); }, rules);
-                  });
+  const SavedFile saved = saveDrawing(where, [&](const SaveRules& rules) {
+    return saveNewFile(
+        nameFor, [&](std::ostream& out) { leftOut = writeDxf(out); }, rules);
+  });
   markWritten(saved.file, leftOut);
 }
 
@@ -247,7 +246,7 @@ void Document::markWritten(const std::filesystem::path& file,
 
 void Document::save() {
   if (path_.empty()) {
-    writeToNewFile();
+    writeToNewFile("a new DrawingN.dxf in " + drawingFile(1).parent_path().string(), drawingFile);
   } else {
     writeTo(path_);
   }
@@ -255,6 +254,12 @@ void Document::save() {
 
 void Document::saveAs(const std::filesystem::path& file) {
   writeTo(fullName(file));
+}
+
+std::filesystem::path Document::saveAsNew(
+    const std::function<std::filesystem::path(int)>& nameFor) {
+  writeToNewFile(nameFor(1).string(), nameFor);
+  return path_;
 }
 
 Entity& Document::adopt(std::unique_ptr<Entity> entity) {

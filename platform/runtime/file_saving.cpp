@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <streambuf>
 
@@ -345,6 +346,32 @@ void keepBackup(const fs::path& file, const struct stat& status, std::string_vie
 }
 
 }  // namespace
+
+std::function<fs::path(int)> notedNames(const fs::path& folder, const fs::path& file,
+                                        const std::string& note) {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M", &local);
+  return [=](int n) {
+    const std::string more = n > 1 ? " " + std::to_string(n) : "";
+    return folder / (file.stem().string() + " (" + note + " " + stamp + more + ")" +
+                     file.extension().string());
+  };
+}
+
+void removeStaleTemporaries(const fs::path& folder,
+                            const std::function<bool(std::string_view name)>& saved,
+                            std::string_view mark) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const std::size_t at = name.find(mark);
+    if (at == std::string::npos || !saved(std::string_view(name).substr(0, at))) continue;
+    if (staleTemporary(name, name.substr(0, at), mark)) fs::remove(entry.path(), error);
+  }
+}
 
 SavedFile saveFile(const fs::path& file, const std::function<void(std::ostream&)>& write,
                    const SaveRules& rules) {

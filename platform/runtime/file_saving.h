@@ -4,6 +4,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -23,6 +24,21 @@ struct SavedFile {
   bool replaced = false;       // it existed before
 };
 
+// A save that failed, and what can still be done with what was to be saved.
+struct FailedSave {
+  std::string what;             // "the workbook", "the drawing Drawing1"
+  std::string reason;           // the failure, in plain words
+  std::filesystem::path file;   // where it was to go
+  std::function<void()> retry;  // each of these fails as the save did
+  std::function<void(const std::filesystem::path&)> saveAs;
+  // Saves it as a new file under the first name that `nameFor` gives, as saveNewFile does.
+  std::function<std::filesystem::path(const std::function<std::filesystem::path(int)>&)> saveAsNew;
+};
+
+// Settles a failed save: it returns once what was to be saved is saved somewhere or the
+// user gave it up.
+using FailedSaveHandler = std::function<void(const FailedSave&)>;
+
 // Saves what `write` writes as `file`, so that the file holds either what it held or all of
 // it, whatever happens meanwhile (a failure, a kill, a crash): it is written beside the
 // file under a name of its own, flushed to the disk, read back, checked and renamed over it.
@@ -39,5 +55,18 @@ SavedFile saveFile(const std::filesystem::path& file,
 // replaces anything: programs saving at the same moment each take a name of their own.
 SavedFile saveNewFile(const std::function<std::filesystem::path(int)>& nameFor,
                       const std::function<void(std::ostream&)>& write, const SaveRules& rules);
+
+// The names of files saved in `folder` in place of `file` under a note and the time, for
+// saveNewFile: "<stem> (<note> YYYY-MM-DD HH.MM)<ext>", then "<stem> (<note> ... HH.MM 2)<ext>",
+// ...
+std::function<std::filesystem::path(int)> notedNames(const std::filesystem::path& folder,
+                                                     const std::filesystem::path& file,
+                                                     const std::string& note);
+
+// Removes from `folder` the temporary files that saves by processes now ended left for any
+// file whose name `saved` accepts (as saveFile does for the one file it saves).
+void removeStaleTemporaries(const std::filesystem::path& folder,
+                            const std::function<bool(std::string_view name)>& saved,
+                            std::string_view mark);
 
 }  // namespace platform

@@ -1,8 +1,13 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <iostream>
 
 #include "platform/sheet/archive.h"
 #include "platform/sheet/clipboard.h"
 #include "platform/sheet/sheet.h"
+#include "platform/sheet/workbook_lock.h"
 
 namespace platform::sheet {
 namespace {
@@ -26,7 +31,80 @@ std::filesystem::path resolve(std::string_view fileName) {
   return std::filesystem::path(root && *root ? root : "/") / rest;
 }
 
+Speaker& speaker() {
+  static Speaker instance;
+  return instance;
+}
+
+void tell(const std::string& text) {
+  if (speaker().tell) {
+    speaker().tell(text);
+  } else {
+    std::cerr << text << "\n";
+  }
+}
+
+bool ask(const std::string& question) {
+  return speaker().ask && speaker().ask(question);
+}
+
+std::string describe(const Holder& holder) {
+  return holder.name + (holder.host.empty() ? "" : " on " + holder.host) +
+         (holder.since.empty() ? "" : " since " + holder.since) +
+         (holder.thisProgram ? " (another copy of Zendavo)" : "");
+}
+
+// Whom the workbook is held by, asking whether another program's lock is to be taken over;
+// the lock where this process holds it.
+WorkbookLock::Taken lockFor(const std::filesystem::path& file) {
+  WorkbookLock::Taken taken = WorkbookLock::take(file, false);
+  const Holder* holder = std::get_if<Holder>(&taken);
+  if (holder && !holder->thisProgram &&
+      ask("The workbook " + file.string() + " is in use by " + describe(*holder) +
+          ".\n\nTake it over and edit it here? With No it is opened read-only, and what you "
+          "change is saved beside it."))
+    taken = WorkbookLock::take(file, true);
+  return taken;
+}
+
+// As saving takes it: a file that no one may write is read-only even for the superuser.
+bool writable(const std::filesystem::path& file) {
+  struct stat status {};
+  return ::stat(file.c_str(), &status) == 0 && (status.st_mode & 0222) != 0 &&
+         ::access(file.c_str(), W_OK) == 0;
+}
+
+// Opens a workbook for the host: held for this process where no one else holds it,
+// read-only (and said so) where someone does or it cannot be written.
+std::unique_ptr<Workbook> loadHeld(const std::filesystem::path& file) {
+  WorkbookLock::Taken taken;
+  std::string unwritable;
+  try {
+    taken = lockFor(file);
+  } catch (const Failure& failure) {
+    unwritable = "its folder cannot be written (" + std::string(failure.what()) + ")";
+  }
+  std::unique_ptr<Workbook> book = Workbook::load(file);
+  if (auto* holder = std::get_if<Holder>(&taken)) {
+    book->heldElsewhere(describe(*holder));
+    tell("The workbook " + file.string() + " is in use by " + describe(*holder) +
+         ": it is opened read-only, and what you change is saved beside it.");
+    return book;
+  }
+  if (auto* lock = std::get_if<std::unique_ptr<WorkbookLock>>(&taken); lock && *lock)
+    book->hold(std::move(*lock));
+  if (unwritable.empty() && !writable(file)) unwritable = "the file is read-only";
+  if (!unwritable.empty())
+    tell("The workbook " + file.string() + " cannot be written back: " + unwritable +
+         ". What you change can be saved elsewhere when the program ends.");
+  return book;
+}
+
 }  // namespace
+
+void setSpeaker(Speaker speaker_) {
+  speaker() = std::move(speaker_);
+}
 
 std::optional<CopiedBlock>& clipboard() {
   static std::optional<CopiedBlock> block;
@@ -51,7 +129,7 @@ Application& Application::install(std::unique_ptr<Workbook> workbook) {
 }
 
 Application& Application::openedByTheUser(const std::filesystem::path& file) {
-  return install(Workbook::load(file));
+  return install(loadHeld(file));
 }
 
 void Application::reset() {
@@ -59,15 +137,39 @@ void Application::reset() {
   clipboard().reset();
 }
 
-void Application::saveChangedWorkbooks() {
+namespace {
+
+// A failed save of a workbook, with what can still be done with it.
+FailedSave failedSave(Workbook& workbook, const Failure& failure) {
+  FailedSave failed;
+  failed.what = "the workbook " + workbook.file().filename().string();
+  failed.reason = failure.what();
+  failed.file = workbook.file();
+  failed.retry = [&workbook] {
+    if (const std::string notice = workbook.save(); !notice.empty()) tell(notice);
+  };
+  failed.saveAs = [&workbook](const std::filesystem::path& file) { workbook.saveAs(file); };
+  failed.saveAsNew = [&workbook](const std::function<std::filesystem::path(int)>& nameFor) {
+    return workbook.saveAsNew(nameFor);
+  };
+  return failed;
+}
+
+}  // namespace
+
+void Application::saveChangedWorkbooks(const FailedSaveHandler& failed) {
   std::string failures;
   for (const auto& application : instances()) {
     for (const auto& workbook : application->workbooks_) {
       if (!workbook->changed() || workbook->file().empty()) continue;
       try {
-        workbook->save();
+        if (const std::string notice = workbook->save(); !notice.empty()) tell(notice);
       } catch (const Failure& failure) {
-        failures += (failures.empty() ? "" : "\n") + std::string(failure.what());
+        if (failed) {
+          failed(failedSave(*workbook, failure));
+        } else {
+          failures += (failures.empty() ? "" : "\n") + std::string(failure.what());
+        }
       }
     }
   }
@@ -89,7 +191,7 @@ Workbook& Application::open(std::string_view fileName) {
   if (!std::filesystem::is_regular_file(file, error))
     throw Failure(failed + "no file " + file.string());
   try {
-    workbooks_.push_back(Workbook::load(file));
+    workbooks_.push_back(loadHeld(file));
   } catch (const UnreadableWorkbook& unreadable) {
     throw Failure(failed + unreadable.file() + " " + unreadable.problem());
   }

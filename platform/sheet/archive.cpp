@@ -49,13 +49,14 @@ std::size_t readPart(zip_file* file, char* into, std::size_t size, Damaged damag
 
 }  // namespace
 
-Archive::Archive(const std::filesystem::path& file) : fileName_(file.string()) {
+Archive::Archive(const std::filesystem::path& file, std::string fileName)
+    : fileName_(fileName.empty() ? file.string() : std::move(fileName)) {
   std::error_code missing;
   if (!std::filesystem::is_regular_file(file, missing)) fail("does not exist");
   if (std::filesystem::file_size(file, missing) == 0) fail("is not a workbook: the file is empty");
   zip_error_t error;
   zip_error_init(&error);
-  open(zip_source_file_create(fileName_.c_str(), 0, -1, &error), error);
+  open(zip_source_file_create(file.c_str(), 0, -1, &error), error);
 }
 
 Archive::Archive(std::string bytes, std::string fileName)

@@ -38,8 +38,9 @@ inline constexpr std::size_t kMaxPartSize = std::size_t{256} << 20;
 class Archive {
  public:
   // The archive of a file, read from the file as its parts are asked for, never held whole.
-  // A file that does not exist, cannot be read or is no zip archive fails.
-  explicit Archive(const std::filesystem::path& file);
+  // A file that does not exist, cannot be read or is no zip archive fails; `fileName` is
+  // what failures call it, the file's own name where none is given.
+  explicit Archive(const std::filesystem::path& file, std::string fileName = {});
   // An archive held in memory; `fileName` is what failures call it.
   Archive(std::string bytes, std::string fileName);
   ~Archive();

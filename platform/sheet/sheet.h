@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "platform/runtime/cell_value.h"
+#include "platform/runtime/file_saving.h"
 
 namespace platform::sheet {
 
 class Workbook;
 class Worksheet;
 struct WorkbookFile;
+class WorkbookLock;
+class FileSnapshot;
+struct FileIdentity;
 
 inline constexpr long kMaxRows = 1048576;
 inline constexpr long kMaxColumns = 16384;  // column XFD
@@ -108,8 +112,18 @@ class Workbook {
 
   // Writes to `file` (atomically) and makes it the workbook's file.
   void saveAs(const std::filesystem::path& file);
-  // Writes back to the workbook's own file.
-  void save();
+  // Writes to a new file under the first name that `nameFor` gives that no file has, and
+  // makes it the workbook's file; the file written.
+  std::filesystem::path saveAsNew(const std::function<std::filesystem::path(int)>& nameFor);
+  // Writes back to the workbook's own file. Where that file is no longer the one read (it
+  // was replaced or rewritten since) or another program holds it, it is left as it is and
+  // the workbook goes beside it as "<stem> (Zendavo YYYY-MM-DD HH.MM)<ext>": then what
+  // happened, naming both files; otherwise nothing.
+  std::string save();
+  // Holds the workbook's file for this process while the workbook is open.
+  void hold(std::unique_ptr<WorkbookLock> lock);
+  // Another program holds the file (`holder` says who): it is never written back.
+  void heldElsewhere(std::string holder);
   // Something was written or cleared since the last save.
   bool changed() const;
 
@@ -126,9 +140,22 @@ class Workbook {
   // one does.
   void checkWritten(const std::string& writtenBack) const;
 
+  // Why the file may not be overwritten now; empty when it may.
+  std::string notToBeOverwritten() const;
+  // Reads what the package holds from here on: the file as it is now, kept aside.
+  void readFrom(const std::filesystem::path& file);
+  // Writes the package as `file` by `put` (saveFile or saveNewFile); the file written.
+  std::filesystem::path write(
+      const std::filesystem::path& file,
+      const std::function<SavedFile(const std::function<void(std::ostream&)>&, SaveRules&)>& put);
+
   std::unique_ptr<WorkbookFile> file_;
   std::vector<std::unique_ptr<Worksheet>> worksheets_;
   std::filesystem::path path_;
+  std::unique_ptr<FileSnapshot> snapshot_;
+  std::unique_ptr<FileIdentity> read_;  // the file as it was read or last written
+  std::unique_ptr<WorkbookLock> lock_;
+  std::string heldBy_;
 };
 
 // The spreadsheet application, living in this process.
@@ -147,7 +174,9 @@ class Application {
   // No instance runs any more; their workbooks and the clipboard are dropped unsaved.
   static void reset();
   // At the end of the program: writes every changed workbook that has a file back to it.
-  static void saveChangedWorkbooks();
+  // A save that fails goes to `failed` where one is given; otherwise the failures fail
+  // together once every workbook was tried.
+  static void saveChangedWorkbooks(const FailedSaveHandler& failed = {});
 
   // Opens a file, or activates it when already open; a name with one leading
   // backslash resolves against the drive root: "/" or the folder in ZENDAVO_DRIVE_ROOT.
@@ -166,6 +195,15 @@ class Application {
   std::vector<std::unique_ptr<Workbook>> workbooks_;
   Workbook* active_ = nullptr;
 };
+
+// How the host speaks to the engineer about the files it holds: a notice, and a question
+// answered Yes (true) or No. Without one, notices go to the standard error and every
+// question is answered No.
+struct Speaker {
+  std::function<void(std::string_view)> tell;
+  std::function<bool(std::string_view)> ask;
+};
+void setSpeaker(Speaker speaker);
 
 // The stand-in's start-up, before the program's first window: when the environment variable
 // ZENDAVO_WORKBOOK names a workbook file, the application runs with it open, as the user

@@ -5,7 +5,9 @@
 #include "platform/runtime/file_saving.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
+#include "platform/sheet/file_snapshot.h"
 #include "platform/sheet/workbook_file.h"
+#include "platform/sheet/workbook_lock.h"
 
 namespace platform::sheet {
 namespace {
@@ -54,16 +56,39 @@ std::set<std::filesystem::path>& backedUp() {
 }  // namespace
 
 Workbook::Workbook(std::unique_ptr<WorkbookFile> file) : file_(std::move(file)) {}
-Workbook::~Workbook() = default;
+Workbook::~Workbook() {
+  file_.reset();  // the package is read from the snapshot to the last
+}
 
 std::unique_ptr<Workbook> Workbook::blank(int worksheetCount) {
   return WorkbookFile::makeBlank(worksheetCount);
 }
 
 std::unique_ptr<Workbook> Workbook::load(const std::filesystem::path& file) {
-  auto book = WorkbookFile::read(std::make_unique<Archive>(file));
+  auto snapshot = FileSnapshot::of(file);
+  auto book = WorkbookFile::read(
+      std::make_unique<Archive>(snapshot ? snapshot->path() : file, file.string()));
   book->path_ = file;
+  book->read_ = std::make_unique<FileIdentity>(
+      snapshot ? snapshot->original() : FileIdentity::of(file).value_or(FileIdentity{}));
+  book->snapshot_ = std::move(snapshot);
   return book;
+}
+
+void Workbook::readFrom(const std::filesystem::path& file) {
+  auto snapshot = FileSnapshot::of(file);
+  file_->adopt(std::make_unique<Archive>(snapshot ? snapshot->path() : file, file.string()));
+  read_ = std::make_unique<FileIdentity>(
+      snapshot ? snapshot->original() : FileIdentity::of(file).value_or(FileIdentity{}));
+  snapshot_ = std::move(snapshot);
+}
+
+void Workbook::hold(std::unique_ptr<WorkbookLock> lock) {
+  lock_ = std::move(lock);
+}
+
+void Workbook::heldElsewhere(std::string holder) {
+  heldBy_ = std::move(holder);
 }
 
 std::unique_ptr<Workbook> Workbook::loadBytes(std::string bytes, const std::string& name) {
@@ -101,31 +126,67 @@ void Workbook::checkWritten(const std::string& writtenBack) const {
   }
 }
 
-void Workbook::saveAs(const std::filesystem::path& file) {
-  std::error_code ignored;
-  const auto canonical = std::filesystem::weakly_canonical(file, ignored);
-  std::string written;
+std::filesystem::path Workbook::write(
+    const std::filesystem::path& file,
+    const std::function<SavedFile(const std::function<void(std::ostream&)>&, SaveRules&)>& put) {
+  std::filesystem::path saved;
   try {
-    written = file_->write(*this, file);
+    const std::string written = file_->write(*this, file);
     SaveRules rules;
     rules.temporaryMark = ".writing";
-    rules.keepBackup = !backedUp().count(canonical);
     rules.check = [this](const std::string& writtenBack) { checkWritten(writtenBack); };
-    const auto contents = [&](std::ostream& out) { out << written; };
-    if (saveFile(file, contents, rules).replaced) backedUp().insert(canonical);
+    saved = put([&](std::ostream& out) { out << written; }, rules).file;
   } catch (const std::bad_alloc&) {
     throw Failure("The workbook could not be saved as " + file.string() + ": memory ran out");
   } catch (const std::exception& error) {
     throw Failure("The workbook could not be saved as " + file.string() + ": " + error.what());
   }
-  file_->adopt(file);
+  readFrom(saved);
   for (auto& sheet : worksheets_) cellStore(*sheet).markSaved();
+  path_ = saved;
+  return saved;
+}
+
+void Workbook::saveAs(const std::filesystem::path& file) {
+  std::error_code ignored;
+  const auto canonical = std::filesystem::weakly_canonical(file, ignored);
+  write(file, [&](const auto& contents, SaveRules& rules) {
+    rules.keepBackup = !backedUp().count(canonical);
+    const SavedFile saved = saveFile(file, contents, rules);
+    if (saved.replaced) backedUp().insert(canonical);
+    return saved;
+  });
   path_ = file;
 }
 
-void Workbook::save() {
+std::filesystem::path Workbook::saveAsNew(
+    const std::function<std::filesystem::path(int)>& nameFor) {
+  return write(nameFor(1), [&](const auto& contents, SaveRules& rules) {
+    return saveNewFile(nameFor, contents, rules);
+  });
+}
+
+std::string Workbook::notToBeOverwritten() const {
+  if (!heldBy_.empty()) return "is in use by " + heldBy_;
+  const auto now = FileIdentity::of(path_);
+  if (!now) return "can no longer be read where it was";
+  if (read_ && *now != *read_) return "was changed by another program since it was opened";
+  return {};
+}
+
+std::string Workbook::save() {
   if (path_.empty()) throw Failure("The workbook has no file to be saved to");
-  saveAs(path_);
+  const std::string why = notToBeOverwritten();
+  if (why.empty()) {
+    saveAs(path_);
+    return {};
+  }
+  const std::filesystem::path original = path_;
+  const std::filesystem::path beside =
+      saveAsNew(notedNames(original.parent_path(), original, "Zendavo"));
+  heldBy_.clear();
+  return "The workbook " + original.string() + " " + why +
+         ": it was left as it is, and your version was saved beside it as " + beside.string();
 }
 
 }  // namespace platform::sheet

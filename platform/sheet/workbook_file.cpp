@@ -18,8 +18,8 @@ std::string WorkbookFile::contents(const std::string& part) const {
   return made != fresh.end() ? made->second : archive->read(part);
 }
 
-void WorkbookFile::adopt(const std::filesystem::path& written) {
-  archive = std::make_unique<Archive>(written);
+void WorkbookFile::adopt(std::unique_ptr<Archive> written) {
+  archive = std::move(written);
   parts = archive->parts();
   fresh.clear();
 }

@@ -43,7 +43,7 @@ struct WorkbookFile {
   // fails naming it. A worksheet without a part that now holds cells is given one.
   std::string write(Workbook& book, const std::filesystem::path& file);
   // After a successful write: the written file is the package from now on.
-  void adopt(const std::filesystem::path& written);
+  void adopt(std::unique_ptr<Archive> written);
 
   std::string contents(const std::string& part) const;
 

@@ -1,6 +1,8 @@
 #include "platform/ui/messages.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform::ui {
 
@@ -16,7 +18,27 @@ std::string& defaultTitle() {
   return instance;
 }
 
+FileChooser& chooser() {
+  static FileChooser instance;
+  return instance;
+}
+
+// No button has the role of a refusal, so that neither Escape nor the close box answer it.
+Answer showSaveRetryEndBox(const Message& message) {
+  QMessageBox box(QMessageBox::Warning, QString::fromStdString(message.title),
+                  QString::fromStdString(message.text), QMessageBox::NoButton);
+  const QAbstractButton* elsewhere = box.addButton("Save elsewhere...", QMessageBox::AcceptRole);
+  const QAbstractButton* again = box.addButton("Try again", QMessageBox::ActionRole);
+  box.addButton("End without saving", QMessageBox::DestructiveRole);
+  do box.exec();
+  while (!box.clickedButton());
+  if (box.clickedButton() == elsewhere) return Answer::SaveElsewhere;
+  if (box.clickedButton() == again) return Answer::TryAgain;
+  return Answer::EndWithoutSaving;
+}
+
 Answer showBox(const Message& message) {
+  if (message.buttons == Buttons::SaveRetryEnd) return showSaveRetryEndBox(message);
   const bool question = message.buttons == Buttons::YesNo;
   QMessageBox box(question ? QMessageBox::Question : QMessageBox::NoIcon,
                   QString::fromStdString(message.title), QString::fromStdString(message.text),
@@ -36,6 +58,18 @@ Answer messageBox(std::string_view text, Buttons buttons, std::string_view title
 
 void setMessageSink(MessageSink sink_) {
   sink() = std::move(sink_);
+}
+
+std::filesystem::path chooseFileToSave(std::string_view title,
+                                       const std::filesystem::path& offered) {
+  if (chooser()) return chooser()(title, offered);
+  return QFileDialog::getSaveFileName(nullptr, QString::fromUtf8(title.data(), title.size()),
+                                      QString::fromStdString(offered.string()))
+      .toStdString();
+}
+
+void setFileChooser(FileChooser chooser_) {
+  chooser() = std::move(chooser_);
 }
 
 void setDefaultTitle(std::string_view title) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -8,8 +9,11 @@
 // box, tests and the test driver put a sink in its place.
 namespace platform::ui {
 
-enum class Buttons { Ok, YesNo };
-enum class Answer { Ok, Yes, No };
+// SaveRetryEnd: after a failed save, "Save elsewhere...", "Try again" and "End without
+// saving"; a real box is answered by one of them only.
+enum class Buttons { Ok, YesNo, SaveRetryEnd };
+// NoAnswer: a sink that cannot answer (no one is there to).
+enum class Answer { Ok, Yes, No, SaveElsewhere, TryAgain, EndWithoutSaving, NoAnswer };
 
 struct Message {
   std::string text;
@@ -25,6 +29,14 @@ Answer messageBox(std::string_view text, Buttons buttons = Buttons::Ok,
 
 // Replaces the real box; an empty sink puts it back.
 void setMessageSink(MessageSink sink);
+
+// Asks for a file to save into, offering `offered`; empty when the user cancels.
+std::filesystem::path chooseFileToSave(std::string_view title,
+                                       const std::filesystem::path& offered);
+using FileChooser =
+    std::function<std::filesystem::path(std::string_view, const std::filesystem::path&)>;
+// Replaces the real file dialog; an empty chooser puts it back.
+void setFileChooser(FileChooser chooser);
 
 // The title of a box that is given none: the program's name.
 void setDefaultTitle(std::string_view title);

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -241,6 +244,54 @@ TEST_F(DrawingFilesTest, DrawingThatCannotBeWrittenFails) {
   draw(Application::start(kBound).activeDocument());
   std::filesystem::remove_all(folder_);  // the current folder is gone
   EXPECT_THROW(Application::saveChangedDrawings(), platform::Failure);
+}
+
+TEST_F(DrawingFilesTest, ADrawingThatCannotBeWrittenIsHandedOnToBeSavedElsewhere) {
+  Document& drawing = Application::start(kBound).activeDocument();
+  draw(drawing);
+  const std::filesystem::path elsewhere = folder_.string() + "-elsewhere";
+  std::filesystem::remove_all(elsewhere);
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::remove_all(folder_);  // the current folder is gone
+  int failures = 0;
+  Application::saveChangedDrawings([&](const platform::FailedSave& failed) {
+    ++failures;
+    EXPECT_EQ(failed.what, "the drawing Drawing1");
+    EXPECT_THAT(failed.reason, ::testing::StartsWith("The drawing could not be written to"));
+    EXPECT_THROW(failed.retry(), platform::Failure);
+    failed.saveAs(elsewhere / "plan.dxf");
+  });
+  EXPECT_EQ(failures, 1);
+  EXPECT_FALSE(drawing.changed());
+  EXPECT_TRUE(contents(elsewhere / "plan.dxf").ends_with("EOF\n"));
+}
+
+// A process that has ended.
+pid_t endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(DrawingFilesTest, PartialDrawingsOfEndedProcessesGoWhateverTheirNumber) {
+  const std::string ended = std::to_string(endedProcess());
+  const struct {
+    std::string name;
+    bool kept;
+  } partials[] = {
+      {"Drawing1.dxf.partial." + ended + ".a1b2c3", false},
+      {"Drawing7.dxf.partial." + ended + ".d4e5f6", false},
+      {"Drawing12.dxf.partial.1.abcdef", true},         // its process still runs
+      {"plan.dxf.partial." + ended + ".a1b2c3", true},  // not a new drawing's
+  };
+  for (const auto& partial : partials) std::ofstream(partial.name) << "part of a drawing";
+  std::ofstream("Drawing1.dxf") << "an earlier run's drawing";
+  draw(Application::start(kBound).activeDocument());
+  Application::saveChangedDrawings();
+  for (const auto& partial : partials)
+    EXPECT_EQ(std::filesystem::exists(partial.name), partial.kept) << partial.name;
+  EXPECT_TRUE(std::filesystem::exists("Drawing2.dxf"));
 }
 
 // Each entity is finite, but the two together span more than the largest number: the box

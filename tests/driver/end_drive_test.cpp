@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "tests/support/drive_runner.h"
@@ -45,18 +46,37 @@ TEST_F(EndDrive, ExitWritesTheChangedWorkbookAndTheNewDrawing) {
   EXPECT_TRUE(fs::exists(folder.path() / "Drawing1.dxf"));
 }
 
+// Told when the workbook is opened; at the end, with no one to answer, its changes go to a
+// recovery file in the user's data folder, since none can be made beside it.
 TEST_F(EndDrive, AWorkbookFolderThatCannotBeWrittenIsReportedAndTheDrawingStillWritten) {
   const std::string before = fileContents(workbook);
   fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                             fs::perms::group_exec | fs::perms::others_read |
                             fs::perms::others_exec);
+  const fs::path data = folder.path() / "data";
+  fs::create_directories(data);
+  fs::permissions(data, fs::perms::all);
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   const DriveRun run = folder.driveUnprivileged(columnThenExit());
+  ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(run.status, 1) << run.errors;
   EXPECT_EQ(run.errors.find("terminate"), std::string::npos) << run.errors;
   const Log messages = linesWith(run.log, R"("event":"message","title":"Zendavo")");
-  ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(run.log);
-  EXPECT_NE(messages[0].find(workbook.string() + ": "), std::string::npos) << messages[0];
+  ASSERT_EQ(messages.size(), 3u) << ::testing::PrintToString(run.log);
+  EXPECT_NE(messages[0].find(workbook.string() + " cannot be written back: its folder cannot "
+                                                 "be written"),
+            std::string::npos)
+      << messages[0];
+  EXPECT_NE(messages[1].find("could not be saved as " + workbook.string() + ": "),
+            std::string::npos)
+      << messages[1];
+  const fs::path recovery = data / "zendavo" / "recovery";
+  ASSERT_EQ(std::distance(fs::directory_iterator(recovery), fs::directory_iterator()), 1);
+  const fs::path recovered = fs::directory_iterator(recovery)->path();
+  EXPECT_NE(messages[2].find("saved in the recovery file " + recovered.string()), std::string::npos)
+      << messages[2];
   EXPECT_TRUE(fileContents(workbook) == before);
+  EXPECT_FALSE(fileContents(recovered) == before);
   EXPECT_TRUE(fs::exists(folder.path() / "Drawing1.dxf"));
 }
 

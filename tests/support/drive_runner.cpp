@@ -115,12 +115,18 @@ DriveRun DriveFolder::driveUnprivileged(const std::vector<std::string>& argument
 
 std::vector<DriveRun> DriveFolder::driveAtOnce(int count,
                                                const std::vector<std::string>& arguments) const {
+  return driveAtOnce(
+      std::vector<std::vector<std::string>>(static_cast<std::size_t>(count), arguments));
+}
+
+std::vector<DriveRun> DriveFolder::driveAtOnce(
+    const std::vector<std::vector<std::string>>& runs) const {
   std::vector<Started> started;
-  for (int i = 1; i <= count; ++i)
-    started.push_back(start(path_, "log-" + std::to_string(i), arguments, false));
-  std::vector<DriveRun> runs;
-  for (const Started& run : started) runs.push_back(finish(run));
-  return runs;
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    started.push_back(start(path_, "log-" + std::to_string(i + 1), runs[i], false));
+  std::vector<DriveRun> finished;
+  for (const Started& run : started) finished.push_back(finish(run));
+  return finished;
 }
 
 DriveRun DriveFolder::run(const std::vector<std::string>& arguments, bool unprivileged) const {

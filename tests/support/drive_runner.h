@@ -41,6 +41,8 @@ class DriveFolder {
   // Runs `count` drivers in the folder at the same time, all with `arguments` (after
   // `--log`), each with a log of its own; their runs in the order they were started.
   std::vector<DriveRun> driveAtOnce(int count, const std::vector<std::string>& arguments) const;
+  // The same with each driver's own arguments.
+  std::vector<DriveRun> driveAtOnce(const std::vector<std::vector<std::string>>& runs) const;
   // The workbook that a run saved into the folder as `name` (`--save-workbook name`).
   std::unique_ptr<platform::sheet::Workbook> savedWorkbook(const std::string& name) const;
   // The same as a user without privileges, so that a folder without write permission

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "app/app.h"
 #include "drawings/drawings.h"
@@ -42,19 +44,52 @@ void logWindowEvent(Log& log, const ui::WindowEvent& event) {
   }
 }
 
-// Message boxes are answered OK, Yes/No boxes from the queue (No once it is empty).
-void recordMessages(Log& log, std::deque<bool>& answers) {
+// Takes the next answer when it is one that `accepts` takes.
+std::optional<std::string> nextAnswer(std::deque<std::string>& answers,
+                                      bool (*accepts)(const std::string&)) {
+  if (answers.empty() || !accepts(answers.front())) return std::nullopt;
+  std::string answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+bool yesOrNo(const std::string& answer) {
+  return answer == "yes" || answer == "no";
+}
+
+bool afterFailedSave(const std::string& answer) {
+  return answer == "retry" || answer == "end" || answer.starts_with("elsewhere=");
+}
+
+// A failed save's box: its answer, and the file that its file dialog is then answered with.
+ui::Answer failedSaveAnswer(std::deque<std::string>& answers, fs::path& chosen) {
+  const auto answer = nextAnswer(answers, afterFailedSave);
+  if (!answer) return ui::Answer::NoAnswer;
+  if (*answer == "retry") return ui::Answer::TryAgain;
+  if (*answer == "end") return ui::Answer::EndWithoutSaving;
+  chosen = answer->substr(answer->find('=') + 1);
+  return ui::Answer::SaveElsewhere;
+}
+
+// Message boxes are answered OK, the boxes that ask from the queue.
+void recordMessages(Log& log, std::deque<std::string>& answers) {
+  static fs::path chosen;
+  ui::setFileChooser([&log](std::string_view title, const fs::path&) {
+    log.write({{"event", "file dialog"}, {"title", std::string(title)}, {"file", chosen.string()}});
+    return std::exchange(chosen, {});
+  });
   ui::setMessageSink([&log, &answers](const ui::Message& message) {
     ui::Answer answer = ui::Answer::Ok;
-    if (message.buttons == ui::Buttons::YesNo) {
-      answer = !answers.empty() && answers.front() ? ui::Answer::Yes : ui::Answer::No;
-      if (!answers.empty()) answers.pop_front();
-    }
-    static constexpr const char* kAnswers[] = {"OK", "Yes", "No"};
+    if (message.buttons == ui::Buttons::YesNo)
+      answer = nextAnswer(answers, yesOrNo) == "yes" ? ui::Answer::Yes : ui::Answer::No;
+    if (message.buttons == ui::Buttons::SaveRetryEnd) answer = failedSaveAnswer(answers, chosen);
+    static constexpr const char* kAnswers[] = {
+        "OK", "Yes", "No", "Save elsewhere", "Try again", "End without saving", "none"};
+    static constexpr const char* kButtons[] = {"OK", "YesNo", "SaveRetryEnd"};
     log.write({{"event", "message"},
                {"title", message.title},
                {"text", message.text},
-               {"buttons", message.buttons == ui::Buttons::Ok ? "OK" : "YesNo"},
+               {"buttons", kButtons[int(message.buttons)]},
                {"answer", kAnswers[int(answer)]}});
     return answer;
   });
@@ -296,6 +331,8 @@ struct Session {
   ~Session() {
     ui::setEventSink({});
     ui::setMessageSink({});
+    ui::setFileChooser({});
+    platform::sheet::setSpeaker({});
     platform::cad::Application::setPromptListener({});
     ui::clearRegistry();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -306,7 +343,7 @@ int drive(const Options& options) {
   std::ofstream logFile;
   if (options.log) logFile.open(*options.log);
   Log log(options.log ? static_cast<std::ostream&>(logFile) : std::cout);
-  std::deque<bool> answers = options.answers;
+  std::deque<std::string> answers = options.answers;
   const Session session;
 
   try {
@@ -318,6 +355,7 @@ int drive(const Options& options) {
   recordMessages(log, answers);
   logPrompts(log);
   platform::cad::Application::journal().setKeeping(options.journal.has_value());
+  app::speakForTheSpreadsheet();
   startSpreadsheet(options);
   if (options.cadWindow && options.cad != CadMode::Running)
     throw UsageError("--cad-window needs --cad running");

@@ -8,7 +8,8 @@ const char* const kUsage =
     "usage: zendavo-drive [--workbook FILE] [--no-spreadsheet --drive-root DIR]\n"
     "                     [--cad running|bare|none|other-release] [--cad-window]\n"
     "                     [--release acad2019-64]\n"
-    "                     [--answer yes|no ...] [--log OUT.jsonl] [--save-workbook OUT.xlsx]\n"
+    "                     [--answer yes|no|elsewhere=FILE|retry|end ...] [--log OUT.jsonl]\n"
+    "                     [--save-workbook OUT.xlsx]\n"
     "                     [--save-drawing OUT.dxf] [--journal OUT.jsonl] [--controls FORM ...]\n"
     "                     [--cad-picture OUT.png]\n"
     "                     ACTION ...\n"
@@ -36,12 +37,18 @@ const char* const kHelp =
     "  --cad-window           the running CAD application shows its window from the start, as\n"
     "                         scripts/run starts it\n"
     "  --release RELEASE      the deliverable to be (default acad2019-64)\n"
-    "  --answer yes|no ...    answers to the Yes/No message boxes in turn (then No); other\n"
-    "                         message boxes are answered OK\n"
-    "  --log OUT.jsonl        one JSON object a line: message, show, hide, unload, pointer,\n"
-    "                         failure and prompt events, and after menu:File/exit one\n"
-    "                         drawing event a drawing, telling where it is saved\n"
-    "                         (default: standard output)\n"
+    "  --answer ANSWER ...    answers to the message boxes that ask, in turn; other message\n"
+    "                         boxes are answered OK. A Yes/No box takes yes or no (No when\n"
+    "                         the next answer is neither or none is left). A failed save's\n"
+    "                         box takes elsewhere=FILE (Save elsewhere, its file dialog\n"
+    "                         answered with FILE), retry (Try again) or end (End without\n"
+    "                         saving); with none of them next it has no answer, as where\n"
+    "                         no one is there: the changes go to a recovery file beside the\n"
+    "                         file, or in the user's data folder, named in the log\n"
+    "  --log OUT.jsonl        one JSON object a line: message, file dialog, show, hide,\n"
+    "                         unload, pointer, failure and prompt events, and after\n"
+    "                         menu:File/exit one drawing event a drawing, telling where it\n"
+    "                         is saved (default: standard output)\n"
     "  --save-workbook OUT    writes the final active workbook to OUT\n"
     "  --save-drawing OUT.dxf writes the final active drawing to OUT.dxf\n"
     "  --journal OUT.jsonl    writes the CAD call journal, one call a line\n"
@@ -138,8 +145,10 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       const auto answers = listValues(arguments, i);
       if (answers.empty()) throw UsageError("--answer needs yes or no");
       for (const std::string& answer : answers) {
-        if (answer != "yes" && answer != "no") throw UsageError("--answer takes yes or no");
-        options.answers.push_back(answer == "yes");
+        if (answer != "yes" && answer != "no" && answer != "retry" && answer != "end" &&
+            !(answer.starts_with("elsewhere=") && answer.size() > 10))
+          throw UsageError("--answer takes yes, no, elsewhere=FILE, retry or end: " + answer);
+        options.answers.push_back(answer);
       }
     } else if (argument == "--log") {
       options.log = value();

@@ -33,7 +33,7 @@ struct Options {
   CadMode cad = CadMode::Running;
   bool cadWindow = false;  // the running CAD application shows its window from the start
   std::string release = "acad2019-64";
-  std::deque<bool> answers;  // true: Yes
+  std::deque<std::string> answers;  // yes, no, elsewhere=FILE, retry, end
   std::optional<std::filesystem::path> log;
   std::optional<std::filesystem::path> saveWorkbook;
   std::optional<std::filesystem::path> saveDrawing;

@@ -1,0 +1,98 @@
+#include <cstdlib>
+#include <iostream>
+
+#include "app/app.h"
+#include "platform/runtime/failure.h"
+#include "platform/sheet/sheet.h"
+#include "platform/ui/messages.h"
+
+namespace app {
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the user must know even where no one reads the boxes: the log has it too.
+void tellAndLog(const std::string& text) {
+  std::cerr << "zendavo: " << text << "\n";
+  ui::messageBox(text);
+}
+
+// The user's data folder for the program's recovery files.
+fs::path recoveryFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const fs::path base =
+      data && *data ? fs::path(data) : fs::path(home && *home ? home : "/") / ".local/share";
+  return base / "zendavo" / "recovery";
+}
+
+// Where no one can choose: a recovery file beside the file, or in the user's data folder.
+// Whether it was written.
+bool recover(const platform::FailedSave& failed) {
+  std::string why;
+  for (const fs::path& folder : {failed.file.parent_path(), recoveryFolder()}) {
+    try {
+      std::error_code ignored;
+      fs::create_directories(folder, ignored);
+      const fs::path saved =
+          failed.saveAsNew(platform::notedNames(folder, failed.file, "Zendavo recovery"));
+      tellAndLog(failed.reason + "\n\nYour changes to " + failed.what +
+                 " were saved in the recovery file " + saved.string());
+      return true;
+    } catch (...) {
+      why += "\n" + std::string(platform::currentFailure().what());
+    }
+  }
+  tellAndLog(failed.reason + "\n\nNo recovery file could be written either:" + why +
+             "\nYour changes to " + failed.what + " are lost.");
+  return false;
+}
+
+// Offers another place, another try or the end without saving until one of them is chosen
+// and done; whether the changes were saved somewhere.
+bool settle(const platform::FailedSave& failed) {
+  std::string reason = failed.reason;
+  for (;;) {
+    const ui::Answer answer =
+        ui::messageBox(reason + "\n\nSave " + failed.what +
+                           " elsewhere, try again, or end without saving it? Without saving, "
+                           "your changes to it are lost.",
+                       ui::Buttons::SaveRetryEnd);
+    try {
+      switch (answer) {
+        case ui::Answer::SaveElsewhere: {
+          const fs::path file = ui::chooseFileToSave("Save " + failed.what + " as", failed.file);
+          if (file.empty()) continue;
+          failed.saveAs(file);
+          tellAndLog("Your changes to " + failed.what + " were saved as " + file.string());
+          return true;
+        }
+        case ui::Answer::TryAgain:
+          failed.retry();
+          return true;
+        case ui::Answer::EndWithoutSaving:
+          return false;
+        default: {
+          platform::FailedSave last = failed;
+          last.reason = reason;
+          recover(last);
+          return false;  // a recovery file is not the file the changes were meant for
+        }
+      }
+    } catch (...) {
+      reason = platform::currentFailure().what();
+    }
+  }
+}
+
+}  // namespace
+
+platform::FailedSaveHandler failedSaves(bool& allSaved) {
+  return [&allSaved](const platform::FailedSave& failed) {
+    if (!settle(failed)) allSaved = false;
+  };
+}
+
+}  // namespace app
