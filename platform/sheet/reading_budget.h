@@ -48,14 +48,16 @@ class ReadingBudget {
   }
   const ReadingLimits& limits() const { return limits_; }
 
-  // Appends `item`, taking the room of the vector's every growth for `what`: the room held
-  // before a growth and after it stand together for a moment.
+  // Appends `item`, taking the room of the vector's growth for `what`: the room held before
+  // a growth and after it stand together for a moment, then the room before is given back.
   template <class T>
   void append(std::vector<T>& into, T item, std::string_view what) {
     if (into.size() == into.capacity()) {
       const std::size_t room = into.empty() ? 4 : into.capacity() * 2;
+      const std::size_t before = into.capacity() * sizeof(T);
       take(room * sizeof(T), what);
       into.reserve(room);
+      giveBack(before);
     }
     into.push_back(std::move(item));
   }
@@ -67,6 +69,9 @@ class ReadingBudget {
   std::size_t taken_ = 0;
   std::size_t inflated_ = 0;
 };
+
+// What a node of a map takes beside its value: the tree's links and colour.
+inline constexpr std::size_t kTreeNodeBytes = 32;
 
 // The memory that a text takes beyond the object that holds it.
 inline std::size_t textBytes(const std::string& text) {

@@ -181,5 +181,17 @@ TEST(Reading, AWorkbookBeyondTheReadingBudgetIsRefusedSayingSo) {
   }
 }
 
+TEST(Reading, AListTakesItsRoomOnceFromTheBudget) {
+  // 40,000 strings hold room for 65,536, 2 MiB, and the 1 MiB before it for a moment.
+  std::string items;
+  for (int i = 0; i < 40000; ++i) items += "<si><t>s</t></si>";
+  const std::string bytes = packageBytes(
+      freshFolder("list-room") / "strings.xlsx",
+      handmadePackage({{"worksheet", worksheetXml("")}},
+                      std::string("<sst xmlns=\"") + kMain + "\">" + items + "</sst>"));
+  EXPECT_NO_THROW(WorkbookFile::read(std::make_unique<Archive>(bytes, "strings.xlsx"),
+                                     {.memory = std::size_t{7} << 19}));
+}
+
 }  // namespace
 }  // namespace platform::sheet
