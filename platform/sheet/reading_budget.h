@@ -38,7 +38,6 @@ class ReadingBudget {
   std::size_t memoryLeft() const { return limits_.memory - taken_; }
 
   // Counts `bytes` more inflated: false once the parts read so far inflate beyond the limit.
-  // Only one thread inflates at a time; it may be another than the one taking memory.
   [[nodiscard]] bool inflate(std::size_t bytes) {
     inflated_ += bytes;
     return inflated_ <= limits_.inflated;
