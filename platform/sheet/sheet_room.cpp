@@ -19,13 +19,15 @@ std::size_t valueBytes(const CellValue& value) {
 
 bool SheetRoom::expect(std::size_t rows, std::size_t columns, std::size_t partBytes) {
   constexpr std::size_t kSmallestCell = 4;  // "<c/>"
+  // Each column's room starts aligned: the arena holds the columns' rooms rounded up.
+  constexpr std::size_t kAlign = alignof(std::max_align_t);
   const std::size_t cells = rows * columns;
-  if (arena_ || cells == 0 || cells > partBytes / kSmallestCell ||
-      cells > budget_.memoryLeft() / kEntryBytes) {
+  const std::size_t bytes = columns * ((rows * kEntryBytes + kAlign - 1) / kAlign * kAlign);
+  if (arena_ || cells == 0 || cells > partBytes / kSmallestCell || bytes > budget_.memoryLeft()) {
     return false;
   }
-  budget_.take(cells * kEntryBytes, "cells");
-  arena_ = store_.keepArena(std::make_unique<CellArena>(cells * kEntryBytes));
+  budget_.take(bytes, "cells");
+  arena_ = store_.keepArena(std::make_unique<CellArena>(bytes));
   expectedRows_ = rows;
   return true;
 }
