@@ -38,7 +38,6 @@ class CellArena {
   CellArena(const CellArena&) = delete;
   CellArena& operator=(const CellArena&) = delete;
 
-  std::size_t size() const { return size_; }
   bool fits(std::size_t bytes) const { return bytes <= size_ - std::min(size_, aligned(used_)); }
   // Room for `bytes`, or nullptr when the arena has no more.
   void* take(std::size_t bytes);
