@@ -5,6 +5,7 @@
 // those ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -75,7 +76,8 @@ void BM_WriteDxf(benchmark::State& state) {
 BENCHMARK(BM_WriteDxf)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 // The drawing's DXF bytes, prepared beforehand, saved to the same file as Document::writeDxf
-// saves it (written beside it, flushed to the disk, renamed over it), in one plain write.
+// saves it (written beside it, flushed to the disk, renamed over it), handed on in pieces of
+// 1 MiB as the writer hands on its buffer.
 void BM_WriteSameBytes(benchmark::State& state) {
   std::ostringstream rendered;
   buildDrawing().writeDxf(rendered);
@@ -83,7 +85,11 @@ void BM_WriteSameBytes(benchmark::State& state) {
   platform::SaveRules rules;
   rules.temporaryMark = ".partial";
   const auto writeBytes = [&](std::ostream& out) {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+      out.write(bytes.data() + at,
+                static_cast<std::streamsize>(std::min(kPiece, bytes.size() - at)));
+    }
   };
   for (auto _ : state) platform::saveFile(outputFile(), writeBytes, rules);
   state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));

@@ -2,7 +2,7 @@
 // back and checked, flushed and renamed) against libzip deflating and writing the same parts
 // in the same run, on the processor time of the whole process, and prints the ratios:
 // - 22 worksheets of 9,080 cells with one cell changed on each worksheet (at most 3);
-// - one worksheet of 1,000,000 cells with one cell changed (at most 3), whose save, in a
+// - one worksheet of 1,000,000 cells with one cell changed (at most 2.5), whose save, in a
 //   process of its own, takes at most 3 times the sheet's XML in memory beyond what the
 //   loaded workbook holds.
 //
@@ -28,7 +28,7 @@ using platform::sheet::Workbook;
 constexpr int kSheets = 22;
 constexpr long kRows = 227, kColumns = 40;  // 9,080 cells a sheet
 constexpr long kMillion = 1000000;
-constexpr double kSaveLimit = 3, kMemoryPerXmlLimit = 3;
+constexpr double kSaveLimit = 3, kMillionSaveLimit = 2.5, kMemoryPerXmlLimit = 3;
 
 std::filesystem::path saveFolder() {
   const auto folder = bench::benchFolder() / "save";
@@ -119,7 +119,7 @@ bool saveWithinLimit(const Timings& timings, const std::string& save, const std:
   if (saving.processor <= 0 || writing.processor <= 0) return true;  // not run
   const double ratio = saving.processor / writing.processor;
   std::printf(
-      "save / deflate and write, %s: %.2f in processor time (at most %.0f: %s), %.2f "
+      "save / deflate and write, %s: %.2f in processor time (at most %.1f: %s), %.2f "
       "on the clock\n",
       what, ratio, limit, verdict(ratio <= limit), saving.wall / writing.wall);
   return ratio <= limit;
@@ -183,9 +183,10 @@ int main(int argc, char** argv) {
   std::printf("\n");
   bool within = saveWithinLimit(timings, "BM_SaveOneCellChangedPerSheet",
                                 "BM_DeflateAndWriteTheSameParts", "22 sheets", kSaveLimit);
-  within = saveWithinLimit(timings, "BM_SaveOneCellOfAMillionChanged",
-                           "BM_DeflateAndWriteTheMillionCells", "1000000 cells", kSaveLimit) &&
-           within;
+  within =
+      saveWithinLimit(timings, "BM_SaveOneCellOfAMillionChanged",
+                      "BM_DeflateAndWriteTheMillionCells", "1000000 cells", kMillionSaveLimit) &&
+      within;
   within = memoryWithinLimit() && within;
   return within ? 0 : 1;
 }

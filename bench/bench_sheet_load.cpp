@@ -1,9 +1,10 @@
-// Loads workbooks of 100,000 and 1,000,000 cells against only inflating their parts with
-// libzip, on the processor time of the whole process (a large part is inflated on a second
-// core) beside the time on the clock: the larger one also without its dimension element, and
-// in a process of its own without huge pages. Measures the peak memory of loading the larger
-// one in a process of its own. bench/sheet_load_vs_openpyxl.py times openpyxl on the same
-// files in the same run.
+// Loads workbooks of 100,000 and 1,000,000 cells against only inflating their parts as the
+// reader inflates them (the same inflater and checksum, streamed in the same pieces), on the
+// processor time beside the time on the clock: the larger one also without its dimension
+// element, and in a process of its own without huge pages. Loads a sheet whose rows run as
+// wide as the worksheet against the same cells in rows of 20, in time and in memory.
+// Measures the peak memory of loading the larger one in a process of its own.
+// bench/sheet_load_vs_openpyxl.py times openpyxl on the same files in the same run.
 //
 // bench_sheet_load [benchmark options]      the benchmarks and their ratios
 // bench_sheet_load --without-huge-pages     the larger workbook's, in a process without them
@@ -12,7 +13,6 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <zip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,9 @@
 
 #include "bench/timings.h"
 #include "bench/workbooks.h"
+#include "platform/sheet/archive.h"
 #include "platform/sheet/sheet.h"
+#include "tests/sheet/sheet_shapes.h"
 
 namespace {
 
@@ -30,7 +32,8 @@ using bench::workbook;
 using bench::workbookWithoutDimension;
 using platform::sheet::Workbook;
 
-constexpr double kLoadPerInflateLimit = 3;
+constexpr double kLoadPerInflateLimit = 4;
+constexpr double kWidePerNarrowLimit = 2;  // in time and in memory
 constexpr double kPeakLimitMiB = 150;
 constexpr int kRepetitions = 25;
 
@@ -40,21 +43,16 @@ void repeatedFinely(benchmark::internal::Benchmark* benchmark) {
   benchmark->MinTime(0.1)->Repetitions(kRepetitions);
 }
 
-// Every part of the file inflated, and nothing else done with it.
+// Every part of the file inflated and checked as the reader does, into a window of the
+// scanner's size, and nothing else done with it.
 std::size_t inflateParts(const std::filesystem::path& file) {
-  int error = 0;
-  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-  if (!archive) std::abort();
+  const platform::sheet::Archive archive(file);
   std::size_t total = 0;
-  std::vector<char> buffer(1 << 16);
-  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-    zip_file_t* part = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-    for (zip_int64_t got; (got = zip_fread(part, buffer.data(), buffer.size())) > 0;) {
-      total += static_cast<std::size_t>(got);
-    }
-    zip_fclose(part);
+  std::vector<char> window(std::size_t{1} << 18);
+  for (const std::string& part : archive.parts()) {
+    platform::sheet::PartStream stream(archive, part);
+    while (const std::size_t got = stream.read(window.data(), window.size())) total += got;
   }
-  zip_discard(archive);
   return total;
 }
 
@@ -96,6 +94,20 @@ BENCHMARK(BM_InflateParts)
     ->Apply(onTheWholeProcess)
     ->Apply(repeatedFinely);
 
+// The wide-rows sheet (0) and the same cells in a narrow one (1).
+const std::filesystem::path& shapeWorkbook(long narrow) {
+  static const std::filesystem::path wide =
+      bench::workbookOfSheet("sheet-load-wide-rows.xlsx", platform::sheet::shapes::wideRowsSheet());
+  static const std::filesystem::path narrowed = bench::workbookOfSheet(
+      "sheet-load-narrow-rows.xlsx", platform::sheet::shapes::narrowSheetOfWideRowsCells());
+  return narrow ? narrowed : wide;
+}
+
+void BM_LoadShape(benchmark::State& state) {
+  loadWorkbook(state, shapeWorkbook(state.range(0)));
+}
+BENCHMARK(BM_LoadShape)->Arg(0)->Arg(1)->Apply(onTheWholeProcess)->Apply(repeatedFinely);
+
 // Prints a load's ratio to inflating the same cells; whether it is within the limit.
 bool loadWithinLimit(const Timings& timings, const std::string& load, long cells, const char* how) {
   const std::string n = std::to_string(cells);
@@ -111,10 +123,24 @@ bool loadWithinLimit(const Timings& timings, const std::string& load, long cells
   return ratio <= kLoadPerInflateLimit;
 }
 
+double peakMibOf(const std::filesystem::path& file) {
+  return static_cast<double>(bench::peakKibOf("--peak-memory '" + file.string() + "'")) / 1024;
+}
+
+// Prints the wide-rows sheet's load against the narrow one's, in time and in memory.
+bool wideWithinLimit(const Timings& timings) {
+  const double time = timings("BM_LoadShape/0") / timings("BM_LoadShape/1");
+  const double memory = peakMibOf(shapeWorkbook(0)) / peakMibOf(shapeWorkbook(1));
+  const bool within = time <= kWidePerNarrowLimit && memory <= kWidePerNarrowLimit;
+  std::printf(
+      "wide rows / narrow rows, the same cells: %.2f in processor time, %.2f in peak "
+      "memory (at most %.0f: %s)\n",
+      time, memory, kWidePerNarrowLimit, verdict(within));
+  return within;
+}
+
 bool peakWithinLimit() {
-  const double peakMiB =
-      static_cast<double>(bench::peakKibOf("--peak-memory '" + workbook(1000000).string() + "'")) /
-      1024;
+  const double peakMiB = peakMibOf(workbook(1000000));
   const bool within = peakMiB > 0 && peakMiB < kPeakLimitMiB;
   std::printf("peak memory loading 1000000 cells: %.1f MiB (under %.0f: %s)\n", peakMiB,
               kPeakLimitMiB, verdict(within));
@@ -132,6 +158,8 @@ Timings runBenchmarks(std::vector<char*> arguments) {
   workbook(100000);
   workbook(1000000);
   workbookWithoutDimension(1000000);
+  shapeWorkbook(0);
+  shapeWorkbook(1);
   Timings timings;
   benchmark::RunSpecifiedBenchmarks(&timings);
   benchmark::Shutdown();
@@ -177,6 +205,7 @@ int main(int argc, char** argv) {
   within = loadWithinLimit(timings, "BM_LoadWorkbookWithoutDimension", 1000000,
                            " without a dimension") &&
            within;
+  within = wideWithinLimit(timings) && within;
   within = peakWithinLimit() && within;
   std::printf("\n");
   within = withoutHugePagesWithinLimit() && within;

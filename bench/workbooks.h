@@ -92,6 +92,19 @@ inline const std::filesystem::path& workbookWithoutDimension(long cells) {
   return file;
 }
 
+// A workbook whose one sheet is `sheetXml`, the other parts those of the smaller workbook,
+// made once as `name`.
+inline std::filesystem::path workbookOfSheet(const std::string& name, const std::string& sheetXml) {
+  const auto file = benchFolder() / name;
+  if (std::filesystem::exists(file)) return file;
+  Parts parts = partsOf(workbook(100000));
+  for (auto& [part, contents] : parts) {
+    if (part == "xl/worksheets/sheet1.xml") contents = sheetXml;
+  }
+  if (!writeParts(file, parts)) std::abort();
+  return file;
+}
+
 // Runs this program again with `arguments`, which print the peak resident memory in KiB.
 inline long peakKibOf(const std::string& arguments) {
   const std::string command =

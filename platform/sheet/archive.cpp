@@ -1,6 +1,5 @@
 #include "platform/sheet/archive.h"
 
-#include "platform/sheet/blocks.h"
 #include "platform/sheet/package_faults.h"
 
 #include <isa-l/crc.h>
@@ -10,24 +9,13 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <cstring>
-#include <exception>
 #include <fstream>
-#include <mutex>
 #include <new>
 #include <set>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace platform::sheet {
 namespace {
-
-// Parts at least this large are inflated ahead of their reader. Below it the overlap saves
-// a few milliseconds at most, and starting the thread and filling its pieces costs more
-// processor time than that.
-constexpr std::size_t kPrefetchedSize = std::size_t{8} << 20;
 
 // Memory that ran out is told as such, never as a fault of the file.
 void throwWhenOutOfMemory(const zip_error_t* error) {
@@ -163,108 +151,6 @@ std::string Archive::read(std::string_view part) const {
   return contents;
 }
 
-// Inflates a large part on a thread of its own, a few pieces ahead of its reader, so that
-// inflating and scanning overlap. Only this thread touches the part while it runs; a
-// failure is handed to the reader at the point it would have met it.
-class PartStream::Prefetch {
- public:
-  explicit Prefetch(PartStream& stream) : thread_([this, &stream] { run(stream); }) {}
-
-  // The helper thread for a large part, or none where the system cannot start one: the part
-  // is then inflated on the reader's own thread.
-  static std::unique_ptr<Prefetch> start(PartStream& stream) {
-    try {
-      return std::make_unique<Prefetch>(stream);
-    } catch (const std::system_error&) {
-      return nullptr;
-    }
-  }
-
-  ~Prefetch() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
-
-  Prefetch(const Prefetch&) = delete;
-  Prefetch& operator=(const Prefetch&) = delete;
-
-  std::size_t read(char* into, std::size_t size) {
-    if (taken_ == held_ && !nextPiece()) return 0;
-    const std::size_t count = std::min(size, held_ - taken_);
-    std::memcpy(into, pieceBytes(current_) + taken_, count);
-    taken_ += count;
-    return count;
-  }
-
- private:
-  // The pieces fill two huge pages. A thread that waits costs more than the pieces it is
-  // handed: once the pieces are all filled, the helper waits until half of them are read.
-  static constexpr std::size_t kPieces = 4;
-  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
-
-  char* pieceBytes(std::size_t piece) const { return room_.data() + piece * kPieceSize; }
-
-  void run(PartStream& stream) {
-    std::size_t next = 0;
-    try {
-      for (;;) {
-        {
-          std::unique_lock lock(mutex_);
-          if (filled_ == kPieces) {
-            changed_.wait(lock, [this] { return filled_ <= kPieces / 2 || stopping_; });
-          }
-          if (stopping_) return;
-        }
-        const std::size_t got = stream.inflate(pieceBytes(next), kPieceSize);
-        if (got == 0) break;
-        std::lock_guard lock(mutex_);
-        sizes_[next] = got;
-        ++filled_;
-        next = (next + 1) % kPieces;
-        changed_.notify_all();
-      }
-    } catch (...) {
-      std::lock_guard lock(mutex_);
-      failure_ = std::current_exception();
-    }
-    std::lock_guard lock(mutex_);
-    ended_ = true;
-    changed_.notify_all();
-  }
-
-  // Hands back the piece read to its end and waits for the next: false at the part's end.
-  bool nextPiece() {
-    std::unique_lock lock(mutex_);
-    if (holding_) {
-      current_ = (current_ + 1) % kPieces;
-      // The helper waits for half the pieces: woken earlier, it would only wait again.
-      if (--filled_ == kPieces / 2) changed_.notify_all();
-    }
-    changed_.wait(lock, [this] { return filled_ > 0 || ended_; });
-    holding_ = filled_ > 0;
-    held_ = holding_ ? sizes_[current_] : 0;
-    taken_ = 0;
-    if (!holding_ && failure_) std::rethrow_exception(failure_);
-    return holding_;
-  }
-
-  Block room_{kPieces * kPieceSize};
-  std::size_t sizes_[kPieces] = {};
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t filled_ = 0;  // pieces inflated and not yet wholly read, from current_ on
-  bool ended_ = false, stopping_ = false;
-  std::exception_ptr failure_;
-  // The reader's side: the piece it reads from, its size and how much of it is taken.
-  std::size_t current_ = 0, held_ = 0, taken_ = 0;
-  bool holding_ = false;
-  std::thread thread_;
-};
-
 // Inflates a deflated or stored part from its raw bytes and checks what comes out against
 // the part's checksum, as the archive library would, but in less than half its time: its
 // inflating and its checksum took most of a large sheet's loading.
@@ -347,7 +233,6 @@ PartStream::PartStream(const Archive& archive, std::string_view part, ReadingBud
     throwWhenOutOfMemory(zip_get_error(archive.zip_));
     archive.fail("has a part that cannot be unpacked: " + name_);
   }
-  if (claimed_ >= kPrefetchedSize) prefetch_ = Prefetch::start(*this);
 }
 
 PartStream::~PartStream() = default;
@@ -361,10 +246,6 @@ void PartStream::failBeyondBudget() const {
                 std::to_string(budget_->limits().inflated >> 20) + " MiB, counted up to " + name_);
 }
 
-std::size_t PartStream::read(char* into, std::size_t size) {
-  return prefetch_ ? prefetch_->read(into, size) : inflate(into, size);
-}
-
 void PartStream::checkRest() {
   char rest[1 << 16];
   while (read(rest, sizeof rest) != 0) {
@@ -372,7 +253,7 @@ void PartStream::checkRest() {
 }
 
 // Reads to the end, whatever the archive claims, but never beyond the limit.
-std::size_t PartStream::inflate(char* into, std::size_t size) {
+std::size_t PartStream::read(char* into, std::size_t size) {
   const auto damaged = [this](const std::string& what) {
     throwWhenOutOfMemory(zip_file_get_error(file_.get()));
     archive_.fail("has a damaged part " + name_ + " (" + what + ")");

@@ -92,12 +92,10 @@ class PartStream {
   void checkRest();
 
  private:
-  class Prefetch;
   class Inflater;
   struct Closing {
     void operator()(zip_file* file) const;
   };
-  std::size_t inflate(char* into, std::size_t size);
   [[noreturn]] void failBeyondBudget() const;
 
   const Archive& archive_;
@@ -108,8 +106,6 @@ class PartStream {
   std::unique_ptr<Inflater> inflater_;
   std::size_t claimed_ = 0;
   std::size_t inflated_ = 0;
-  // A large part only; it stops before the part closes.
-  std::unique_ptr<Prefetch> prefetch_;
 };
 
 // Makes a new zip archive in memory: parts copied from another archive or given anew.

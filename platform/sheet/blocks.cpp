@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -14,18 +18,26 @@ bool large(std::size_t bytes) {
   return bytes >= kHugePage;
 }
 
+std::size_t roundedUp(std::size_t bytes, std::size_t step) {
+  return (bytes + step - 1) / step * step;
+}
+
+// Filled in one call rather than a fault at a time: where the system gives no huge pages
+// its faults cost more than scanning the cells. Where the call is not known the room fills
+// as it is used.
+void fill(void* room, std::size_t bytes) {
+  madvise(room, bytes, MADV_POPULATE_WRITE);
+}
+
 }  // namespace
 
 void* allocateBlock(std::size_t bytes) {
   if (!large(bytes)) return ::operator new(bytes);
-  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  const std::size_t rounded = roundedUp(bytes, kHugePage);
   void* block = std::aligned_alloc(kHugePage, rounded);
   if (!block) throw std::bad_alloc();
   madvise(block, rounded, MADV_HUGEPAGE);
-  // Filled in one call rather than a fault at a time: the bulk of a large workbook's memory
-  // is taken here, and where the system gives no huge pages its faults cost more than
-  // scanning the cells. Where the call is not known the block fills as it is used.
-  madvise(block, rounded, MADV_POPULATE_WRITE);
+  fill(block, rounded);
   return block;
 }
 
@@ -35,6 +47,36 @@ void freeBlock(void* block, std::size_t bytes) noexcept {
   } else {
     ::operator delete(block);
   }
+}
+
+MappedRoom mapRoom(std::size_t bytes) {
+  const std::size_t mapped = roundedUp(bytes, kHugePage) + kHugePage;
+  void* mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapping == MAP_FAILED) throw std::bad_alloc();
+  const std::uintptr_t past = reinterpret_cast<std::uintptr_t>(mapping) % kHugePage;
+  char* const room = static_cast<char*>(mapping) + (past ? kHugePage - past : 0);
+  madvise(room, roundedUp(bytes, kHugePage), MADV_HUGEPAGE);
+  return {room, static_cast<char*>(mapping), mapped};
+}
+
+void unmapRoom(const MappedRoom& room) noexcept {
+  munmap(room.mapping, room.mapped);
+}
+
+std::size_t fillBlock(char* room, std::size_t size, std::size_t filled, std::size_t needed) {
+  const std::size_t end =
+      std::min(roundedUp(std::max(needed, filled + kHugePage), kHugePage), size);
+  if (end > filled) fill(room + filled, end - filled);
+  return end;
+}
+
+void returnPages(const void* room, std::size_t bytes) noexcept {
+  static const auto kPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(room);
+  const std::uintptr_t first = (start + kPage - 1) / kPage * kPage;
+  const std::uintptr_t last = (start + bytes) / kPage * kPage;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 }  // namespace platform::sheet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,20 +28,35 @@ struct Cell {
   bool textFormat = false;  // the file formats it as Text ("@"): what is typed stays a text
 };
 
-// One block for the columns of a sheet read from a file, sized from the area the file
-// says it uses: a sheet of many short columns is then filled through a few huge pages
-// too. Its room is handed out once and given back only with the block.
+// Room for the columns of a sheet read from a file, reserved for the area the file says
+// it uses: a sheet of many short columns is then filled through a few huge pages too. Its
+// room is filled as it is handed out, and room handed back goes back to the system.
 class CellArena {
  public:
-  explicit CellArena(std::size_t bytes) : block_(bytes) {}
+  explicit CellArena(std::size_t bytes);
+  ~CellArena();
+  CellArena(const CellArena&) = delete;
+  CellArena& operator=(const CellArena&) = delete;
 
-  // Room for `bytes`, or nullptr when the block has no more.
+  bool fits(std::size_t bytes) const { return bytes <= size_ - std::min(size_, aligned(used_)); }
+  // Room for `bytes`, or nullptr when the arena has no more.
   void* take(std::size_t bytes);
   bool holds(const void* room) const;
+  // Room no longer used; its whole pages go back to the system.
+  void handBack(void* room, std::size_t bytes) noexcept;
+  // The bytes never handed out or handed back.
+  std::size_t unused() const { return size_ - used_ + handedBack_; }
 
  private:
-  Block block_;
-  std::size_t used_ = 0;
+  static std::size_t aligned(std::size_t offset) {
+    constexpr std::size_t kAlign = alignof(std::max_align_t);
+    return (offset + kAlign - 1) / kAlign * kAlign;
+  }
+
+  MappedRoom mapping_;
+  char* data_;
+  std::size_t size_;
+  std::size_t used_ = 0, filled_ = 0, handedBack_ = 0;
 };
 
 template <class T>
@@ -55,7 +71,8 @@ struct CellBlocks {
     return static_cast<T*>(room ? room : allocateBlock(n * sizeof(T)));
   }
   void deallocate(T* block, std::size_t n) noexcept {
-    if (!arena || !arena->holds(block)) freeBlock(block, n * sizeof(T));
+    if (arena && arena->holds(block)) return arena->handBack(block, n * sizeof(T));
+    freeBlock(block, n * sizeof(T));
   }
   friend bool operator==(const CellBlocks& a, const CellBlocks& b) { return a.arena == b.arena; }
 
@@ -72,7 +89,7 @@ class Column {
   using const_iterator = Entries::const_iterator;
 
   Column() = default;
-  // A column read from a file, whose room comes from the sheet's block while it has some.
+  // A column read from a file, whose room comes from the sheet's arena while it has some.
   explicit Column(CellArena* arena) : entries_(CellBlocks<Entry>(arena)) {}
   Column(const Column&) = delete;
   Column& operator=(const Column&) = delete;
@@ -94,6 +111,11 @@ class Column {
   // Reading a file: cells go in as the file lists them, then `order` sorts them by row,
   // the last of two cells of one row winning.
   void reserve(std::size_t rows) { entries_.reserve(rows); }
+  std::size_t size() const { return entries_.size(); }
+  std::size_t room() const { return entries_.capacity(); }
+  const Entry* data() const { return entries_.data(); }
+  // The arena its room comes from while the arena has some, or nullptr.
+  CellArena* arena() const { return entries_.get_allocator().arena; }
   // The cell appended, read from the file, its value made in its place by `makeValue()`:
   // millions of cells go in this way, and moving each value costs.
   template <class MakeValue>
@@ -121,12 +143,12 @@ class CellStore {
   const std::set<std::pair<long, long>>& touched() const { return touched_; }
   void markSaved() { touched_.clear(); }
 
-  // Reading a file: the file says it uses `rows` rows of `columns` columns, each column
-  // read then gets room for `rows` cells from one block.
-  void expectArea(std::size_t rows, std::size_t columns);
   // Reading a file: the column that the cells read from it go into, untouched, with
-  // Column::append. Once every cell is in, `loaded` puts each column in row order.
-  Column& loadingColumn(long column);
+  // Column::append, its room from `arena` (kept by the store) while it has some. How much
+  // room a column takes, and when, the reader's SheetRoom decides. Once every cell is in,
+  // `loaded` puts each column in row order.
+  CellArena* keepArena(std::unique_ptr<CellArena> arena);
+  Column& loadingColumn(long column, CellArena* arena = nullptr);
   void loaded();
 
   // Removes every cell of the area, contents and formats.
@@ -147,7 +169,6 @@ class CellStore {
   };
 
   std::unique_ptr<CellArena> arena_;  // outlives the columns that hold its room
-  std::size_t expectedRows_ = 0;
   std::map<long, Column> columns_;
   std::set<std::pair<long, long>> touched_;
   std::optional<Filter> filter_;

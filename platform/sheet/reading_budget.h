@@ -38,7 +38,6 @@ class ReadingBudget {
   std::size_t memoryLeft() const { return limits_.memory - taken_; }
 
   // Counts `bytes` more inflated: false once the parts read so far inflate beyond the limit.
-  // Only one thread inflates at a time; it may be another than the one taking memory.
   [[nodiscard]] bool inflate(std::size_t bytes) {
     inflated_ += bytes;
     return inflated_ <= limits_.inflated;
@@ -48,14 +47,16 @@ class ReadingBudget {
   }
   const ReadingLimits& limits() const { return limits_; }
 
-  // Appends `item`, taking the room of the vector's every growth for `what`: the room held
-  // before a growth and after it stand together for a moment.
+  // Appends `item`, taking the room of the vector's growth for `what`: the room held before
+  // a growth and after it stand together for a moment, then the room before is given back.
   template <class T>
   void append(std::vector<T>& into, T item, std::string_view what) {
     if (into.size() == into.capacity()) {
       const std::size_t room = into.empty() ? 4 : into.capacity() * 2;
+      const std::size_t before = into.capacity() * sizeof(T);
       take(room * sizeof(T), what);
       into.reserve(room);
+      giveBack(before);
     }
     into.push_back(std::move(item));
   }
@@ -67,6 +68,9 @@ class ReadingBudget {
   std::size_t taken_ = 0;
   std::size_t inflated_ = 0;
 };
+
+// What a node of a map takes beside its value: the tree's links and colour.
+inline constexpr std::size_t kTreeNodeBytes = 32;
 
 // The memory that a text takes beyond the object that holds it.
 inline std::size_t textBytes(const std::string& text) {

@@ -28,17 +28,29 @@ void checkStorable(const CellValue& value) {
 
 }  // namespace
 
+CellArena::CellArena(std::size_t bytes)
+    : mapping_(mapRoom(bytes)), data_(mapping_.room), size_(bytes) {}
+
+CellArena::~CellArena() {
+  unmapRoom(mapping_);
+}
+
 void* CellArena::take(std::size_t bytes) {
-  constexpr std::size_t kAlign = alignof(std::max_align_t);
-  const std::size_t start = (used_ + kAlign - 1) / kAlign * kAlign;
-  if (start > block_.size() || bytes > block_.size() - start) return nullptr;
-  used_ = start + bytes;
-  return block_.data() + start;
+  if (!fits(bytes)) return nullptr;
+  char* const room = data_ + aligned(used_);
+  used_ = aligned(used_) + bytes;
+  if (used_ > filled_) filled_ = fillBlock(data_, size_, filled_, used_);
+  return room;
 }
 
 bool CellArena::holds(const void* room) const {
   const auto* at = static_cast<const char*>(room);
-  return at >= block_.data() && at < block_.data() + block_.size();
+  return at >= data_ && at < data_ + size_;
+}
+
+void CellArena::handBack(void* room, std::size_t bytes) noexcept {
+  handedBack_ += bytes;
+  returnPages(room, bytes);
 }
 
 Worksheet::Worksheet(Workbook& book) : book_(&book), store_(std::make_unique<CellStore>()) {}
@@ -155,15 +167,13 @@ void CellStore::set(long row, long column, const CellValue& value) {
   cell.formula = false;
 }
 
-void CellStore::expectArea(std::size_t rows, std::size_t columns) {
-  expectedRows_ = rows;
-  arena_ = std::make_unique<CellArena>(rows * columns * sizeof(Column::Entry));
+CellArena* CellStore::keepArena(std::unique_ptr<CellArena> arena) {
+  arena_ = std::move(arena);
+  return arena_.get();
 }
 
-Column& CellStore::loadingColumn(long column) {
-  const auto [col, made] = columns_.try_emplace(column, arena_.get());
-  if (made) col->second.reserve(expectedRows_);
-  return col->second;
+Column& CellStore::loadingColumn(long column, CellArena* arena) {
+  return columns_.try_emplace(column, arena).first->second;
 }
 
 void CellStore::loaded() {

@@ -11,6 +11,7 @@
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/package_faults.h"
 #include "platform/sheet/sheet_data.h"
+#include "platform/sheet/sheet_room.h"
 #include "platform/sheet/workbook_file.h"
 #include "platform/sheet/xml_text.h"
 
@@ -130,9 +131,6 @@ class PartReader {
 struct Relationship {
   std::string kind, part;
 };
-
-// What a node of a map by text takes beside its value: the tree's links and colour.
-constexpr std::size_t kTreeNodeBytes = 32;
 
 // The relationships of a part by id; a part without any has none.
 std::map<std::string, Relationship> readRelationships(const Archive& archive,
@@ -349,7 +347,7 @@ class SheetReader {
   }
 
   void read(Worksheet& sheet) {
-    store_ = &cellStore(sheet);
+    room_.emplace(cellStore(sheet), budget_);
     reader_.readRoot([&] {
       try {
         reader_.children([&] {
@@ -365,7 +363,7 @@ class SheetReader {
         reader_.fail(fault.what(), placeText({fault.row, fault.column}));
       }
     });
-    store_->loaded();
+    room_->finish();
   }
 
   // The walk's visitor: every row and cell is read.
@@ -409,16 +407,8 @@ class SheetReader {
                        static_cast<std::size_t>(right - left + 1));
   }
 
-  // Room for the cells of an area, unless it is more than the part or the memory could hold.
   bool expectCells(std::size_t rows, std::size_t columns) {
-    const std::size_t cells = rows * columns;
-    constexpr std::size_t kSmallestCell = 4;  // "<c/>"
-    if (cells > reader_.size() / kSmallestCell ||
-        cells > budget_.memoryLeft() / sizeof(Column::Entry)) {
-      return false;
-    }
-    store_->expectArea(rows, columns);
-    return true;
+    return room_->expect(rows, columns, reader_.size());
   }
 
   // A sheet without a dimension (many writers leave it out) gets room for as many rows as
@@ -436,39 +426,31 @@ class SheetReader {
     if (right >= left) {
       areaExpected_ = expectCells(1 + rest / rowBytes, static_cast<std::size_t>(right - left + 1));
     }
+    std::size_t heldBytes = held_.capacity() * sizeof(HeldCell);
     for (HeldCell& cell : held_) {
+      heldBytes += valueBytes(cell.value);
       const auto held = [&] { return std::move(cell.value); };
-      storeColumn(cell.column).append(cell.row, held, cell.formula, cell.text);
+      room_->append(storeColumn(cell.column), cell.row, held, cell.formula, cell.text);
     }
     held_ = {};
+    budget_.giveBack(heldBytes);
   }
 
   void storeCell(long row, long column, CellElement& element) {
     const bool text = formattedAsText(element.style);
     if (firstRow_) {
-      held_.push_back({row, column, value(element), element.formula, text});
-      return takeRoomOf(held_.back().value);
+      budget_.append(held_, {row, column, value(element), element.formula, text}, "cells");
+      return budget_.take(valueBytes(held_.back().value), "cells");
     }
     const auto read = [&] { return value(element); };
-    takeRoomOf(storeColumn(column).append(row, read, element.formula, text).value);
-  }
-
-  void takeRoomOf(const CellValue& value) {
-    const std::size_t bytes =
-        sizeof(Column::Entry) + (value.isText()    ? textBytes(value.textValue())
-                                 : value.isError() ? textBytes(value.errorCode())
-                                                   : 0);
-    budget_.take(bytes, "cells");
+    room_->append(storeColumn(column), row, read, element.formula, text);
   }
 
   // The store's column, found once for the sheet: rows visit the same columns over again.
   Column& storeColumn(long column) {
     const auto index = static_cast<std::size_t>(column);
     if (index >= columns_.size()) columns_.resize(index + 1, nullptr);
-    if (!columns_[index]) {
-      budget_.take(kTreeNodeBytes + sizeof(std::pair<const long, Column>), "cells");
-      columns_[index] = &store_->loadingColumn(column);
-    }
+    if (!columns_[index]) columns_[index] = &room_->column(column);
     return *columns_[index];
   }
 
@@ -588,7 +570,7 @@ class SheetReader {
   const SharedStrings& shared_;
   const std::vector<bool>& textFormats_;
   ReadingBudget& budget_;
-  CellStore* store_ = nullptr;
+  std::optional<SheetRoom> room_;  // of the sheet being read
   SheetWalk walk_;
   bool areaExpected_ = false;
   // The first row's cells, while a sheet without a dimension waits for them.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "tests/sheet/sheet_shapes.h"
 #include "tests/sheet/test_files.h"
 
 // Loading a workbook as a process of its own goes: watched from outside.
@@ -100,6 +101,62 @@ TEST(LoadingProcess, ALargePartNamedByManySheetsIsAnsweredWithinSeconds) {
                 " has parts that together inflate beyond 1024 MiB, counted up to "
                 "xl/worksheets/sheet1.xml");
   EXPECT_LT(seconds.count(), 30) << "seconds";
+}
+
+// A worksheet part claiming the area `dimension`, holding `rows`, then enough blanks that the
+// area is no more than a part of its size could describe.
+LongPart claimingPart(const std::string& dimension, const std::string& rows, std::size_t blanks) {
+  return {{std::string("<worksheet xmlns=\"") + kMain + "\"><dimension ref=\"" + dimension +
+           "\"/><sheetData>" + rows},
+          {" ", blanks},
+          {"</sheetData></worksheet>"}};
+}
+
+// Row 1 with a number in each of `columns` columns from A.
+std::string firstRowOf(long columns) {
+  std::string row = "<row r=\"1\">";
+  for (long column = 1; column <= columns; ++column) row += "<c><v>1</v></c>";
+  return row + "</row>";
+}
+
+TEST(LoadingProcess, RoomClaimedAheadStaysWithinTheBudget) {
+  if (kSanitized)
+    GTEST_SKIP() << "the memory it takes is the point, which a sanitizer's shadow hides";
+  struct Case {
+    std::string name;
+    Parts parts;
+    LongPart sheet;
+    std::string loaded;
+  };
+  const Case cases[] = {
+      {"twelve-sheets-claiming-one-part", sheetsNamingOnePart(12, ""),
+       claimingPart("A1:Z180000", firstRowOf(1), std::size_t{19} << 20), "loaded 12 cells"},
+      {"twenty-columns-past-the-dimension", handmadePackage({{"worksheet", ""}}),
+       claimingPart("A1:A1100000", firstRowOf(21), std::size_t{5} << 20), "loaded 21 cells"},
+      {"hundred-columns-past-the-dimension", handmadePackage({{"worksheet", ""}}),
+       claimingPart("A1:A1100000", firstRowOf(101), std::size_t{5} << 20), "loaded 101 cells"},
+  };
+  for (const Case& test : cases) {
+    const auto file = freshFolder("claimed-room") / (test.name + ".xlsx");
+    writeZip(file, test.parts, {{"xl/worksheets/sheet1.xml", test.sheet}});
+    const ProbeRun run = probe(file);
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), test.loaded) << test.name;
+    EXPECT_LT(run.peakKib, 300 * kMiB) << test.name;
+  }
+}
+
+TEST(LoadingProcess, RowsAsWideAsTheWorksheetTakeTheMemoryOfTheirCells) {
+  if (kSanitized)
+    GTEST_SKIP() << "the memory it takes is the point, which a sanitizer's shadow hides";
+  const auto folder = freshFolder("wide-rows");
+  writeZip(folder / "wide.xlsx", handmadePackage({{"worksheet", shapes::wideRowsSheet()}}));
+  writeZip(folder / "narrow.xlsx",
+           handmadePackage({{"worksheet", shapes::narrowSheetOfWideRowsCells()}}));
+  const ProbeRun wide = probe(folder / "wide.xlsx");
+  const ProbeRun narrow = probe(folder / "narrow.xlsx");
+  EXPECT_EQ(wide.output.substr(0, wide.output.find('\n')), "loaded 49188 cells");
+  ASSERT_EQ(narrow.status, 0) << narrow.output;
+  EXPECT_LT(wide.peakKib, 2 * narrow.peakKib) << "KiB, against " << narrow.peakKib;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/runtime/failure.h"
+#include "platform/sheet/cell_store.h"
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/workbook_file.h"
 #include "tests/sheet/test_files.h"
@@ -179,6 +180,36 @@ TEST(Reading, AWorkbookBeyondTheReadingBudgetIsRefusedSayingSo) {
     EXPECT_NO_THROW(WorkbookFile::read(std::make_unique<Archive>(bytes, c.name)))
         << c.name << " under the program's own budget";
   }
+}
+
+TEST(Reading, EveryColumnOfTheDimensionGetsItsRoomAhead) {
+  // Three rows of cells take a room that is not a multiple of the alignment.
+  std::string rows;
+  for (int row = 1; row <= 3; ++row) {
+    rows += "<row r=\"" + std::to_string(row) + "\"><c><v>1</v></c><c><v>2</v></c></row>";
+  }
+  const std::string xml = std::string("<worksheet xmlns=\"") + kMain +
+                          "\"><dimension ref=\"A1:B3\"/><sheetData>" + rows +
+                          "</sheetData></worksheet>";
+  const auto file = freshFolder("room-ahead") / "room.xlsx";
+  writeZip(file, handmadePackage({{"worksheet", xml}}));
+  auto book = Workbook::load(file);
+  for (const auto& [number, column] : cellStore(book->worksheet(1)).columns()) {
+    EXPECT_NE(column.arena(), nullptr) << "column " << number;
+    EXPECT_EQ(column.size(), 3u) << "column " << number;
+  }
+}
+
+TEST(Reading, AListTakesItsRoomOnceFromTheBudget) {
+  // 40,000 strings hold room for 65,536, 2 MiB, and the 1 MiB before it for a moment.
+  std::string items;
+  for (int i = 0; i < 40000; ++i) items += "<si><t>s</t></si>";
+  const std::string bytes = packageBytes(
+      freshFolder("list-room") / "strings.xlsx",
+      handmadePackage({{"worksheet", worksheetXml("")}},
+                      std::string("<sst xmlns=\"") + kMain + "\">" + items + "</sst>"));
+  EXPECT_NO_THROW(WorkbookFile::read(std::make_unique<Archive>(bytes, "strings.xlsx"),
+                                     {.memory = std::size_t{7} << 19}));
 }
 
 }  // namespace

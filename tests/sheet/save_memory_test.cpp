@@ -24,8 +24,7 @@ std::string saveWithLittleMemory(const std::filesystem::path& file, std::size_t 
 
 TEST(SaveMemory, ASaveShortOfMemorySaysThatMemoryRanOutAndKeepsTheFile) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer ends a process whose memory runs out";
-  // Three sheets of some 900 KB each: a save needs megabytes, and each part is small
-  // enough to be inflated without a thread of its own.
+  // Three sheets of some 900 KB each: a save needs megabytes.
   std::string rows;
   for (int r = 1; r <= 22000; ++r) {
     const std::string n = std::to_string(r);
