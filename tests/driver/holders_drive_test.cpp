@@ -152,7 +152,7 @@ TEST_F(HoldersDrive, ASpreadsheetProgramsLockIsAskedAboutAndReadOnlyWithoutAnAns
   EXPECT_EQ(refused.status, 0) << refused.errors;
   const Log told = messages(refused);
   ASSERT_THAT(told, SizeIs(3));
-  EXPECT_THAT(told[0], HasSubstr("is in use by engineer on drafting-pc since 17.12.2026 21:45."));
+  EXPECT_THAT(told[0], HasSubstr("is in use by engineer on vm since 17.12.2026 23:26."));
   EXPECT_THAT(told[0], HasSubstr(R"("buttons":"YesNo","answer":"No")"));
   EXPECT_THAT(told[1], HasSubstr("it is opened read-only"));
   EXPECT_TRUE(fileContents(workbook) == before);

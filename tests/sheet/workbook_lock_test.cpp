@@ -71,15 +71,15 @@ TEST_F(WorkbookLockTest, ALockLeftByACopyThatEndedIsTakenOver) {
   EXPECT_EQ(contents(lockFile).find("01.01.2026"), std::string::npos);
 }
 
-// The lock that LibreOffice Calc writes beside a workbook it has open.
+// The lock that LibreOffice Calc 7.4 wrote beside a workbook it had open.
 TEST_F(WorkbookLockTest, ASpreadsheetProgramsLockIsTakenOverOnlyWhenAsked) {
   fs::copy_file(ZENDAVO_SOURCE_DIR "/tests/sheet/fixtures/libreoffice-lock", lockFile);
   const auto refused = WorkbookLock::take(workbook(), false);
   ASSERT_TRUE(std::holds_alternative<Holder>(refused));
   const Holder& holder = std::get<Holder>(refused);
   EXPECT_EQ(holder.name, "engineer");
-  EXPECT_EQ(holder.host, "drafting-pc");
-  EXPECT_EQ(holder.since, "17.12.2026 21:45");
+  EXPECT_EQ(holder.host, "vm");
+  EXPECT_EQ(holder.since, "17.12.2026 23:26");
   EXPECT_FALSE(holder.thisProgram);
   EXPECT_NE(contents(lockFile).find("libreoffice"), std::string::npos) << "left as it was";
 
