@@ -46,7 +46,9 @@ class CellValue {
   explicit CellValue(bool v) : value_(v) {}
   explicit CellValue(CellError v) : value_(std::move(v)) {}
 
-  std::variant<std::monostate, double, std::string, bool, CellError> value_;
+  // Leaves the bytes after the kind free for what a holder keeps beside the value: a sheet
+  // read from a file holds millions of values, and its memory is filled a page at a time.
+  [[no_unique_address]] std::variant<std::monostate, double, std::string, bool, CellError> value_;
 };
 
 // In arithmetic: empty is 0, a text that reads as a number is that number,

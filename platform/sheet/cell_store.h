@@ -22,11 +22,13 @@ struct Cell {
   Cell(MakeValue&& makeValue, bool formula, bool textFormat)
       : value(makeValue()), fromFile(true), formula(formula), textFormat(textFormat) {}
 
-  CellValue value;
+  // The flags go into the bytes the value leaves free: a cell takes 8 bytes less.
+  [[no_unique_address]] CellValue value;
   bool fromFile = false;    // the file holds an element for it, with formats kept on rewrite
   bool formula = false;     // the file's element holds a formula and the value is its result
   bool textFormat = false;  // the file formats it as Text ("@"): what is typed stays a text
 };
+static_assert(sizeof(Cell) == sizeof(CellValue), "a cell's flags fit in its value's free bytes");
 
 // Room for the columns of a sheet read from a file, reserved for the area the file says
 // it uses: a sheet of many short columns is then filled through a few huge pages too. Its

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include "platform/runtime/failure.h"
 #include "platform/sheet/cell_store.h"
 #include "tests/sheet/test_files.h"
@@ -28,6 +32,35 @@ TEST_F(RangeTest, ValueReadsTheTopLeftCellAndWritesEveryCell) {
   EXPECT_EQ(sheet.range("B2").value(), text(""));
   sheet.cells(2, 2).setValue(CellValue());
   EXPECT_TRUE(sheet.range("B2").value().isEmpty());
+}
+
+// A cell keeps its flags in the bytes its value leaves free: writing any kind of value over
+// another, by copy or by move, must leave them as they were.
+TEST(CellTest, FlagsSurviveEveryValueWrittenOverTheCell) {
+  const std::string longText(40, 'x');  // held outside the value
+  const std::vector<CellValue> values = {CellValue(),
+                                         num(-2.5),
+                                         text("v9"),
+                                         text(longText),
+                                         CellValue::truth(true),
+                                         CellValue::error("#N/A")};
+  for (const CellValue& before : values) {
+    for (const CellValue& after : values) {
+      Cell cell([&] { return before; }, true, true);
+      cell.value = after;
+      CellValue moved = after;
+      Cell other([&] { return after; }, false, true);
+      other.value = std::move(moved);
+      const Cell copied = cell;
+      for (const Cell* held : std::initializer_list<const Cell*>{&cell, &other, &copied}) {
+        EXPECT_EQ(held->value, after);
+        EXPECT_TRUE(held->fromFile);
+        EXPECT_TRUE(held->textFormat);
+      }
+      EXPECT_TRUE(cell.formula);
+      EXPECT_FALSE(other.formula);
+    }
+  }
 }
 
 TEST_F(RangeTest, CellsAndWritesOutsideTheWorksheetFail) {
