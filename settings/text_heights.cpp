@@ -46,32 +46,24 @@ struct Height {
   Field field;
   int standard;
 };
+// A height's range follows from its standard height.
+constexpr Height height(std::string_view box, int left, int top, std::string_view cell,
+                        std::string_view caption, int standard) {
+  return {{box, left, top, cell, caption, boxes::textHeight(standard)}, standard};
+}
 constexpr std::array<Height, 12> kHeights = {{
-    {{"Text9", 3720, 4080, workbook::sectionMarkTextHeight.address, "section cut labels",
-      boxes::textHeight(15)},
-     15},
-    {{"Text10", 3720, 4560, workbook::starterBarTextHeight.address, "starter bars",
-      boxes::textHeight(11)},
-     11},
-    {{"Text11", 3720, 5010, workbook::specialZoneTextHeight.address, "special zone",
-      boxes::textHeight(11)},
-     11},
-    {{"Text12", 3720, 5460, workbook::columnSizeTextHeight.address, "column size",
-      boxes::textHeight(11)},
-     11},
-    {{"Text13", 3720, 5895, workbook::stirrupTextHeight.address, "ties", boxes::textHeight(11)},
-     11},
-    {{"Text14", 3720, 6300, workbook::barCalloutTextHeight.address, "bar call-outs",
-      boxes::textHeight(13)},
-     13},
-    {{"Text15", 3720, 6720, workbook::levelTextHeight.address, "level codes",
-      boxes::textHeight(13)},
-     13},
-    {{"Text16", 8160, 4080, "n29", "additional bars", boxes::textHeight(25)}, 25},
-    {{"Text17", 8160, 4530, "n30", "beam dimensions", boxes::textHeight(21)}, 21},
-    {{"Text18", 8160, 4980, "n31", "main bars", boxes::textHeight(25)}, 25},
-    {{"Text19", 8160, 5430, "n32", "beam type", boxes::textHeight(35)}, 35},
-    {{"Text20", 8160, 5865, "n33", "beam specifications", boxes::textHeight(21)}, 21},
+    height("Text9", 3720, 4080, workbook::sectionMarkTextHeight.address, "section cut labels", 15),
+    height("Text10", 3720, 4560, workbook::starterBarTextHeight.address, "starter bars", 11),
+    height("Text11", 3720, 5010, workbook::specialZoneTextHeight.address, "special zone", 11),
+    height("Text12", 3720, 5460, workbook::columnSizeTextHeight.address, "column size", 11),
+    height("Text13", 3720, 5895, workbook::stirrupTextHeight.address, "ties", 11),
+    height("Text14", 3720, 6300, workbook::barCalloutTextHeight.address, "bar call-outs", 13),
+    height("Text15", 3720, 6720, workbook::levelTextHeight.address, "level codes", 13),
+    height("Text16", 8160, 4080, "n29", "additional bars", 25),
+    height("Text17", 8160, 4530, "n30", "beam dimensions", 21),
+    height("Text18", 8160, 4980, "n31", "main bars", 25),
+    height("Text19", 8160, 5430, "n32", "beam type", 35),
+    height("Text20", 8160, 5865, "n33", "beam specifications", 21),
 }};
 
 constexpr double kCentimetresPerMetre = 100;
