@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +30,42 @@ struct Cell {
   bool textFormat = false;  // the file formats it as Text ("@"): what is typed stays a text
 };
 static_assert(sizeof(Cell) == sizeof(CellValue), "a cell's flags fit in its value's free bytes");
+
+// A held cell and its row, which goes into the bytes the cell leaves free: a column of a
+// sheet read from a file then takes 40 bytes a cell. It reads as a pair, `[row, cell]`.
+class RowCell {
+ public:
+  RowCell() = default;
+  // The cell read from a file, its value made in its place by `makeValue()`.
+  template <class MakeValue>
+  RowCell(long row, MakeValue&& makeValue, bool formula, bool textFormat)
+      : cell_(makeValue, formula, textFormat), row_(static_cast<std::int32_t>(row)) {}
+
+  long row() const { return row_; }
+  void setRow(long row) { row_ = static_cast<std::int32_t>(row); }
+  Cell& cell() { return cell_; }
+  const Cell& cell() const { return cell_; }
+
+  template <std::size_t I>
+  decltype(auto) get() const {
+    if constexpr (I == 0)
+      return row();
+    else
+      return cell();
+  }
+  template <std::size_t I>
+  decltype(auto) get() {
+    if constexpr (I == 0)
+      return row();
+    else
+      return cell();
+  }
+
+ private:
+  [[no_unique_address]] Cell cell_;
+  std::int32_t row_ = 0;  // a worksheet's rows fit in 32 bits
+};
+static_assert(sizeof(RowCell) == sizeof(Cell), "a cell's row fits in its free bytes");
 
 // Room for the columns of a sheet read from a file, reserved for the area the file says
 // it uses: a sheet of many short columns is then filled through a few huge pages too. Its
@@ -85,7 +122,7 @@ struct CellBlocks {
 // writing rows in order only ever append.
 class Column {
  public:
-  using Entry = std::pair<long, Cell>;
+  using Entry = RowCell;
   using Entries = std::vector<Entry, CellBlocks<Entry>>;
   using iterator = Entries::iterator;
   using const_iterator = Entries::const_iterator;
@@ -122,11 +159,8 @@ class Column {
   // millions of cells go in this way, and moving each value costs.
   template <class MakeValue>
   Cell& append(long row, MakeValue&& makeValue, bool formula, bool textFormat) {
-    if (!entries_.empty() && entries_.back().first >= row) unordered_ = true;
-    return entries_
-        .emplace_back(std::piecewise_construct, std::forward_as_tuple(row),
-                      std::forward_as_tuple(makeValue, formula, textFormat))
-        .second;
+    if (!entries_.empty() && entries_.back().row() >= row) unordered_ = true;
+    return entries_.emplace_back(row, makeValue, formula, textFormat).cell();
   }
   void order();
 
@@ -180,3 +214,14 @@ CellStore& cellStore(Worksheet& sheet);
 const CellStore& cellStore(const Worksheet& sheet);
 
 }  // namespace platform::sheet
+
+template <>
+struct std::tuple_size<platform::sheet::RowCell> : std::integral_constant<std::size_t, 2> {};
+template <>
+struct std::tuple_element<0, platform::sheet::RowCell> {
+  using type = long;
+};
+template <>
+struct std::tuple_element<1, platform::sheet::RowCell> {
+  using type = platform::sheet::Cell;
+};

@@ -37,11 +37,11 @@ void Range::copy() const {
   for (auto col = columns.lower_bound(area_.left);
        col != columns.end() && col->first <= area_.right; ++col) {
     for (auto cell = col->second.lowerBound(area_.top);
-         cell != col->second.end() && cell->first <= area_.bottom; ++cell) {
-      const long row = cell->first;
-      if (cell->second.value.isEmpty() || sheet_->rowHidden(row)) continue;
+         cell != col->second.end() && cell->row() <= area_.bottom; ++cell) {
+      const long row = cell->row();
+      if (cell->cell().value.isEmpty() || sheet_->rowHidden(row)) continue;
       const long packedRow = row - area_.top - store.hiddenRows(area_.top, row - 1);
-      block.entries.push_back({packedRow, col->first - area_.left, cell->second.value});
+      block.entries.push_back({packedRow, col->first - area_.left, cell->cell().value});
     }
   }
   clipboard() = std::move(block);

@@ -11,12 +11,6 @@ constexpr std::size_t kFirstRoom = 4;  // cells, for a column beyond the reserve
 
 }  // namespace
 
-std::size_t valueBytes(const CellValue& value) {
-  return value.isText()    ? textBytes(value.textValue())
-         : value.isError() ? textBytes(value.errorCode())
-                           : 0;
-}
-
 bool SheetRoom::expect(std::size_t rows, std::size_t columns, std::size_t partBytes) {
   constexpr std::size_t kSmallestCell = 4;  // "<c/>"
   // Each column's room starts aligned: the arena holds the columns' rooms rounded up.

@@ -12,8 +12,12 @@
 // might hold.
 namespace platform::sheet {
 
-// The memory that a cell's value takes beyond the cell.
-std::size_t valueBytes(const CellValue& value);
+// The memory that a cell's value takes beyond the cell. Asked for every cell read: inline.
+inline std::size_t valueBytes(const CellValue& value) {
+  return value.isText()    ? textBytes(value.textValue())
+         : value.isError() ? textBytes(value.errorCode())
+                           : 0;
+}
 
 class SheetRoom {
  public:

@@ -18,13 +18,21 @@ const CellValue kNoValue;
 // `visit(key, ours, theirs)` for each key of either, nullptr on the side that lacks it.
 template <class Entries, class Visit>
 void sideBySide(const Entries& ours, const Entries& theirs, Visit visit) {
+  const auto keyOf = [](const auto& entry) -> long {
+    const auto& [key, held] = entry;
+    return key;
+  };
+  const auto heldBy = [](const auto& entry) {
+    const auto& [key, held] = entry;
+    return &held;
+  };
   auto x = ours.begin(), y = theirs.begin();
   while (x != ours.end() || y != theirs.end()) {
     const long key =
-        y == theirs.end() || (x != ours.end() && x->first < y->first) ? x->first : y->first;
-    const bool inOurs = x != ours.end() && x->first == key;
-    const bool inTheirs = y != theirs.end() && y->first == key;
-    visit(key, inOurs ? &x->second : nullptr, inTheirs ? &y->second : nullptr);
+        y == theirs.end() || (x != ours.end() && keyOf(*x) < keyOf(*y)) ? keyOf(*x) : keyOf(*y);
+    const bool inOurs = x != ours.end() && keyOf(*x) == key;
+    const bool inTheirs = y != theirs.end() && keyOf(*y) == key;
+    visit(key, inOurs ? heldBy(*x) : nullptr, inTheirs ? heldBy(*y) : nullptr);
     if (inOurs) ++x;
     if (inTheirs) ++y;
   }

@@ -91,7 +91,7 @@ bool Worksheet::rowHidden(long row) const {
 
 Column::iterator Column::lowerBound(long row) {
   return std::lower_bound(entries_.begin(), entries_.end(), row,
-                          [](const Entry& entry, long wanted) { return entry.first < wanted; });
+                          [](const Entry& entry, long wanted) { return entry.row() < wanted; });
 }
 
 Column::const_iterator Column::lowerBound(long row) const {
@@ -100,7 +100,7 @@ Column::const_iterator Column::lowerBound(long row) const {
 
 Cell* Column::find(long row) {
   const auto found = lowerBound(row);
-  return found != entries_.end() && found->first == row ? &found->second : nullptr;
+  return found != entries_.end() && found->row() == row ? &found->cell() : nullptr;
 }
 
 const Cell* Column::find(long row) const {
@@ -108,29 +108,29 @@ const Cell* Column::find(long row) const {
 }
 
 Cell& Column::at(long row) {
-  auto found = entries_.empty() || entries_.back().first < row ? entries_.end() : lowerBound(row);
-  if (found == entries_.end() || found->first != row) {
+  auto found = entries_.empty() || entries_.back().row() < row ? entries_.end() : lowerBound(row);
+  if (found == entries_.end() || found->row() != row) {
     found = entries_.emplace(found);
-    found->first = row;
+    found->setRow(row);
   }
-  return found->second;
+  return found->cell();
 }
 
 void Column::order() {
   if (!unordered_) return;
   unordered_ = false;
-  const auto notAbove = [](const Entry& a, const Entry& b) { return a.first <= b.first; };
+  const auto notAbove = [](const Entry& a, const Entry& b) { return a.row() <= b.row(); };
   // Rows stored bottom up only need turning round.
   if (std::adjacent_find(entries_.begin(), entries_.end(), notAbove) == entries_.end()) {
     std::reverse(entries_.begin(), entries_.end());
     return;
   }
   std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const Entry& a, const Entry& b) { return a.first < b.first; });
+                   [](const Entry& a, const Entry& b) { return a.row() < b.row(); });
   // Of two cells of one row the later wins, as it would have overwritten the first.
   auto last = entries_.begin();
   for (auto entry = std::next(last); entry != entries_.end(); ++entry) {
-    if (entry->first != last->first) ++last;
+    if (entry->row() != last->row()) ++last;
     if (last != entry) *last = std::move(*entry);
   }
   entries_.erase(std::next(last), entries_.end());
@@ -186,7 +186,7 @@ void CellStore::eraseArea(const Area& area) {
     Column& cells = col->second;
     const auto first = cells.lowerBound(area.top);
     const auto last = cells.lowerBound(area.bottom + 1);
-    for (auto cell = first; cell != last; ++cell) touched_.emplace(cell->first, col->first);
+    for (auto cell = first; cell != last; ++cell) touched_.emplace(cell->row(), col->first);
     cells.erase(first, last);
     col = cells.empty() ? columns_.erase(col) : std::next(col);
   }
@@ -199,14 +199,14 @@ void CellStore::emptyArea(const Area& area) {
     const auto first = cells.lowerBound(area.top);
     const auto last = cells.lowerBound(area.bottom + 1);
     for (auto cell = first; cell != last; ++cell) {
-      Cell& held = cell->second;
-      if (!held.value.isEmpty() || held.formula) touched_.emplace(cell->first, col->first);
+      Cell& held = cell->cell();
+      if (!held.value.isEmpty() || held.formula) touched_.emplace(cell->row(), col->first);
       held.value = CellValue();
       held.formula = false;
     }
     // Cells the file does not hold leave the store; those it holds keep their formats.
     const auto kept = std::remove_if(
-        first, last, [](const Column::Entry& entry) { return !entry.second.fromFile; });
+        first, last, [](const Column::Entry& entry) { return !entry.cell().fromFile; });
     cells.erase(kept, last);
     col = cells.empty() ? columns_.erase(col) : std::next(col);
   }
@@ -225,8 +225,8 @@ void CellStore::filterNonBlank(const Area& area, long column) {
   const auto col = columns_.find(column);
   if (col != columns_.end()) {
     for (auto cell = col->second.lowerBound(area.top + 1);
-         cell != col->second.end() && cell->first <= area.bottom; ++cell) {
-      if (!filteredOut(cell->second.value)) shown.push_back(cell->first);
+         cell != col->second.end() && cell->row() <= area.bottom; ++cell) {
+      if (!filteredOut(cell->cell().value)) shown.push_back(cell->row());
     }
   }
   filter_ = Filter{area, std::move(shown)};
