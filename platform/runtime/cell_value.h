@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace platform {
@@ -20,7 +21,12 @@ class CellValue {
 
   CellValue() = default;
   static CellValue number(double value) { return CellValue(value); }
-  static CellValue text(std::string value) { return CellValue(std::move(value)); }
+  // Made in its place from a string, a view or characters: a sheet read from a file holds
+  // millions of texts, and each copy of one costs.
+  template <class Text>
+  static CellValue text(Text&& value) {
+    return CellValue(std::in_place_type<std::string>, std::forward<Text>(value));
+  }
   static CellValue truth(bool value) { return CellValue(value); }
   static CellValue error(std::string code) { return CellValue(CellError{std::move(code)}); }
 
@@ -42,7 +48,9 @@ class CellValue {
 
  private:
   explicit CellValue(double v) : value_(v) {}
-  explicit CellValue(std::string v) : value_(std::move(v)) {}
+  template <class Text>
+  CellValue(std::in_place_type_t<std::string> text, Text&& v)
+      : value_(text, std::forward<Text>(v)) {}
   explicit CellValue(bool v) : value_(v) {}
   explicit CellValue(CellError v) : value_(std::move(v)) {}
 

@@ -329,6 +329,7 @@ struct CellElement {
   std::string_view type, style, v;
   std::string inlineText;
   bool hasV = false, formula = false;
+  bool inlineStored = false;  // the inline text is `v`, as the file stores it
 };
 
 // Reads the cells of one worksheet part into the store, in one pass over its text.
@@ -461,12 +462,9 @@ class SheetReader {
     element.style = plain.style;
     if (plain.empty) return true;
     if (xml::sameName(element.type, "inlineStr") != plain.inlineText) return false;
-    if (plain.inlineText) {
-      element.inlineText = decodeCellText(plain.text);
-    } else {
-      element.v = plain.text;
-      element.hasV = true;
-    }
+    element.v = plain.text;
+    element.hasV = !plain.inlineText;
+    element.inlineStored = plain.inlineText;
     return true;
   }
 
@@ -534,6 +532,13 @@ class SheetReader {
     return std::move(text);
   }
 
+  // A text as the file stores it, made once in the cell where it has no escapes to decode.
+  CellValue storedText(std::string_view stored) const {
+    if (hasEscapes(stored)) return CellValue::text(checkedText(decodeCellText(stored)));
+    if (!validUtf8(stored)) failInvalidText();
+    return CellValue::text(stored);
+  }
+
   // Most cells are numbers, written without a type: read apart from the other types.
   CellValue value(CellElement& cell) const {
     const std::string_view type = cell.type;
@@ -547,7 +552,10 @@ class SheetReader {
     const std::string_view text = cell.v;
     // Compared byte by byte: a call to compare costs more than these few bytes.
     const auto is = [type](std::string_view name) { return xml::sameName(type, name); };
-    if (is("inlineStr")) return CellValue::text(checkedText(std::move(cell.inlineText)));
+    if (is("inlineStr")) {
+      return cell.inlineStored ? storedText(cell.v)
+                               : CellValue::text(checkedText(std::move(cell.inlineText)));
+    }
     if (is("str")) return CellValue::text(checkedText(decodeCellText(text)));
     // A shared-string cell without a value ("<v/>") is empty, as the spreadsheet programs show
     // it.

@@ -151,7 +151,7 @@ std::string encodeCellText(std::string_view text) {
 }
 
 std::string decodeCellText(std::string_view stored) {
-  if (stored.find("_x") == std::string_view::npos) return std::string(stored);
+  if (!hasEscapes(stored)) return std::string(stored);
   const auto codeAt = [&](std::size_t at) {
     return static_cast<unsigned>(std::stoul(std::string(stored.substr(at + 2, 4)), nullptr, 16));
   };

@@ -21,6 +21,10 @@ bool validUtf8(std::string_view text);
 // Cell texts as the file format stores them: control characters as "_xHHHH_".
 std::string encodeCellText(std::string_view text);
 std::string decodeCellText(std::string_view stored);
+// Whether a stored text may hold an escape to decode.
+inline bool hasEscapes(std::string_view stored) {
+  return stored.find("_x") != std::string_view::npos;
+}
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 void setAttribute(Attributes& attributes, std::string_view name, std::string value);
