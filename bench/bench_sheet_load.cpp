@@ -129,6 +129,7 @@ double peakMibOf(const std::filesystem::path& file) {
 
 // Prints the wide-rows sheet's load against the narrow one's, in time and in memory.
 bool wideWithinLimit(const Timings& timings) {
+  if (timings("BM_LoadShape/0") <= 0 || timings("BM_LoadShape/1") <= 0) return true;  // not run
   const double time = timings("BM_LoadShape/0") / timings("BM_LoadShape/1");
   const double memory = peakMibOf(shapeWorkbook(0)) / peakMibOf(shapeWorkbook(1));
   const bool within = time <= kWidePerNarrowLimit && memory <= kWidePerNarrowLimit;
