@@ -198,6 +198,17 @@ void XmlScanner::roomFor(const Held& held, std::size_t more) {
   taken_ += room;
 }
 
+// A larger window holding the `held` bytes of the one before, which is then given back.
+void XmlScanner::growWindow(std::size_t size, std::size_t held) {
+  if (budget_) budget_->take(size, "markup");
+  auto grown = std::make_unique_for_overwrite<char[]>(size);
+  if (held > 0) std::memcpy(grown.get(), window_.get(), held);
+  window_ = std::move(grown);
+  if (budget_) budget_->giveBack(windowSize_);
+  taken_ += size - windowSize_;
+  windowSize_ = size;
+}
+
 // The text ends at a NUL, as for a C string.
 void XmlScanner::endAtNul() {
   const void* nul = std::memchr(text_.data(), 0, text_.size());
@@ -212,16 +223,13 @@ void XmlScanner::endAtNul() {
 void XmlScanner::refill(std::size_t keep) {
   constexpr std::size_t kWindow = 1 << 18;
   const std::size_t held = text_.size() - keep;
-  if (keep > 0) std::memmove(window_.data(), window_.data() + keep, held);
+  if (keep > 0) std::memmove(window_.get(), window_.get() + keep, held);
   read_ += keep;
   const std::size_t room = held < kWindow / 2 ? kWindow - held : held;
-  if (window_.size() < held + room) {
-    roomFor(window_, held + room - window_.size());
-    window_.resize(held + room);
-  }
-  const std::size_t got = more_(window_.data() + held, room);
+  if (windowSize_ < held + room) growWindow(held + room, held);
+  const std::size_t got = more_(window_.get() + held, room);
   exhausted_ = got == 0;
-  text_ = std::string_view(window_.data(), held + got);
+  text_ = std::string_view(window_.get(), held + got);
   at_ = 0;
   if (got) endAtNul();
 }

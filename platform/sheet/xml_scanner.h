@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -132,6 +133,7 @@ class XmlScanner {
   bool nextElementBefore(Kind stop);
   void endAtNul();
   void refill(std::size_t keep);
+  void growWindow(std::size_t size, std::size_t held);
   void readToken();
   void readStartTag();
   void readEndTag();
@@ -155,7 +157,10 @@ class XmlScanner {
   std::vector<std::size_t> openStarts_;
   std::vector<Attribute> attributes_;
   Source more_;
-  std::string window_;     // room for the text held, when it comes piece by piece
+  // Room for the text held, when it comes piece by piece. Left unfilled: a small part
+  // touches only the pages it uses.
+  std::unique_ptr<char[]> window_;
+  std::size_t windowSize_ = 0;
   bool rootRead_ = false;  // the document element is read to its end
   bool plainSteps_ = true;
   bool exhausted_ = true;   // nothing more comes
