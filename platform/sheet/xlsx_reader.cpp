@@ -329,7 +329,6 @@ struct CellElement {
   std::string_view type, style, v;
   std::string inlineText;
   bool hasV = false, formula = false;
-  bool inlineStored = false;  // the inline text is `v`, as the file stores it
 };
 
 // Reads the cells of one worksheet part into the store, in one pass over its text.
@@ -376,16 +375,26 @@ class SheetReader {
     if (firstRow_ && !held_.empty()) storeFirstRow();
   }
   void other() { reader_.xml().skipElement(); }
-  // Most cells are written plainly: read in one step, their texts in place.
+  // Most cells are written plainly: read in one step, their values made straight from
+  // their texts in place. False unless it is empty or holds what its type asks for, the
+  // inline text of an inline string and a value otherwise.
   bool plainCell(const PlainCell& plain, long row, long column) {
-    CellElement element;
-    if (!plainElement(plain, element)) return false;
-    storeCell(row, column, element);
+    const bool inlineString = xml::sameName(plain.type, "inlineStr");
+    if (!plain.empty && inlineString != plain.inlineText) return false;
+    const auto read = [&] {
+      return inlineString ? storedText(plain.text) : value(plain.type, plain.text, !plain.empty);
+    };
+    storeCell(row, column, plain.style, false, read);
     return true;
   }
   void cell(long row, long column) {
     CellElement element = readCell();
-    storeCell(row, column, element);
+    const auto read = [&] {
+      return xml::sameName(element.type, "inlineStr")
+                 ? CellValue::text(checkedText(std::move(element.inlineText)))
+                 : value(element.type, element.v, element.hasV);
+    };
+    storeCell(row, column, element.style, element.formula, read);
   }
 
  private:
@@ -437,14 +446,15 @@ class SheetReader {
     budget_.giveBack(heldBytes);
   }
 
-  void storeCell(long row, long column, CellElement& element) {
-    const bool text = formattedAsText(element.style);
+  // The cell of a row and column, its value made by `read()`.
+  template <class MakeValue>
+  void storeCell(long row, long column, std::string_view style, bool formula, MakeValue&& read) {
+    const bool text = formattedAsText(style);
     if (firstRow_) {
-      budget_.append(held_, {row, column, value(element), element.formula, text}, "cells");
+      budget_.append(held_, {row, column, read(), formula, text}, "cells");
       return budget_.take(valueBytes(held_.back().value), "cells");
     }
-    const auto read = [&] { return value(element); };
-    room_->append(storeColumn(column), row, read, element.formula, text);
+    room_->append(storeColumn(column), row, read, formula, text);
   }
 
   // The store's column, found once for the sheet: rows visit the same columns over again.
@@ -453,19 +463,6 @@ class SheetReader {
     if (index >= columns_.size()) columns_.resize(index + 1, nullptr);
     if (!columns_[index]) columns_[index] = &room_->column(column);
     return *columns_[index];
-  }
-
-  // A cell written plainly: false unless it is empty or holds what its type asks for, the
-  // inline text of an inline string and a value otherwise.
-  static bool plainElement(const PlainCell& plain, CellElement& element) {
-    element.type = plain.type;
-    element.style = plain.style;
-    if (plain.empty) return true;
-    if (xml::sameName(element.type, "inlineStr") != plain.inlineText) return false;
-    element.v = plain.text;
-    element.hasV = !plain.inlineText;
-    element.inlineStored = plain.inlineText;
-    return true;
   }
 
   // Any other cell, read through its children.
@@ -539,23 +536,17 @@ class SheetReader {
     return CellValue::text(stored);
   }
 
+  // The value of a cell of `type` but an inline string, `hasV` where it has a value `v`.
   // Most cells are numbers, written without a type: read apart from the other types.
-  CellValue value(CellElement& cell) const {
-    const std::string_view type = cell.type;
-    if (!type.empty() && (type.size() != 1 || type[0] != 'n')) return typedValue(cell);
-    if (!cell.hasV || cell.v.empty()) return {};
-    return CellValue::number(number(cell.v));
+  CellValue value(std::string_view type, std::string_view v, bool hasV) const {
+    if (!type.empty() && (type.size() != 1 || type[0] != 'n')) return typedValue(type, v);
+    if (!hasV || v.empty()) return {};
+    return CellValue::number(number(v));
   }
 
-  CellValue typedValue(CellElement& cell) const {
-    const std::string_view type = cell.type;
-    const std::string_view text = cell.v;
+  CellValue typedValue(std::string_view type, std::string_view text) const {
     // Compared byte by byte: a call to compare costs more than these few bytes.
     const auto is = [type](std::string_view name) { return xml::sameName(type, name); };
-    if (is("inlineStr")) {
-      return cell.inlineStored ? storedText(cell.v)
-                               : CellValue::text(checkedText(std::move(cell.inlineText)));
-    }
     if (is("str")) return CellValue::text(checkedText(decodeCellText(text)));
     // A shared-string cell without a value ("<v/>") is empty, as the spreadsheet programs show
     // it.
