@@ -115,16 +115,10 @@ long SheetWalk::rowNumber(const XmlScanner& xml) const {
   return number;
 }
 
-long SheetWalk::cellColumn(std::string_view reference) const {
+long SheetWalk::anyCellColumn(std::string_view reference) const {
   if (reference.empty()) {
     if (lastColumn_ >= kMaxColumns) throw SheetFault("a cell outside the worksheet", place_.row, 0);
     return lastColumn_ + 1;
-  }
-  // Most references name the row being walked: only their letters are left to read.
-  const std::size_t letters = reference.size() - rowDigitCount_;
-  if (reference.size() > rowDigitCount_ &&
-      sameBytes(reference.data() + letters, rowDigits_.data(), rowDigitCount_)) {
-    if (const long column = columnNumber(reference.substr(0, letters))) return column;
   }
   long row = 0, column = 0;
   if (!readCellReference(reference, row, column)) {

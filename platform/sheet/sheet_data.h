@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sheet/address.h"
 #include "platform/sheet/xml_plain.h"
 #include "platform/sheet/xml_scanner.h"
 
@@ -92,8 +93,17 @@ class SheetWalk {
   template <class Visitor>
   void cells(XmlScanner& xml, Visitor& visitor);
   long rowNumber(const XmlScanner& xml) const;
-  // The column of a cell whose reference is `reference` ("" where it has none).
-  long cellColumn(std::string_view reference) const;
+  // The column of a cell whose reference is `reference` ("" where it has none). Most
+  // references name the row being walked: only their letters are left to read, inline.
+  long cellColumn(std::string_view reference) const {
+    const std::size_t letters = reference.size() - rowDigitCount_;
+    if (reference.size() > rowDigitCount_ &&
+        xml::sameBytes(reference.data() + letters, rowDigits_.data(), rowDigitCount_)) {
+      if (const long column = columnNumber(reference.substr(0, letters))) return column;
+    }
+    return anyCellColumn(reference);
+  }
+  long anyCellColumn(std::string_view reference) const;
 
   SheetPlace place_;
   bool sheetDataSeen_ = false;
