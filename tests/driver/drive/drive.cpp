@@ -1,7 +1,11 @@
 #include "tests/driver/drive/drive.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -232,6 +236,14 @@ void zoomCadWindow(const Action& action) {
   window.view().zoomTo(extents);
 }
 
+// Lets the program's event loop run for that long, as while the engineer thinks.
+void idle(double seconds) {
+  QEventLoop loop;
+  QTimer::singleShot(std::chrono::milliseconds(std::llround(seconds * 1000)), &loop,
+                     &QEventLoop::quit);
+  loop.exec();
+}
+
 void perform(const Action& action) {
   switch (action.kind) {
     case Action::Kind::Menu:
@@ -252,6 +264,9 @@ void perform(const Action& action) {
       break;
     case Action::Kind::Zoom:
       zoomCadWindow(action);
+      break;
+    case Action::Kind::Wait:
+      idle(*waitSeconds(action.target));
       break;
     case Action::Kind::Close:
       if (!ui::isRegistered(action.target))

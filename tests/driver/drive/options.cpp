@@ -1,5 +1,6 @@
 #include "tests/driver/drive/options.h"
 
+#include <charconv>
 #include <map>
 
 namespace drive {
@@ -17,6 +18,7 @@ const char* const kUsage =
     "         cad:File/Save  cad:File/Export as PNG...=OUT.png  (the CAD window's menu items;\n"
     "         after = the file that the item's file dialog is answered with)\n"
     "         zoom:XMIN,YMIN,XMAX,YMAX  (the CAD window shows that part of the drawing)\n"
+    "         wait:SECONDS  (the program idles, its windows answering, as an engineer thinks)\n"
     "--cad-window: the running CAD application shows its window from the start\n"
     "--cad-picture: a picture of the CAD window as it stands at the end\n";
 
@@ -64,6 +66,9 @@ const char* const kHelp =
     "  cad:File/Save          chooses an item of the CAD window's menus; after = the file\n"
     "                         that the item's file dialog is answered with\n"
     "  zoom:XMIN,YMIN,XMAX,YMAX  the CAD window shows that part of the drawing\n"
+    "  wait:SECONDS           the program idles that long (2.5: two and a half seconds) with\n"
+    "                         its event loop running, as an engineer thinking; meanwhile a\n"
+    "                         test may change a file, send a signal or end the process\n"
     "\n"
     "Exit status: 0 when every action ran, 1 when the workbook cannot be read, 2 for a\n"
     "usage error.\n";
@@ -80,6 +85,7 @@ const std::map<std::string, CadMode, std::less<>> kCadModes = {
 const std::map<std::string, Action::Kind, std::less<>> kActionKinds = {
     {"menu", Action::Kind::Menu},   {"click", Action::Kind::Click}, {"type", Action::Kind::Type},
     {"close", Action::Kind::Close}, {"cad", Action::Kind::Cad},     {"zoom", Action::Kind::Zoom},
+    {"wait", Action::Kind::Wait},
 };
 
 bool isAction(const std::string& argument) {
@@ -99,6 +105,8 @@ Action parseAction(const std::string& argument) {
     action.text = action.target.substr(equals + 1);
     action.target.resize(equals);
   }
+  if (action.kind == Action::Kind::Wait && !waitSeconds(action.target))
+    throw UsageError("wait takes the seconds to wait, 0 or more: " + argument);
   const bool namesControl = action.kind == Action::Kind::Click || action.kind == Action::Kind::Type;
   if (action.target.empty() || (namesControl && action.target.find('.') == std::string::npos))
     throw UsageError("the action does not name what it acts on: " + argument);
@@ -116,6 +124,15 @@ std::vector<std::string> listValues(const std::vector<std::string>& arguments, s
 }
 
 }  // namespace
+
+std::optional<double> waitSeconds(std::string_view text) {
+  double seconds = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() || !(seconds >= 0) ||
+      seconds > 24 * 3600)
+    return std::nullopt;
+  return seconds;
+}
 
 Options parseOptions(const std::vector<std::string>& arguments) {
   Options options;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace drive {
@@ -16,9 +17,9 @@ class UsageError : public std::runtime_error {
 };
 
 struct Action {
-  enum class Kind { Menu, Click, Type, Close, Cad, Zoom };
+  enum class Kind { Menu, Click, Type, Close, Cad, Zoom, Wait };
   Kind kind;
-  std::string target;   // menu path, "Window.Control" or a window
+  std::string target;   // menu path, "Window.Control", a window or the seconds to wait
   std::string text;     // what `type` puts in the box, the file a `cad` menu item asks for
   std::string written;  // the action as given, for messages
 };
@@ -44,6 +45,8 @@ struct Options {
 };
 
 Options parseOptions(const std::vector<std::string>& arguments);
+// The seconds that a wait action's text gives: a number from 0 to a day.
+std::optional<double> waitSeconds(std::string_view text);
 
 extern const char* const kUsage;
 // What the options and actions do, after the usage.
