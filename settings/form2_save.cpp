@@ -163,8 +163,8 @@ CellSource number(std::string_view box, double divisor = 1) {
   };
 }
 
-CellSource text(std::string_view box) {
-  return [box](const Numbers&) { return CellValue::text(form2(box).text()); };
+CellSource typed(std::string_view box) {
+  return [box](const Numbers&) { return boxes::cellValue(form2(box)); };
 }
 
 CellSource whole(std::function<bool()> isOne) {
@@ -210,19 +210,19 @@ const std::vector<Write>& writes() {
       {cells::specialZoneTieSpacing, number("Text7")},
       {cells::middleZoneTieSpacing, number("Text14")},
       {cells::cutOffExtension, number("Text8", 100)},
-      {workbook::columnSectionScale, text("Text15")},
+      {workbook::columnSectionScale, typed("Text15")},
       {kDirection, whole([] { return form2("Combo1").text() == "Direction X"; })},
       {{kSettings, "S12"}, whole([] { return !isSet("Option2"); })},
       {workbook::coverByHand, whole([] { return isSet("Option4"); })},
       {cells::beamDataBelow, tickedOf("Check1", "Check2")},
-      {cells::sectionSpacingIncrease, text("Text11")},
+      {cells::sectionSpacingIncrease, typed("Text11")},
       {cells::anchorageLengthFactor, number("Text12")},
       {cells::joistDrawingMagnification, number("Text13")},
       {cells::mezzanineStoreyAboveNamed, tickedOf("Check4", "Check3")},
       {cells::tieSpacingsByHand, tickedOf("Check5", "Check6")},
       {workbook::roundColumnStirrups, stateOf("Check7")},
       {workbook::writeMiddleStirrupCount, stateOf("Check8")},
-      {workbook::columnDetailScale, text("Text16")},
+      {workbook::columnDetailScale, typed("Text16")},
       {workbook::foundationCover, number("Text2")},
   };
   return table;

@@ -12,18 +12,15 @@ namespace workbook::boxes {
 namespace {
 
 bool within(const Range& range, double number) {
-  const bool aboveLow = range.lowIncluded ? number >= range.low : number > range.low;
   const bool whole = !range.whole || platform::wholePart(number) == number;
-  return aboveLow && number <= range.high && whole;
+  return number >= range.low && number <= range.high && whole;
 }
 
-// "a whole number from 1 to 1000", "a number greater than 0 and at most 110"
+// "a whole number from 1 to 1000", "a number from 0.11 to 110"
 std::string allowed(const Range& range) {
   const std::string kind = range.whole ? "a whole number" : "a number";
-  const std::string low = platform::numberText(range.low);
-  const std::string high = platform::numberText(range.high);
-  if (range.lowIncluded) return kind + " from " + low + " to " + high;
-  return kind + " greater than " + low + " and at most " + high;
+  return kind + " from " + platform::numberText(range.low) + " to " +
+         platform::numberText(range.high);
 }
 
 std::string named(const Checked& box) {
@@ -32,6 +29,11 @@ std::string named(const Checked& box) {
 }
 
 }  // namespace
+
+platform::CellValue cellValue(const platform::ui::Control& box) {
+  const std::string& text = box.text();
+  return platform::CellValue::text(platform::numberWithoutBlanks(text).value_or(text));
+}
 
 std::string refusal(const Checked& box) {
   const std::string& text = platform::ui::control(box.box).text();

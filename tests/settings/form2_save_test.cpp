@@ -181,7 +181,8 @@ TEST_F(Form2SaveTest, ChoicesWriteOneOrZeroAndPairsWithNoBoxTickedKeepTheirCells
   EXPECT_EQ(cell(14, "S12"), CellValue::number(0));
   EXPECT_EQ(cell(14, "D19"), CellValue::number(1));
   EXPECT_EQ(cell(14, "D18"), CellValue::number(4));
-  EXPECT_EQ(cell(14, "H11"), CellValue::text(" 40 "));
+  // The scale is checked as a number, so it is stored as the number read, blanks dropped.
+  EXPECT_EQ(cell(14, "H11"), CellValue::number(40));
   EXPECT_EQ(cell(14, "N14"), CellValue::number(3.25));
   EXPECT_EQ(cell(14, "N15"), CellValue::number(0.5));
   for (const char* address : {"S22", "S20", "H13"})

@@ -81,8 +81,8 @@ TEST(SettingsSavesDrive, ADialogBoxThatHoldsNoNumberStopsTheSaveBeforeAnyCellIsW
       {"Form2.Command7",
        "Form13.Text11",
        "Form13.Command1",
-       "column detail drawing, special zone (cm): type a number greater than 0 and at most 110, "
-       "not \\\"3 0\\\".",
+       "column detail drawing, special zone (cm): type a number from 0.11 to 110, not "
+       "\\\"3 0\\\".",
        {"S25", "S24", "D29", "D30"}},
   };
   for (const Case& c : cases) {

@@ -9,7 +9,7 @@
 #include "tests/ui/qt_environment.h"
 #include "workbook/box_ranges.h"
 
-// A box's number checked against its range: the bounds, whole numbers, what is no number,
+// A box's number checked against its range: the bounds, whole numbers, what is no number;
 // and the one message that names every box refused.
 namespace {
 
@@ -21,11 +21,12 @@ using ::testing::IsEmpty;
 class BoxRangesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::registerWindow({.name = "W",
-                        .width = 3000,
-                        .height = 3000,
-                        .controls = {{.name = "Text1", .kind = ui::Kind::TextBox},
-                                     {.name = "Text2", .kind = ui::Kind::TextBox}}});
+    ui::WindowDesign window{.name = "W", .width = 3000, .height = 3000};
+    for (int box = 1; box <= 7; ++box)
+      window.controls.push_back({.name = "Text" + std::to_string(box),
+                                 .kind = ui::Kind::TextBox,
+                                 .place = {100, 300 * box, 900, 285}});
+    ui::registerWindow(std::move(window));
     ui::setMessageSink([this](const ui::Message& message) {
       messages_.push_back(message.text);
       return ui::Answer::Ok;
@@ -42,8 +43,8 @@ class BoxRangesTest : public ::testing::Test {
   std::vector<std::string> messages_;
 };
 
-constexpr boxes::Range kAboveZero{"cm", 0, false, 110};
-constexpr boxes::Range kWhole{"", 1, true, 1000, true};
+constexpr boxes::Range kHeight{"cm", 0.11, 110};
+constexpr boxes::Range kWhole{"", 1, 1000, true};
 
 TEST_F(BoxRangesTest, TheBoundsAndWholeNumbersDecide) {
   struct Case {
@@ -52,20 +53,20 @@ TEST_F(BoxRangesTest, TheBoundsAndWholeNumbersDecide) {
     bool right;
   };
   const Case cases[] = {
-      {"110", kAboveZero, true}, {"110.0001", kAboveZero, false}, {"0.001", kAboveZero, true},
-      {"0", kAboveZero, false},  {"-0", kAboveZero, false},       {" 12.5 ", kAboveZero, true},
-      {"1e2", kAboveZero, true}, {"1e999", kAboveZero, false},    {"12,5", kAboveZero, false},
-      {"1", kWhole, true},       {"1000", kWhole, true},          {"0", kWhole, false},
-      {"2.5", kWhole, false},    {"1001", kWhole, false},         {"-5", kWhole, false},
-      {"1e3", kWhole, true},     {"0x10", kWhole, false},         {"", kWhole, false},
+      {"110", kHeight, true},     {"110.0001", kHeight, false}, {"0.11", kHeight, true},
+      {"0.1099", kHeight, false}, {"1e-300", kHeight, false},   {"0", kHeight, false},
+      {"-0", kHeight, false},     {" 12.5 ", kHeight, true},    {"\t12.5", kHeight, true},
+      {"1e2", kHeight, true},     {"1e999", kHeight, false},    {"12,5", kHeight, false},
+      {"1", kWhole, true},        {"1000", kWhole, true},       {"0", kWhole, false},
+      {"2.5", kWhole, false},     {"1001", kWhole, false},      {"-5", kWhole, false},
+      {"1e3", kWhole, true},      {"0x10", kWhole, false},      {"", kWhole, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(refusalOf(c.text, c.range).empty(), c.right) << '"' << c.text << '"';
 }
 
 TEST_F(BoxRangesTest, TheRefusalNamesCaptionUnitRangeAndWhatWasTyped) {
-  EXPECT_EQ(refusalOf("-5", kAboveZero),
-            "height (cm): type a number greater than 0 and at most 110, not \"-5\".");
+  EXPECT_EQ(refusalOf("-5", kHeight), "height (cm): type a number from 0.11 to 110, not \"-5\".");
   EXPECT_EQ(refusalOf("", kWhole), "height: type a whole number from 1 to 1000, not an empty box.");
   EXPECT_EQ(refusalOf("", kWhole, true), "");
   EXPECT_EQ(refusalOf("abc", kWhole, true),
