@@ -135,16 +135,17 @@ bool fails(const RangeTest& test, double number) {
   return test.upper ? number > test.bound : number < test.bound;
 }
 
-// Runs every test, telling the user of each one that fails; true when all pass.
-bool passesRangeTests(const Numbers& numbers) {
-  bool passed = true;
+// Runs every test, telling the user of each one that fails; the box of the first test that
+// fails, nothing when all pass.
+std::optional<std::string_view> firstFailedRangeTest(const Numbers& numbers) {
+  std::optional<std::string_view> first;
   for (const RangeTest& test : kRangeTests) {
     if (!fails(test, numbers.at(test.box))) continue;
     ui::messageBox(test.message);
     if (!test.followUp.empty()) ui::messageBox(test.followUp);
-    passed = false;
+    if (!first) first = test.box;
   }
-  return passed;
+  return first;
 }
 
 // ---------------------------------------------------------------- writing
@@ -236,8 +237,11 @@ void saveForm2() {
   sheets[kSettings] = &application.worksheet(kSettings);
   sheets[kColumns] = &application.worksheet(kColumns);
   const Numbers numbers = readNumbers();
-  const bool passed = passesRangeTests(numbers);
-  if (!boxes::allRight(kCheckedBoxes) || !passed) return;
+  const std::optional<std::string_view> failed = firstFailedRangeTest(numbers);
+  const bool allRight = boxes::allRight(kCheckedBoxes);
+  // The range tests speak first, so their box is the first to mend.
+  if (failed) form2(*failed).focus();
+  if (failed || !allRight) return;
   for (const Write& write : writes()) {
     const std::optional<CellValue> value = write.value(numbers);
     if (!value) continue;

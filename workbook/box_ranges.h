@@ -103,8 +103,9 @@ platform::CellValue cellValue(const platform::ui::Control& box);
 // Why the box's text is refused, naming its caption, unit and range; empty when it is right.
 std::string refusal(const Checked& box);
 
-// Checks every box that the engineer can reach (a disabled box is left as it is) and, when
-// any is refused, says so in one message that names each of them; true when all are right.
+// Checks every box that the engineer can reach (a disabled box is left as it is). When any
+// is refused, one message names the first few of them and counts the rest, and the first one
+// takes the focus, its text selected, to be mended; true when all are right.
 bool allRight(std::span<const Checked> boxes);
 
 // The unit of a range written right of its box, as the background picture would carry it.

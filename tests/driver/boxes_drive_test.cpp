@@ -13,13 +13,14 @@
 // outside on the sample building: what cannot be drawn is refused at the window's save,
 // with a message that names the box, its unit and its range, and the workbook stays as it
 // was; a value in range is saved as a number, blanks typed around it or not, and the column
-// drawing stays whole.
+// drawing stays whole; a page of refusals is cut short, the first box refused in focus.
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::AnyOf;
 using ::testing::Contains;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -523,6 +524,41 @@ TEST(BoxesDrive, ANumberTypedWithBlanksAroundItIsSavedAsThatNumber) {
     EXPECT_THAT(notes, Each(AnyOf(StrEq("scale 1:5"), StrEq("scale 1:50"))))
         << '"' << blanks << '"';
   }
+}
+
+// Five sections named on the page after a whole one, their bars not typed: the refusal
+// names the first five boxes of the first of them and counts the other 45, in one message
+// short enough for any screen, and sends the engineer to the first box refused.
+TEST(BoxesDrive, ARefusalOfManyBoxesIsShortAndTheFirstBoxRefusedHasTheFocus) {
+  std::string cells = "sheets 22\n22!GD7 = 1\n22!GE7 = \"W1\"\n";
+  for (const char* bars : {"GF7", "GG7", "GL7", "GM7"})
+    cells += "22!" + std::string(bars) + " = 4\n";
+  for (const char* size : {"GH7", "GI7", "GK7", "GN7", "GO7"})
+    cells += "22!" + std::string(size) + " = 16\n";
+  cells += "22!GJ7 = 20\n";
+  for (int section = 2; section <= 6; ++section)
+    cells += "22!GE" + std::to_string(section + 6) + " = \"W" + std::to_string(section) + "\"\n";
+  DriveFolder folder;
+  const DriveRun run = folder.driveOn(
+      CellsText{cells}, {"--controls", "frmSecWall", kWalls, "click:frmWallDrawing.Command1",
+                         "click:frmSecWall.Command3"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::vector<std::string> messages = linesWith(run.log, R"("event":"message")");
+  ASSERT_THAT(messages, SizeIs(1));
+  const std::string& message = messages.front();
+  std::size_t lines = 1;
+  for (std::size_t at = message.find("\\n"); at != std::string::npos;
+       at = message.find("\\n", at + 1))
+    ++lines;
+  EXPECT_LE(lines, 7u) << message;
+  EXPECT_THAT(message, HasSubstr("left boundary element, bars along the length, W2: type a whole "
+                                 "number from 2 to 50, not an empty box."));
+  EXPECT_THAT(message, HasSubstr("web, vertical bar spacing, W2 (cm): type"));
+  EXPECT_THAT(message, Not(HasSubstr("W3")));
+  EXPECT_THAT(message, HasSubstr("45 more boxes are refused as well."));
+  // Designer column 2, row 1.
+  EXPECT_THAT(linesWith(run.log, R"("focused":true)"),
+              ElementsAre(HasSubstr(R"("window":"frmSecWall","name":"Text14",)")));
 }
 
 }  // namespace

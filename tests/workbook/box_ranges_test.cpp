@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,8 @@
 #include "workbook/box_ranges.h"
 
 // A box's number checked against its range: the bounds, whole numbers, what is no number;
-// and the one message that names every box refused.
+// and the one short message that names the boxes refused and sends the engineer to the
+// first.
 namespace {
 
 namespace ui = platform::ui;
@@ -87,6 +90,38 @@ TEST_F(BoxRangesTest, OneMessageNamesEveryBoxRefusedAndADisabledBoxIsLeftAlone) 
   ui::control("W.Text2").setEnabled(false);
   EXPECT_TRUE(boxes::allRight(checked));
   EXPECT_THAT(messages_, IsEmpty());
+}
+
+// Five boxes named, then a count of the rest; the first refused box, not the first box,
+// takes the focus with its text selected.
+TEST_F(BoxRangesTest, ARefusalNamesFiveBoxesCountsTheRestAndFocusesTheFirst) {
+  const struct {
+    int refused;
+    std::string last;
+  } cases[] = {{5, "box 7: type a whole number from 1 to 1000, not \"x\"."},
+               {6, "1 more box is refused as well."},
+               {7, "2 more boxes are refused as well."}};
+  for (const auto& c : cases) {
+    std::vector<boxes::Checked> checked;
+    for (int box = 1; box <= 7; ++box) {
+      const std::string name = "W.Text" + std::to_string(box);
+      checked.push_back({name, "box " + std::to_string(box), kWhole});
+      ui::control(name).setText(box > 7 - c.refused ? "x" : "5");
+    }
+    messages_.clear();
+    ui::window("W").show();
+    EXPECT_FALSE(boxes::allRight(checked));
+    ASSERT_EQ(messages_.size(), 1u);
+    const std::string& message = messages_.front();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), std::min(c.refused, 6) - 1)
+        << message;
+    EXPECT_TRUE(message.ends_with(c.last)) << message;
+    const std::string first = "Text" + std::to_string(8 - c.refused);
+    EXPECT_TRUE(message.starts_with("box " + first.substr(4) + ":")) << message;
+    ASSERT_NE(ui::window("W").focused(), nullptr);
+    EXPECT_EQ(ui::window("W").focused()->name(), first);
+    EXPECT_EQ(static_cast<QLineEdit*>(ui::control("W." + first).widget())->selectedText(), "x");
+  }
 }
 
 }  // namespace
