@@ -304,14 +304,17 @@ Json controlValue(const ui::Control& control) {
 
 void dumpControls(Log& log, const std::string& form) {
   if (!ui::isRegistered(form)) throw UsageError("--controls: there is no window " + form);
-  for (const auto& control : ui::window(form).controls())
+  const ui::Window& window = ui::window(form);
+  const ui::Control* focused = window.focused();
+  for (const auto& control : window.controls())
     log.write({{"event", "control"},
                {"window", form},
                {"name", control->name()},
                {"text", controlText(*control)},
                {"value", controlValue(*control)},
                {"enabled", control->enabled()},
-               {"visible", control->visible()}});
+               {"visible", control->visible()},
+               {"focused", control.get() == focused}});
 }
 
 void writeOutputs(const Options& options, Log& log) {
