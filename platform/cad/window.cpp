@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QMenuBar>
 #include <QPageSize>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "platform/cad/faces.h"
 #include "platform/runtime/file_saving.h"
 
 namespace platform::cad {
@@ -152,7 +152,7 @@ Window::Window(std::string title, std::function<void(bool)> shown)
   dark.setColor(QPalette::Base, kCommandLineGround);
   dark.setColor(QPalette::Text, kCommandLineText);
   commandLine_->setPalette(dark);
-  commandLine_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  commandLine_->setFont(commandLineFace());
   commandLine_->setFixedHeight(
       static_cast<int>(QFontMetrics(commandLine_->font()).lineSpacing() * kCommandLines + 12));
   layout->addWidget(view_, 1);
