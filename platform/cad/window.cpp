@@ -242,11 +242,18 @@ void Window::save() {
   if (drawing_) attempt([this] { drawing_->save(); });
 }
 
+// Beside the drawing's file or, for a drawing never written, in the folder new drawings go to
+// (the workbook's), under the drawing's name: where the engineer's work is, rather than the
+// current folder.
+QString Window::offered(const std::string& extension) const {
+  if (!drawing_) return {};
+  return QString::fromStdString(drawing_->proposedFile().replace_extension(extension).string());
+}
+
 void Window::saveAs() {
   if (!drawing_) return;
-  const QString offered = QString::fromStdString(
-      drawing_->path().empty() ? drawing_->name() + ".dxf" : drawing_->path().string());
-  std::filesystem::path file = chooseFile("Save Drawing As", offered, "DXF drawings (*.dxf)");
+  std::filesystem::path file =
+      chooseFile("Save Drawing As", offered(".dxf"), "DXF drawings (*.dxf)");
   if (file.empty()) return;
   if (!file.has_extension()) file += ".dxf";
   attempt([&] { drawing_->saveAs(file); });
@@ -254,7 +261,7 @@ void Window::saveAs() {
 
 void Window::exportAs(const QString& title, const QString& filter, const QString& extension,
                       void (Window::*write)(const std::filesystem::path&)) {
-  std::filesystem::path file = chooseFile(title, {}, filter);
+  std::filesystem::path file = chooseFile(title, offered(extension.toStdString()), filter);
   if (file.empty()) return;
   if (!file.has_extension()) file += extension.toStdString();
   std::error_code unnamed;  // the current folder: keep the name as given
