@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <QDir>
 #include <cstdlib>
 #include <iostream>
 
@@ -50,6 +53,13 @@ bool recover(const platform::FailedSave& failed) {
   return false;
 }
 
+// Where "Save elsewhere" starts: the file's own folder where this program can write it (the
+// file itself may be what could not be written), else the user's home folder.
+fs::path offeredElsewhere(const fs::path& file) {
+  if (::access(file.parent_path().c_str(), W_OK) == 0) return file;
+  return fs::path(QDir::homePath().toStdString()) / file.filename();
+}
+
 // Offers another place, another try or the end without saving until one of them is chosen
 // and done; whether the changes were saved somewhere.
 bool settle(const platform::FailedSave& failed) {
@@ -63,7 +73,8 @@ bool settle(const platform::FailedSave& failed) {
     try {
       switch (answer) {
         case ui::Answer::SaveElsewhere: {
-          const fs::path file = ui::chooseFileToSave("Save " + failed.what + " as", failed.file);
+          const fs::path file =
+              ui::chooseFileToSave("Save " + failed.what + " as", offeredElsewhere(failed.file));
           if (file.empty()) continue;
           failed.saveAs(file);
           tellAndLog("Your changes to " + failed.what + " were saved as " + file.string());

@@ -388,6 +388,9 @@ class Document {
   std::string name() const;
   // The file the drawing was last written to; empty until then.
   const std::filesystem::path& path() const { return path_; }
+  // The drawing's file or, for a drawing never written, its name in the folder for new
+  // drawings: where its file dialogs start, and where a failed save says it was to go.
+  std::filesystem::path proposedFile() const;
   // Whether the drawing changed since it was made or last written.
   bool changed() const { return changed_; }
   // File > Save: to the drawing's file, keeping what it held as "<name>.bak"; a drawing

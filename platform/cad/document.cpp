@@ -208,6 +208,11 @@ std::string Document::name() const {
   return path_.empty() ? untitledName_ : path_.string();
 }
 
+std::filesystem::path Document::proposedFile() const {
+  return path_.empty() ? fullName(Application::newDrawingFolder() / (untitledName_ + ".dxf"))
+                       : path_;
+}
+
 std::vector<const Entity*> Document::writeDxf(const std::filesystem::path& file) const {
   std::vector<const Entity*> leftOut;
   saveDrawing(file.string(), [&](const SaveRules& rules) {

@@ -75,11 +75,20 @@ ui::Answer failedSaveAnswer(std::deque<std::string>& answers, fs::path& chosen) 
   return ui::Answer::SaveElsewhere;
 }
 
+// A file dialog: its title, the file it offers (where it starts) and the file it is answered with.
+void logFileDialog(Log& log, std::string_view title, const fs::path& offered,
+                   const fs::path& chosen) {
+  log.write({{"event", "file dialog"},
+             {"title", std::string(title)},
+             {"offered", offered.string()},
+             {"file", chosen.string()}});
+}
+
 // Message boxes are answered OK, the boxes that ask from the queue.
 void recordMessages(Log& log, std::deque<std::string>& answers) {
   static fs::path chosen;
-  ui::setFileChooser([&log](std::string_view title, const fs::path&) {
-    log.write({{"event", "file dialog"}, {"title", std::string(title)}, {"file", chosen.string()}});
+  ui::setFileChooser([&log](std::string_view title, const fs::path& offered) {
+    logFileDialog(log, title, offered, chosen);
     return std::exchange(chosen, {});
   });
   ui::setMessageSink([&log, &answers](const ui::Message& message) {
@@ -209,13 +218,14 @@ platform::cad::Window& shownCadWindow(const std::string& what) {
 
 // Chooses an item of the CAD window's menus; a file dialog it opens is answered with the
 // action's file.
-void chooseCadMenuItem(const Action& action) {
+void chooseCadMenuItem(const Action& action, Log& log) {
   platform::cad::Window& window = shownCadWindow(action.written);
   QAction* item = window.menuItem(QString::fromStdString(action.target));
   if (!item) throw UsageError(action.written + ": the CAD window has no such menu item");
   bool asked = false;
-  platform::cad::setFileChooser([&](const QString&, const QString&, const QString&) {
+  platform::cad::setFileChooser([&](const QString& title, const QString& offered, const QString&) {
     asked = true;
+    logFileDialog(log, title.toStdString(), offered.toStdString(), action.text);
     return std::filesystem::path(action.text);
   });
   item->trigger();
@@ -244,7 +254,7 @@ void idle(double seconds) {
   loop.exec();
 }
 
-void perform(const Action& action) {
+void perform(const Action& action, Log& log) {
   switch (action.kind) {
     case Action::Kind::Menu:
       menuItem(action).click();
@@ -260,7 +270,7 @@ void perform(const Action& action) {
       break;
     }
     case Action::Kind::Cad:
-      chooseCadMenuItem(action);
+      chooseCadMenuItem(action, log);
       break;
     case Action::Kind::Zoom:
       zoomCadWindow(action);
@@ -383,7 +393,7 @@ int drive(const Options& options) {
   app::start();
   int status = 0;
   for (const Action& action : options.actions) {
-    perform(action);
+    perform(action, log);
     if (ui::programEnded()) {
       status = app::end();
       for (const std::string& line : app::whereTheDrawingsAre())
