@@ -13,6 +13,7 @@
 
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/workbook_lock.h"
+#include "tests/driver/program_run.h"
 #include "tests/settings/form2_workbook.h"
 #include "tests/sheet/test_files.h"
 #include "tests/support/drive_runner.h"
@@ -25,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::CellValue;
 using platform::sheet::WorkbookLock;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using Clock = std::chrono::steady_clock;
 
@@ -100,28 +100,6 @@ double secondsToEnd(pid_t process, Clock::time_point start) {
   }
 }
 
-// The program itself on the workbook, as scripts/start starts it, in `folder`; what it writes
-// to stderr goes to `errors`.
-pid_t startProgram(const fs::path& folder, const fs::path& workbook, const fs::path& errors) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(folder.c_str()) != 0 || !std::freopen(errors.c_str(), "w", stderr)) ::_exit(127);
-    ::setenv("ZENDAVO_WORKBOOK", workbook.c_str(), 1);
-    ::setenv("ZENDAVO_CAD", "running", 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    ::execl(ZENDAVO_PROGRAM, ZENDAVO_PROGRAM, nullptr);
-    ::_exit(127);
-  }
-  return child;
-}
-
-int exitStatus(pid_t program) {
-  int status = 0;
-  ::waitpid(program, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // openpyxl, the independent reader, reads the workbook whole, D13 of the settings holding
 // `d13`.
 bool wholeWithSetting(const DriveFolder& folder, const fs::path& workbook, double d13) {
@@ -149,7 +127,9 @@ class SessionEndDrive : public ::testing::Test {
     ASSERT_EQ(
         folder.driveOn(CellsText{kDesignedCells}, {"--save-workbook", workbook.string()}).status,
         0);
+    ::setenv("XDG_DATA_HOME", folder.dataFolder().c_str(), 1);
   }
+  void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
 
   DriveFolder folder;
   const fs::path workbook = folder.path() / "tower.xlsm";
@@ -163,13 +143,12 @@ TEST_F(SessionEndDrive, ASignalWhileTheTakeOverQuestionWaitsEndsTheProgramAtOnce
   const std::string before = fileContents(workbook);
   for (const Signal& signal : kSignals) {
     SCOPED_TRACE(signal.name);
-    const fs::path errors = folder.path() / "errors.txt";
-    const pid_t program = startProgram(folder.path(), workbook, errors);
+    const pid_t program = startProgram(workbook, "running");
     ASSERT_TRUE(waitsForSomeone(program));
     const Clock::time_point sent = Clock::now();
     ::kill(program, signal.number);
     EXPECT_LT(secondsToEnd(program, sent), kEndWithin);
-    EXPECT_EQ(exitStatus(program), 0) << fileContents(errors);
+    EXPECT_EQ(exitStatus(program), 0);
     EXPECT_TRUE(fileContents(workbook) == before);
     EXPECT_TRUE(fileContents(lockFile) == fileContents(fixture)) << "LibreOffice's lock stays";
   }
