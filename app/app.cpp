@@ -85,6 +85,7 @@ bool endStep(const std::function<void()>& step) {
 }  // namespace
 
 void speakForTheSpreadsheet() {
+  ui::setDefaultTitle(kProgramTitle);  // it may speak before the windows are registered
   platform::sheet::setSpeaker({[](std::string_view text) { ui::messageBox(text); },
                                [](std::string_view question) {
                                  return ui::messageBox(question, ui::Buttons::YesNo) ==

@@ -36,7 +36,7 @@ void placeNewDrawingsBesideTheWorkbook();
 std::vector<std::string> whereTheDrawingsAre();
 
 // The spreadsheet application tells and asks the engineer about the workbooks it holds in
-// the program's message boxes.
+// the program's message boxes, with the program's title.
 void speakForTheSpreadsheet();
 
 // Settles each save that failed with the engineer: another place, another try or the end
