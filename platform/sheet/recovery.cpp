@@ -48,9 +48,10 @@ std::string keyOf(const std::string& name) {
   return key;
 }
 
-// The copy that a lock file stands for: the same name with the workbook's extension.
-fs::path copyFor(const fs::path& lockFile, const fs::path& workbook) {
-  const std::string extension = workbook.extension().string();
+// The copy that a lock file stands for: the same name with the extension of the workbook
+// (as nameOf names it, whichever link reached it).
+fs::path copyFor(const fs::path& lockFile, const std::string& workbook) {
+  const std::string extension = fs::path(workbook).extension().string();
   fs::path copy = lockFile;
   return copy.replace_extension(extension.size() <= 16 ? extension : ".xlsx");
 }
@@ -130,7 +131,7 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::make(const fs::path& workbook,
                   std::strerror(error));
   }
   return std::unique_ptr<RecoveryCopy>(
-      new RecoveryCopy(lockFile, copyFor(lockFile, workbook), fd, read));
+      new RecoveryCopy(lockFile, copyFor(lockFile, name), fd, read));
 }
 
 std::vector<std::unique_ptr<RecoveryCopy>> RecoveryCopy::leftFor(const fs::path& workbook) {
@@ -147,16 +148,17 @@ std::vector<std::unique_ptr<RecoveryCopy>> RecoveryCopy::leftFor(const fs::path&
     const auto record = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, lockFile)
                             ? recordIn(contentsOf(fd))
                             : std::nullopt;
-    const fs::path copy = copyFor(lockFile, workbook);
-    if (!record || record->workbook != name) {
+    const fs::path copy = copyFor(lockFile, name);
+    std::error_code unseen;
+    const bool ours = record && record->workbook == name;
+    const bool copied = ours && fs::exists(copy, unseen);
+    if (ours && !copied && !unseen) ::unlink(lockFile.c_str());  // ended before its first copy
+    if (!copied) {
       ::close(fd);
-    } else if (!fs::exists(copy, error)) {
-      ::unlink(lockFile.c_str());  // its program ended before it wrote a copy
-      ::close(fd);
-    } else {
-      left.push_back(
-          std::unique_ptr<RecoveryCopy>(new RecoveryCopy(lockFile, copy, fd, record->read)));
+      continue;
     }
+    left.push_back(
+        std::unique_ptr<RecoveryCopy>(new RecoveryCopy(lockFile, copy, fd, record->read)));
   }
   std::stable_sort(left.begin(), left.end(), [](const auto& a, const auto& b) {
     return modifiedSeconds(a->file()) > modifiedSeconds(b->file());

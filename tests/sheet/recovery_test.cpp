@@ -161,6 +161,16 @@ TEST_F(RecoveryTest, NoKeepsTheCopyBesideTheWorkbookAndAsksNoMore) {
   EXPECT_THAT(asked, IsEmpty());
 }
 
+TEST_F(RecoveryTest, ACopyIsOfferedWhicheverLinkReachesTheWorkbook) {
+  leaveACopy(2);
+  const fs::path link = folder / "link.xlsx";
+  fs::create_symlink(file.filename(), link);
+  file = link;
+  const auto book = reopen(true);
+  EXPECT_THAT(asked, SizeIs(1));
+  EXPECT_EQ(book->worksheet(2).range("B2").value(), num(2));
+}
+
 // The copy was taken from the file as it was read then: a file written since is another
 // program's work, and the recovered version goes beside it.
 TEST_F(RecoveryTest, TheRecoveredVersionIsNeverSavedOverAFileChangedSinceTheCopy) {
