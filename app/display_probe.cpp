@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -75,7 +76,13 @@ int connectTo(int family, const sockaddr* address, socklen_t length, Clock::time
   const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   if (::connect(fd, address, length) == 0) return fd;
-  if (errno == EINPROGRESS || errno == EAGAIN) {
+  // A local server whose queue of connections is full takes none until it has room again.
+  while (errno == EAGAIN && remainingMs(deadline) > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (::connect(fd, address, length) == 0) return fd;
+  }
+  if (errno == EAGAIN) why = Reply::Silent;
+  if (errno == EINPROGRESS) {
     int error = 0;
     socklen_t size = sizeof error;
     if (ready(fd, POLLOUT, deadline) &&

@@ -206,12 +206,12 @@ class CellStore {
     std::optional<std::vector<long>> shownRows;  // ascending, below the header row
   };
 
-  std::unique_ptr<CellArena> arena_;  // outlives the columns that hold its room
   void touch(long row, long column) {
     touched_.emplace(row, column);
     ++edits_;
   }
 
+  std::unique_ptr<CellArena> arena_;  // outlives the columns that hold its room
   std::map<long, Column> columns_;
   std::set<std::pair<long, long>> touched_;
   std::uint64_t edits_ = 0;

@@ -140,7 +140,7 @@ class Workbook {
   // then once a minute. The copy replaces the last one atomically, and this process holds it
   // with an advisory lock while it runs; a save, or `dropRecoveryCopy`, removes it.
   void keepRecoveryCopy();
-  // The recovery copy goes: the engineer gave the changes up.
+  // The recovery copy goes: the changes were saved, or the engineer gave them up.
   void dropRecoveryCopy();
 
   int worksheetCount() const { return static_cast<int>(worksheets_.size()); }
