@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <iostream>
 
@@ -15,8 +16,9 @@ namespace {
 // not change costs next to nothing.
 constexpr auto kLookEvery = std::chrono::seconds(1);
 
-QTimer*& timer() {
-  static QTimer* instance = nullptr;
+// Goes with the application.
+QPointer<QTimer>& timer() {
+  static QPointer<QTimer> instance;
   return instance;
 }
 
