@@ -1,11 +1,11 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <cstdlib>
 #include <iostream>
 
 #include "app/app.h"
 #include "platform/runtime/failure.h"
+#include "platform/runtime/recovery_folder.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/messages.h"
 
@@ -22,23 +22,13 @@ void tellAndLog(const std::string& text) {
   ui::messageBox(text);
 }
 
-// The user's data folder for the program's recovery files.
-fs::path recoveryFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  const fs::path base =
-      data && *data ? fs::path(data) : fs::path(home && *home ? home : "/") / ".local/share";
-  return base / "zendavo" / "recovery";
-}
-
 // Where no one can choose: a recovery file beside the file, or in the user's data folder.
 // Whether it was written.
 bool recover(const platform::FailedSave& failed) {
   std::string why;
-  for (const fs::path& folder : {failed.file.parent_path(), recoveryFolder()}) {
+  for (const bool beside : {true, false}) {
     try {
-      std::error_code ignored;
-      fs::create_directories(folder, ignored);
+      const fs::path folder = beside ? failed.file.parent_path() : platform::madeRecoveryFolder();
       const fs::path saved =
           failed.saveAsNew(platform::notedNames(folder, failed.file, "Zendavo recovery"));
       tellAndLog(failed.reason + "\n\nYour changes to " + failed.what +
@@ -84,6 +74,7 @@ bool settle(const platform::FailedSave& failed) {
           failed.retry();
           return true;
         case ui::Answer::EndWithoutSaving:
+          if (failed.giveUp) failed.giveUp();
           return false;
         default: {
           platform::FailedSave last = failed;

@@ -4,7 +4,9 @@
 // - 22 worksheets of 9,080 cells with one cell changed on each worksheet (at most 3);
 // - one worksheet of 1,000,000 cells with one cell changed (at most 2.5), whose save, in a
 //   process of its own, takes at most 3 times the sheet's XML in memory beyond what the
-//   loaded workbook holds.
+//   loaded workbook holds;
+// - the recovery copy of the sample building's workbook after a setting changed, as the
+//   program writes it while it idles (at most 50 ms on the clock, which the engineer waits).
 //
 // bench_save [benchmark options]      the benchmarks and their ratios
 // bench_save --memory-saving          loads the larger workbook, changes a cell and saves it;
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +32,7 @@ constexpr int kSheets = 22;
 constexpr long kRows = 227, kColumns = 40;  // 9,080 cells a sheet
 constexpr long kMillion = 1000000;
 constexpr double kSaveLimit = 3, kMillionSaveLimit = 2.5, kMemoryPerXmlLimit = 3;
+constexpr double kRecoveryCopyLimitMs = 50;
 
 std::filesystem::path saveFolder() {
   const auto folder = bench::benchFolder() / "save";
@@ -113,6 +117,32 @@ void BM_DeflateAndWriteTheMillionCells(benchmark::State& state) {
 }
 BENCHMARK(BM_DeflateAndWriteTheMillionCells)->Apply(onTheWholeProcess)->MinTime(2);
 
+// A setting changed before each copy, as the engineer saves a window's settings.
+void BM_RecoveryCopyOfTheSample(benchmark::State& state) {
+  ::setenv("XDG_DATA_HOME", (saveFolder() / "data").c_str(), 1);
+  auto book = Workbook::load(ZENDAVO_BINARY_DIR "/examples/zendavo.xlsm");
+  double value = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    book->worksheet(14).setCell(13, 4, CellValue::number(++value));
+    state.ResumeTiming();
+    book->keepRecoveryCopy();
+  }
+  book->dropRecoveryCopy();
+}
+BENCHMARK(BM_RecoveryCopyOfTheSample)->Apply(onTheWholeProcess)->MinTime(2);
+
+bool recoveryCopyWithinLimit(const Timings& timings) {
+  const Timings::Times copy = timings.times("BM_RecoveryCopyOfTheSample/");
+  if (copy.wall <= 0) return true;  // not run
+  const bool within = copy.wall < kRecoveryCopyLimitMs;
+  std::printf(
+      "recovery copy of the sample workbook: %.1f ms on the clock (under %.0f: %s), %.1f ms "
+      "of processor time\n",
+      copy.wall, kRecoveryCopyLimitMs, verdict(within), copy.processor);
+  return within;
+}
+
 bool saveWithinLimit(const Timings& timings, const std::string& save, const std::string& peer,
                      const char* what, double limit) {
   const Timings::Times saving = timings.times(save + "/"), writing = timings.times(peer + "/");
@@ -187,6 +217,7 @@ int main(int argc, char** argv) {
       saveWithinLimit(timings, "BM_SaveOneCellOfAMillionChanged",
                       "BM_DeflateAndWriteTheMillionCells", "1000000 cells", kMillionSaveLimit) &&
       within;
+  within = recoveryCopyWithinLimit(timings) && within;
   within = memoryWithinLimit() && within;
   return within ? 0 : 1;
 }

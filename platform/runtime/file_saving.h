@@ -33,6 +33,9 @@ struct FailedSave {
   std::function<void(const std::filesystem::path&)> saveAs;
   // Saves it as a new file under the first name that `nameFor` gives, as saveNewFile does.
   std::function<std::filesystem::path(const std::function<std::filesystem::path(int)>&)> saveAsNew;
+  // The user chose to end without saving it: what was kept of it against a crash goes too.
+  // Empty where nothing was kept.
+  std::function<void()> giveUp;
 };
 
 // Settles a failed save: it returns once what was to be saved is saved somewhere or the

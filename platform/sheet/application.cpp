@@ -84,7 +84,7 @@ std::unique_ptr<Workbook> loadHeld(const std::filesystem::path& file) {
   } catch (const Failure& failure) {
     unwritable = "its folder cannot be written (" + std::string(failure.what()) + ")";
   }
-  std::unique_ptr<Workbook> book = Workbook::load(file);
+  std::unique_ptr<Workbook> book = Workbook::loadRecovering(file, tell, ask);
   if (auto* holder = std::get_if<Holder>(&taken)) {
     book->heldElsewhere(describe(*holder));
     tell("The workbook " + file.string() + " is in use by " + describe(*holder) +
@@ -152,6 +152,7 @@ FailedSave failedSave(Workbook& workbook, const Failure& failure) {
   failed.saveAsNew = [&workbook](const std::function<std::filesystem::path(int)>& nameFor) {
     return workbook.saveAsNew(nameFor);
   };
+  failed.giveUp = [&workbook] { workbook.dropRecoveryCopy(); };
   return failed;
 }
 
@@ -170,6 +171,20 @@ void Application::saveChangedWorkbooks(const FailedSaveHandler& failed) {
         } else {
           failures += (failures.empty() ? "" : "\n") + std::string(failure.what());
         }
+      }
+    }
+  }
+  if (!failures.empty()) throw Failure(failures);
+}
+
+void Application::keepRecoveryCopies() {
+  std::string failures;
+  for (const auto& application : instances()) {
+    for (const auto& workbook : application->workbooks_) {
+      try {
+        workbook->keepRecoveryCopy();
+      } catch (const Failure& failure) {
+        failures += (failures.empty() ? "" : "\n") + std::string(failure.what());
       }
     }
   }

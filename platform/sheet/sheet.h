@@ -17,6 +17,7 @@ struct WorkbookFile;
 class WorkbookLock;
 class FileSnapshot;
 struct FileIdentity;
+class RecoveryCopy;
 
 inline constexpr long kMaxRows = 1048576;
 inline constexpr long kMaxColumns = 16384;  // column XFD
@@ -106,6 +107,14 @@ class Workbook {
   static std::unique_ptr<Workbook> load(const std::filesystem::path& file);
   // Reads the bytes of an .xlsx or .xlsm file; `name` is what failures call it.
   static std::unique_ptr<Workbook> loadBytes(std::string bytes, const std::string& name);
+  // Reads `file` as `load` does, having first offered each recovery copy of it that a program
+  // which no longer runs left, newest first. Asked Yes, the workbook is that copy, unsaved,
+  // written to `file` at the end unless the file changed since the copy was taken; No, the
+  // copy is kept beside the file as "<stem> (Zendavo recovery YYYY-MM-DD HH.MM)<ext>" (or in
+  // the recovery folder where the file's folder cannot be written), and `tell` names it.
+  static std::unique_ptr<Workbook> loadRecovering(
+      const std::filesystem::path& file, const std::function<void(const std::string&)>& tell,
+      const std::function<bool(const std::string&)>& ask);
   // A workbook described by a `.cells` fixture text or file.
   static std::unique_ptr<Workbook> fromCells(std::string_view text);
   static std::unique_ptr<Workbook> fromCellsFile(const std::filesystem::path& file);
@@ -126,6 +135,13 @@ class Workbook {
   void heldElsewhere(std::string holder);
   // Something was written or cleared since the last save.
   bool changed() const;
+  // Copies the workbook into the user's recovery folder when it has a file, changed since its
+  // last copy, and a copy is due: at once, unless a copy takes longer than half a second,
+  // then once a minute. The copy replaces the last one atomically, and this process holds it
+  // with an advisory lock while it runs; a save, or `dropRecoveryCopy`, removes it.
+  void keepRecoveryCopy();
+  // The recovery copy goes: the changes were saved, or the engineer gave them up.
+  void dropRecoveryCopy();
 
   int worksheetCount() const { return static_cast<int>(worksheets_.size()); }
   // 1-based, chart sheets not counted.
@@ -156,6 +172,8 @@ class Workbook {
   std::unique_ptr<FileIdentity> read_;  // the file as it was read or last written
   std::unique_ptr<WorkbookLock> lock_;
   std::string heldBy_;
+  std::unique_ptr<RecoveryCopy> recovery_;
+  bool recovered_ = false;  // read from a recovery copy and not saved since
 };
 
 // The spreadsheet application, living in this process.
@@ -177,6 +195,9 @@ class Application {
   // A save that fails goes to `failed` where one is given; otherwise the failures fail
   // together once every workbook was tried.
   static void saveChangedWorkbooks(const FailedSaveHandler& failed = {});
+  // While the program idles: each workbook's recovery copy, as Workbook::keepRecoveryCopy
+  // keeps it. The copies that cannot be written fail together once every workbook was tried.
+  static void keepRecoveryCopies();
 
   // Opens a file, or activates it when already open; a name with one leading
   // backslash resolves against the drive root: "/" or the folder in ZENDAVO_DRIVE_ROOT.

@@ -6,6 +6,7 @@
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/file_snapshot.h"
+#include "platform/sheet/recovery.h"
 #include "platform/sheet/workbook_file.h"
 #include "platform/sheet/workbook_lock.h"
 
@@ -111,6 +112,7 @@ Worksheet& Workbook::worksheet(int position) {
 }
 
 bool Workbook::changed() const {
+  if (recovered_) return true;
   for (const auto& sheet : worksheets_) {
     if (!cellStore(*sheet).touched().empty()) return true;
   }
@@ -151,6 +153,8 @@ std::filesystem::path Workbook::write(
   }
   readFrom(saved);
   for (auto& sheet : worksheets_) cellStore(*sheet).markSaved();
+  recovered_ = false;
+  dropRecoveryCopy();
   path_ = saved;
   return saved;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/workbook_lock.h"
+#include "tests/driver/program_run.h"
 #include "tests/settings/form2_workbook.h"
 #include "tests/support/drive_runner.h"
 
@@ -175,25 +176,6 @@ TEST_F(HoldersDrive, ALockLeftByAProgramThatEndedIsTakenOverAndGoesAtTheEnd) {
   EXPECT_THAT(messages(run), IsEmpty());
   EXPECT_EQ(setting(workbook, "D13"), CellValue::number(12));
   EXPECT_FALSE(fs::exists(lockFile));
-}
-
-// The program itself on the workbook, as scripts/start starts it, with `cad` as ZENDAVO_CAD.
-pid_t startProgram(const fs::path& workbook, const char* cad) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setenv("ZENDAVO_WORKBOOK", workbook.c_str(), 1);
-    ::setenv("ZENDAVO_CAD", cad, 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::execl(ZENDAVO_PROGRAM, ZENDAVO_PROGRAM, nullptr);
-    ::_exit(127);
-  }
-  return child;
-}
-
-int exitStatus(pid_t program) {
-  int status = 0;
-  ::waitpid(program, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Failing before its first window.

@@ -22,14 +22,8 @@ std::vector<std::string> readLines(const fs::path& file) {
   return lines;
 }
 
-// A driver running in a folder, its log and what it writes to stderr in files of its own.
-struct Started {
-  pid_t child;
-  fs::path logFile, errorFile;
-};
-
-Started start(const fs::path& folder, const std::string& name,
-              const std::vector<std::string>& arguments, bool unprivileged) {
+StartedDrive start(const fs::path& folder, const std::string& name,
+                   const std::vector<std::string>& arguments, bool unprivileged) {
   const fs::path logFile = folder / (name + ".jsonl");
   const fs::path errorFile = folder / (name + "-errors.txt");
   fs::remove(logFile);
@@ -39,6 +33,7 @@ Started start(const fs::path& folder, const std::string& name,
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     if (!freopen(errorFile.c_str(), "w", stderr)) _exit(127);
     if (unprivileged && geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
@@ -52,14 +47,14 @@ Started start(const fs::path& folder, const std::string& name,
   return {child, logFile, errorFile};
 }
 
-DriveRun finish(const Started& started) {
+}  // namespace
+
+DriveRun finish(const StartedDrive& started) {
   int status = 0;
-  waitpid(started.child, &status, 0);
+  waitpid(started.process, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readLines(started.logFile),
           fileContents(started.errorFile)};
 }
-
-}  // namespace
 
 const char* const kSampleBuilding = ZENDAVO_SOURCE_DIR "/examples/sample-building.cells";
 
@@ -121,12 +116,16 @@ std::vector<DriveRun> DriveFolder::driveAtOnce(int count,
 
 std::vector<DriveRun> DriveFolder::driveAtOnce(
     const std::vector<std::vector<std::string>>& runs) const {
-  std::vector<Started> started;
+  std::vector<StartedDrive> started;
   for (std::size_t i = 0; i < runs.size(); ++i)
     started.push_back(start(path_, "log-" + std::to_string(i + 1), runs[i], false));
   std::vector<DriveRun> finished;
-  for (const Started& run : started) finished.push_back(finish(run));
+  for (const StartedDrive& run : started) finished.push_back(finish(run));
   return finished;
+}
+
+StartedDrive DriveFolder::driveInBackground(const std::vector<std::string>& arguments) const {
+  return start(path_, "log", arguments, false);
 }
 
 DriveRun DriveFolder::run(const std::vector<std::string>& arguments, bool unprivileged) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +24,17 @@ struct DriveRun {
   std::string errors;            // what it wrote to stderr
 };
 
+// A driver running in the background, its log and what it writes to stderr in files of its
+// own: the test may act meanwhile (signal it, change its files) and then wait for its end.
+struct StartedDrive {
+  pid_t process;
+  std::filesystem::path logFile, errorFile;
+};
+// Waits for the driver to end.
+DriveRun finish(const StartedDrive& started);
+
+// Runs the driver in a folder of its own, which also holds the user's data folder
+// ($XDG_DATA_HOME) of its runs, and goes with everything in it at the end.
 class DriveFolder {
  public:
   DriveFolder();
@@ -43,6 +56,10 @@ class DriveFolder {
   std::vector<DriveRun> driveAtOnce(int count, const std::vector<std::string>& arguments) const;
   // The same with each driver's own arguments.
   std::vector<DriveRun> driveAtOnce(const std::vector<std::vector<std::string>>& runs) const;
+  // Starts the driver in the folder with `arguments` after `--log`, in the background.
+  StartedDrive driveInBackground(const std::vector<std::string>& arguments) const;
+  // The user's data folder of the runs in the folder.
+  std::filesystem::path dataFolder() const { return path_ / "data"; }
   // The workbook that a run saved into the folder as `name` (`--save-workbook name`).
   std::unique_ptr<platform::sheet::Workbook> savedWorkbook(const std::string& name) const;
   // The same as a user without privileges, so that a folder without write permission

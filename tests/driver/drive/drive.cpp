@@ -93,9 +93,12 @@ void recordMessages(Log& log, std::deque<std::string>& answers) {
   });
   ui::setMessageSink([&log, &answers](const ui::Message& message) {
     ui::Answer answer = ui::Answer::Ok;
-    if (message.buttons == ui::Buttons::YesNo)
+    if (!ui::someoneAnswers())
+      answer = ui::Answer::NoAnswer;
+    else if (message.buttons == ui::Buttons::YesNo)
       answer = nextAnswer(answers, yesOrNo) == "yes" ? ui::Answer::Yes : ui::Answer::No;
-    if (message.buttons == ui::Buttons::SaveRetryEnd) answer = failedSaveAnswer(answers, chosen);
+    else if (message.buttons == ui::Buttons::SaveRetryEnd)
+      answer = failedSaveAnswer(answers, chosen);
     static constexpr const char* kAnswers[] = {
         "OK", "Yes", "No", "Save elsewhere", "Try again", "End without saving", "none"};
     static constexpr const char* kButtons[] = {"OK", "YesNo", "SaveRetryEnd"};
@@ -246,11 +249,17 @@ void zoomCadWindow(const Action& action) {
   window.view().zoomTo(extents);
 }
 
-// Lets the program's event loop run for that long, as while the engineer thinks.
+// Lets the program's event loop run for that long, as while the engineer thinks, or until a
+// signal ends the program.
 void idle(double seconds) {
   QEventLoop loop;
   QTimer::singleShot(std::chrono::milliseconds(std::llround(seconds * 1000)), &loop,
                      &QEventLoop::quit);
+  QTimer ended;
+  QObject::connect(&ended, &QTimer::timeout, [&loop] {
+    if (ui::programEnded()) loop.quit();
+  });
+  ended.start(std::chrono::milliseconds(50));
   loop.exec();
 }
 
@@ -391,15 +400,17 @@ int drive(const Options& options) {
 
   app::registerWindows();
   app::start();
+  app::keepRecoveryCopies();
   int status = 0;
   for (const Action& action : options.actions) {
+    if (app::sessionEnded()) break;
     perform(action, log);
-    if (ui::programEnded()) {
-      status = app::end();
-      for (const std::string& line : app::whereTheDrawingsAre())
-        log.write({{"event", "drawing"}, {"text", line}});
-      break;
-    }
+    if (ui::programEnded()) break;
+  }
+  if (app::sessionEnded() || ui::programEnded()) {
+    status = app::end();
+    for (const std::string& line : app::whereTheDrawingsAre())
+      log.write({{"event", "drawing"}, {"text", line}});
   }
   writeOutputs(options, log);
   return status;
@@ -417,6 +428,7 @@ int run(int argc, char** argv) {
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    app::endWhenTheSessionEnds();
     return drive(options);
   } catch (const UsageError& error) {
     std::cerr << "zendavo-drive: " << error.what() << "\n" << kUsage;
