@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <iostream>
 
 #include "app/app.h"
@@ -21,11 +20,7 @@ void tellAndLog(const std::string& text) {
 
 // The user's data folder for the program's recovery files.
 fs::path recoveryFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  const fs::path base =
-      data && *data ? fs::path(data) : fs::path(home && *home ? home : "/") / ".local/share";
-  return base / "zendavo" / "recovery";
+  return platform::userDataFolder() / "recovery";
 }
 
 // Where no one can choose: a recovery file beside the file, or in the user's data folder.

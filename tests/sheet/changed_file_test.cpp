@@ -120,8 +120,8 @@ TEST_F(ChangedFileTest, AFileChangedSinceItWasReadIsLeftAsTheOtherProgramWroteIt
 TEST_F(ChangedFileTest, AWorkbookHeldElsewhereGoesBesideItEachCopyToANameOfItsOwn) {
   auto first = loadedAndChanged();
   auto second = loadedAndChanged();
-  first->heldElsewhere("engineer on drafting-pc since 17.12.2026 21:45");
-  second->heldElsewhere("engineer on drafting-pc since 17.12.2026 21:45");
+  first->keepFileAsItIs("is in use by engineer on drafting-pc since 17.12.2026 21:45");
+  second->keepFileAsItIs("is in use by engineer on drafting-pc since 17.12.2026 21:45");
   const std::string notice = first->save();
   EXPECT_NE(notice.find(" is in use by engineer on drafting-pc since 17.12.2026 21:45: it was "
                         "left as it is"),
