@@ -189,8 +189,6 @@ bool writeLine(int fd, const std::string& line, const std::string& before) {
   return false;
 }
 
-using Taken = WorkbookLock::Taken;
-
 }  // namespace
 
 Holder holderOfLockLine(const std::string& line, const std::string& unnamed) {
@@ -249,6 +247,7 @@ std::optional<WorkbookLock::Taken> WorkbookLock::takeExisting(const fs::path& fi
   if (fd < 0) {
     holder.lockProblem =
         "its lock file " + file.string() + " cannot be written: " + std::strerror(errno);
+    holder.mayTakeOver = false;
     return holder;
   }
   const bool advisory = advisoryLock(fd, LOCK_EX | LOCK_NB) == 0;
