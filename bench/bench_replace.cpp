@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/interleaved.h"
 #include "bench/timings.h"
 #include "bench/workbooks.h"
 #include "drawings/drawings.h"
@@ -45,21 +45,11 @@ fs::path replaceFolder() {
   return folder;
 }
 
-const std::string& sampleCells() {
-  static const std::string text = [] {
-    std::ifstream in(ZENDAVO_SOURCE_DIR "/examples/sample-building.cells");
-    std::stringstream cells;
-    cells << in.rdbuf();
-    return cells.str();
-  }();
-  return text;
-}
-
 // The column drawings of the building of `columns` columns, drawn anew.
 platform::cad::Document& columnDrawings(int columns) {
   platform::sheet::Application::reset();
-  platform::sheet::Application::install(
-      platform::sheet::Workbook::fromCells(generatedBuilding(sampleCells(), columns)));
+  platform::sheet::Application::install(platform::sheet::Workbook::fromCells(
+      generatedBuilding(bench::sampleBuildingCells(), columns)));
   platform::cad::Application::reset();
   platform::cad::Application::install(
       links::cadRelease(), platform::cad::Document::fromTemplate(drawings::drawingTemplate()));
@@ -110,7 +100,8 @@ BENCHMARK(BM_SaveToANewFile)
 fs::path buildingWorkbook(int columns) {
   const fs::path file = replaceFolder() / ("building-" + std::to_string(columns) + ".xlsm");
   if (!fs::exists(file))
-    platform::sheet::Workbook::fromCells(generatedBuilding(sampleCells(), columns))->saveAs(file);
+    platform::sheet::Workbook::fromCells(generatedBuilding(bench::sampleBuildingCells(), columns))
+        ->saveAs(file);
   return file;
 }
 
@@ -225,12 +216,7 @@ bool printRatio(const char* what, double time, double baseline, const char* agai
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The repetitions run in a shuffled order, so that a busy machine weighs on all alike.
-  std::vector<char*> arguments(argv, argv + argc);
-  char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  arguments.insert(arguments.begin() + 1, interleaving);
-  int count = static_cast<int>(arguments.size());
-  benchmark::Initialize(&count, arguments.data());
+  initializeInterleaved(argc, argv);
   ProcessTimings timings;
   benchmark::RunSpecifiedBenchmarks(&timings);
   bool met = true;
