@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -159,6 +162,26 @@ TEST_F(ChangedFileTest, WithoutATemporaryFolderTheCopyIsKeptElsewhere) {
       EXPECT_TRUE(fs::is_empty(data / "zendavo")) << "the copy has no name";
     }
   }
+}
+
+// The copy is read through its descriptor: a process that sees no /proc reads it as well.
+TEST_F(ChangedFileTest, TheCopyIsReadWithoutProc) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") != 0)
+      ::_exit(2);
+    try {
+      ::_exit(Workbook::load(file())->worksheet(2).range("B2").value() == num(1) ? 0 : 1);
+    } catch (...) {
+      ::_exit(1);
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "/proc cannot be hidden here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(ChangedFileTest, WhereNoCopyCanBeKeptTheSnapshotSaysWhy) {
