@@ -66,10 +66,15 @@ WorkbookLock::Taken lockFor(const std::filesystem::path& file) {
   return taken;
 }
 
+// Whether the engineer was told in this run that other copies cannot be seen.
+bool& toldOtherCopiesUnseen() {
+  static bool told = false;
+  return told;
+}
+
 // Said once a run: the file systems that keep no advisory locks are few, and alike.
 void tellOtherCopiesUnseen(const std::filesystem::path& file) {
-  static bool told = false;
-  if (std::exchange(told, true)) return;
+  if (std::exchange(toldOtherCopiesUnseen(), true)) return;
   tell("Other copies of Zendavo cannot be detected on the file system of " + file.string() +
        ", which keeps no advisory locks: LibreOffice still sees that you edit it, but make sure "
        "that no other copy of Zendavo edits it at the same time.");
@@ -143,6 +148,7 @@ Application& Application::openedByTheUser(const std::filesystem::path& file) {
 void Application::reset() {
   instances().clear();
   clipboard().reset();
+  toldOtherCopiesUnseen() = false;
 }
 
 namespace {

@@ -178,7 +178,8 @@ class Application {
   // instance with it open and active, written back to that file at the end. A file that
   // cannot be read as an .xlsx or .xlsm workbook fails.
   static Application& openedByTheUser(const std::filesystem::path& file);
-  // No instance runs any more; their workbooks and the clipboard are dropped unsaved.
+  // No instance runs any more; their workbooks and the clipboard are dropped unsaved, and
+  // what the host told once a run may be told again.
   static void reset();
   // At the end of the program: writes every changed workbook that has a file back to it.
   // A save that fails goes to `failed` where one is given; otherwise the failures fail
