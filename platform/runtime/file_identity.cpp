@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 namespace platform {
 
@@ -30,15 +29,13 @@ std::optional<FileIdentity> FileIdentity::of(const std::filesystem::path& file) 
   struct stat status {};
   std::optional<FileIdentity> identity;
   if (::fstat(fd, &status) == 0) identity = uncounted(status);
-  // Larger pieces read a large file from the page cache a quarter faster; the checksum is
-  // counted while a piece is still in the cache.
-  std::vector<char> chunk(std::size_t{1} << 18);
+  char chunk[1 << 16];
   while (identity) {
-    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) identity.reset();
     if (got <= 0) break;
-    identity->count(chunk.data(), static_cast<std::size_t>(got));
+    identity->count(chunk, static_cast<std::size_t>(got));
   }
   ::close(fd);
   return identity;
