@@ -53,20 +53,16 @@ int unnamedFileIn(const fs::path& folder) {
   return named;
 }
 
-std::string reasonOf(int error) {
-  return std::strerror(error);
-}
-
 // The copy as an unnamed file in `folder`; "" when it was made, else why not.
 std::string copyInto(const fs::path& folder, int in, FileSnapshot& snapshot,
                      const std::string& fileName) {
   const Descriptor copy(unnamedFileIn(folder));
-  if (copy.get() < 0) return folder.string() + ": " + reasonOf(errno);
+  if (copy.get() < 0) return folder.string() + ": " + std::strerror(errno);
   FileIdentity counted = snapshot.original;
   const int error = readThrough(in, counted, [&](const char* data, std::size_t size) {
     return writeAll(copy.get(), data, size);
   });
-  if (error != 0) return folder.string() + ": " + reasonOf(error);
+  if (error != 0) return folder.string() + ": " + std::strerror(error);
   snapshot.original = counted;
   snapshot.archive = std::make_unique<Archive>(copy.get(), fileName);
   return {};
@@ -84,7 +80,7 @@ std::string copyIntoMemory(int in, std::size_t room, FileSnapshot& snapshot,
     bytes.append(data, size);
     return 0;
   });
-  if (error != 0) return "the file cannot be held in memory: " + reasonOf(error);
+  if (error != 0) return std::string("the file cannot be held in memory: ") + std::strerror(error);
   snapshot.original = counted;
   snapshot.memory = bytes.capacity();
   snapshot.archive = std::make_unique<Archive>(std::move(bytes), fileName);
