@@ -58,7 +58,11 @@ std::vector<std::string> whereTheDrawingsAre() {
   std::vector<std::string> lines;
   for (const platform::cad::Document* drawing : platform::cad::Application::drawings()) {
     const std::string& name = drawing->untitledName();
-    if (!drawing->path().empty())
+    if (!drawing->path().empty() && !drawing->leftAsItWas().empty())
+      lines.push_back(name + " is saved in " + drawing->path().string() + ", beside " +
+                      drawing->leftAsItWas().string() +
+                      ", which another program changed since the drawing was written to it");
+    else if (!drawing->path().empty())
       lines.push_back(name + " is saved in " + drawing->path().string());
     else if (drawing->changed())
       lines.push_back(name + " could not be saved");

@@ -31,8 +31,8 @@ void start();
 // for the drive root that holds the sample building.
 void placeNewDrawingsBesideTheWorkbook();
 
-// Where each drawing of the run is, one line a drawing: "Drawing1 is saved in FILE", or why
-// it has no file.
+// Where each drawing of the run is, one line a drawing: "Drawing1 is saved in FILE" (and the
+// file it went beside, where another program had changed its own), or why it has no file.
 std::vector<std::string> whereTheDrawingsAre();
 
 // The spreadsheet application tells and asks the engineer about the workbooks it holds in

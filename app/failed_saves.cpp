@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "platform/runtime/failure.h"
-#include "platform/runtime/recovery_folder.h"
+#include "platform/runtime/user_data.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/messages.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleaved.h"
 #include "bench/timings.h"
 #include "drawings/drawings.h"
 #include "platform/cad/cad.h"
@@ -105,13 +106,7 @@ BENCHMARK(BM_AddAndWriteDxf)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The repetitions of the writer and of its peer run in a shuffled order, so that a busy
-  // machine weighs on both alike.
-  std::vector<char*> arguments(argv, argv + argc);
-  char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  arguments.insert(arguments.begin() + 1, interleaving);
-  int count = static_cast<int>(arguments.size());
-  benchmark::Initialize(&count, arguments.data());
+  initializeInterleaved(argc, argv);
   Timings timings;
   benchmark::RunSpecifiedBenchmarks(&timings);
   const double write = timings("BM_WriteDxf/"), sameBytes = timings("BM_WriteSameBytes/");

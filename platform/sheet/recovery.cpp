@@ -14,7 +14,7 @@
 
 #include "platform/runtime/failure.h"
 #include "platform/runtime/file_saving.h"
-#include "platform/runtime/recovery_folder.h"
+#include "platform/runtime/user_data.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/workbook_file.h"
@@ -252,7 +252,7 @@ std::unique_ptr<Workbook> Workbook::loadRecovering(
     if (!book && ask(question(file, *copy))) {
       book = load(copy->file());
       book->path_ = file;
-      book->read_ = std::make_unique<FileIdentity>(copy->workbookAsRead());
+      book->read_ = copy->workbookAsRead();
       book->recovered_ = true;
       copy->holds(editsOf(*book));
       book->recovery_ = std::move(copy);
@@ -268,7 +268,7 @@ void Workbook::keepRecoveryCopy() {
   const std::uint64_t edits = editsOf(*this);
   if (recovery_ && !recovery_->due(edits)) return;
   try {
-    if (!recovery_) recovery_ = RecoveryCopy::make(path_, read_ ? *read_ : FileIdentity{});
+    if (!recovery_) recovery_ = RecoveryCopy::make(path_, read_);
     recovery_->write(
         edits, [this] { return file_->write(*this, path_); },
         [this](const std::string& writtenBack) { checkWritten(writtenBack); });

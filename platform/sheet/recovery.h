@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sheet/file_snapshot.h"
+#include "platform/runtime/file_identity.h"
 
 namespace platform::sheet {
 

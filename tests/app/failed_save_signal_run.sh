@@ -6,7 +6,7 @@
 # that the workbook cannot be written back (OK); File > exit then cannot save it and asks
 # where the changes are to go. While that question waits, the session ends (SIGTERM): within
 # two seconds the program has ended, the changes are in a recovery file beside the workbook
-# that the terminal names, and neither its lock nor its recovery copy is left.
+# that the terminal names, and neither a lock of its own nor its recovery copy is left.
 set -euo pipefail
 source_dir=$1
 build=$2
@@ -30,6 +30,8 @@ kill -KILL "$drive"
 { wait "$drive" || true; } 2>/dev/null
 ls "$recovery"/*.xlsm >/dev/null 2>&1 || fail "the killed run left no recovery copy"
 chmod a-w "$workbook"
+lock="$work/desk/.~lock.tower.xlsm#"
+left=$(cat "$lock" 2>/dev/null || true) # the killed run's, which a read-only workbook keeps
 
 start_program "$workbook" 2>"$work/said"
 
@@ -55,7 +57,7 @@ sleep 1
 
 kill -TERM "$program"
 started=$(date +%s%N)
-(sleep 30 && kill -KILL "$program") 2>/dev/null &
+(sleep 30 && kill -KILL "$program") >/dev/null 2>&1 &
 watchdog=$!
 status=0
 { wait "$program" || status=$?; } 2>/dev/null
@@ -71,6 +73,6 @@ kept=$(sed -n 's/.*were saved in the recovery file \(.*\)$/\1/p' "$work/said")
 printf '{"sheets": 22, "cells": [[14, "D13", "n", 12]]}' >"$work/expected.json"
 /usr/bin/python3 "$source_dir/tests/sheet/openpyxl_check.py" check "$kept" "$work/expected.json" ||
   fail "the recovery file does not hold the setting"
-[ -e "$work/desk/.~lock.tower.xlsm#" ] && fail "the workbook's lock is left"
+[ "$(cat "$lock" 2>/dev/null || true)" = "$left" ] || fail "the program left a lock of its own"
 [ -z "$(ls -A "$recovery")" ] || fail "the recovery copy is left: $(ls "$recovery")"
 echo "failed_save_signal_run: the session's end answered the failed save with a recovery file, at once"

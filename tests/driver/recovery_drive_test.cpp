@@ -19,13 +19,6 @@ using ::testing::IsEmpty;
 using ::testing::SizeIs;
 using Log = std::vector<std::string>;
 
-bool logHas(const fs::path& logFile, const std::string& line) {
-  std::ifstream in(logFile);
-  for (std::string written; std::getline(in, written);)
-    if (written == line) return true;
-  return false;
-}
-
 bool holdsTieDiameter(const DriveFolder& folder, const fs::path& workbook, int d13) {
   const fs::path expected =
       folder.write("expected.json",
@@ -51,15 +44,13 @@ class RecoveryDrive : public ::testing::Test {
   // The setting typed and saved in the settings window; five seconds later the program is
   // killed.
   void killedAfterSaving(int tieDiameter) const {
-    const StartedDrive run = folder.driveInBackground(
+    BackgroundDrive run = folder.driveInBackground(
         {"--workbook", workbook.string(), "menu:tools/column and beam",
          "type:Form2.Text3=" + std::to_string(tieDiameter), "click:Form2.Command3", "wait:600"});
-    for (int look = 0; look < 600 && !logHas(run.logFile, R"({"event":"hide","window":"Form2"})");
-         ++look)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(run.waitForLog(R"({"event":"hide","window":"Form2"})"));
     std::this_thread::sleep_for(std::chrono::seconds(5));
-    ::kill(run.process, SIGKILL);
-    EXPECT_EQ(finish(run).status, -1);
+    ::kill(run.pid(), SIGKILL);
+    EXPECT_EQ(run.finish().status, -1);
   }
   std::vector<fs::path> recoveryFiles() const {
     std::vector<fs::path> files;

@@ -160,15 +160,15 @@ TEST_F(SessionEndDrive, ASignalWhileAWindowIsOpenAfterAnEditEndsTheProgramSaving
   for (const Signal& signal : kSignals) {
     SCOPED_TRACE(signal.name);
     tieDiameter += 2;
-    const StartedDrive run = folder.driveInBackground(
+    BackgroundDrive run = folder.driveInBackground(
         {"--workbook", workbook.string(), "menu:tools/column and beam",
          "type:Form2.Text3=" + std::to_string(int(tieDiameter)), "click:Form2.Command3",
          "menu:tools/column and beam", "wait:600"});
-    ASSERT_TRUE(waitsForSomeone(run.process));
+    ASSERT_TRUE(waitsForSomeone(run.pid()));
     const Clock::time_point sent = Clock::now();
-    ::kill(run.process, signal.number);
-    EXPECT_LT(secondsToEnd(run.process, sent), kEndWithin);
-    const DriveRun ended = finish(run);
+    ::kill(run.pid(), signal.number);
+    EXPECT_LT(secondsToEnd(run.pid(), sent), kEndWithin);
+    const DriveRun ended = run.finish();
     EXPECT_EQ(ended.status, 0) << ended.errors;
     EXPECT_THAT(linesWith(ended.log, R"({"event":"unload","window":"Form2"})"),
                 ::testing::SizeIs(1));
@@ -201,21 +201,21 @@ fs::path millionCellWorkbook(const DriveFolder& folder) {
 // save goes to its end all the same.
 TEST_F(SessionEndDrive, SignalsDuringTheSaveOfAMillionCellsLetItFinish) {
   const fs::path large = millionCellWorkbook(folder);
-  const StartedDrive run =
+  BackgroundDrive run =
       folder.driveInBackground({"--workbook", large.string(), "menu:tools/column and beam",
                                 "type:Form2.Text3=12", "click:Form2.Command3", "menu:File/exit"});
   const std::string writing = large.filename().string() + ".writing.";
   bool saving = false;
-  for (int look = 0; look < 60000 && !saving && useOf(run.process).ticks >= 0; ++look) {
+  for (int look = 0; look < 60000 && !saving && useOf(run.pid()).ticks >= 0; ++look) {
     for (const fs::path& file : filesIn(folder.path()))
       saving = saving || file.filename().string().starts_with(writing);
     if (!saving) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   const Clock::time_point sent = Clock::now();
-  ::kill(run.process, SIGTERM);
-  ::kill(run.process, SIGINT);
-  EXPECT_LT(secondsToEnd(run.process, sent), kEndWithin);
-  const DriveRun ended = finish(run);
+  ::kill(run.pid(), SIGTERM);
+  ::kill(run.pid(), SIGINT);
+  EXPECT_LT(secondsToEnd(run.pid(), sent), kEndWithin);
+  const DriveRun ended = run.finish();
   ASSERT_TRUE(saving) << "the save was not seen";
   EXPECT_EQ(ended.status, 0) << ended.errors;
   const auto saved = platform::sheet::Workbook::load(large);

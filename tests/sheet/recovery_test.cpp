@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/runtime/recovery_folder.h"
+#include "platform/runtime/user_data.h"
 #include "platform/sheet/recovery.h"
 #include "platform/sheet/sheet.h"
 #include "tests/sheet/test_files.h"

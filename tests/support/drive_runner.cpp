@@ -1,13 +1,19 @@
 #include "tests/support/drive_runner.h"
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -22,8 +28,15 @@ std::vector<std::string> readLines(const fs::path& file) {
   return lines;
 }
 
-StartedDrive start(const fs::path& folder, const std::string& name,
-                   const std::vector<std::string>& arguments, bool unprivileged) {
+// A driver running in a folder, its log and what it writes to stderr in files of its own.
+struct Started {
+  pid_t child;
+  fs::path logFile, errorFile;
+};
+
+Started start(const fs::path& folder, const std::string& name,
+              const std::vector<std::string>& arguments, bool unprivileged,
+              const Environment& environment = {}) {
   const fs::path logFile = folder / (name + ".jsonl");
   const fs::path errorFile = folder / (name + "-errors.txt");
   fs::remove(logFile);
@@ -35,6 +48,7 @@ StartedDrive start(const fs::path& folder, const std::string& name,
     if (chdir(folder.c_str()) != 0) _exit(127);
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     if (!freopen(errorFile.c_str(), "w", stderr)) _exit(127);
+    for (const auto& [variable, value] : environment) setenv(variable.c_str(), value.c_str(), 1);
     if (unprivileged && geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
       _exit(127);
@@ -47,14 +61,15 @@ StartedDrive start(const fs::path& folder, const std::string& name,
   return {child, logFile, errorFile};
 }
 
-}  // namespace
-
-DriveRun finish(const StartedDrive& started) {
+DriveRun finish(const Started& started) {
   int status = 0;
-  waitpid(started.process, &status, 0);
+  rusage usage{};
+  wait4(started.child, &status, 0, &usage);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readLines(started.logFile),
-          fileContents(started.errorFile)};
+          fileContents(started.errorFile), usage.ru_maxrss};
 }
+
+}  // namespace
 
 const char* const kSampleBuilding = ZENDAVO_SOURCE_DIR "/examples/sample-building.cells";
 
@@ -116,20 +131,60 @@ std::vector<DriveRun> DriveFolder::driveAtOnce(int count,
 
 std::vector<DriveRun> DriveFolder::driveAtOnce(
     const std::vector<std::vector<std::string>>& runs) const {
-  std::vector<StartedDrive> started;
+  std::vector<Started> started;
   for (std::size_t i = 0; i < runs.size(); ++i)
     started.push_back(start(path_, "log-" + std::to_string(i + 1), runs[i], false));
   std::vector<DriveRun> finished;
-  for (const StartedDrive& run : started) finished.push_back(finish(run));
+  for (const Started& run : started) finished.push_back(finish(run));
   return finished;
-}
-
-StartedDrive DriveFolder::driveInBackground(const std::vector<std::string>& arguments) const {
-  return start(path_, "log", arguments, false);
 }
 
 DriveRun DriveFolder::run(const std::vector<std::string>& arguments, bool unprivileged) const {
   return finish(start(path_, "log", arguments, unprivileged));
+}
+
+BackgroundDrive DriveFolder::driveInBackground(const std::vector<std::string>& arguments,
+                                               const Environment& environment) const {
+  static std::atomic<int> runs = 0;
+  const Started started =
+      start(path_, "background-" + std::to_string(++runs), arguments, false, environment);
+  return {started.child, started.logFile, started.errorFile};
+}
+
+BackgroundDrive::BackgroundDrive(pid_t child, fs::path logFile, fs::path errorFile)
+    : child_(child), logFile_(std::move(logFile)), errorFile_(std::move(errorFile)) {}
+
+BackgroundDrive::BackgroundDrive(BackgroundDrive&& other) noexcept
+    : child_(std::exchange(other.child_, -1)),
+      logFile_(std::move(other.logFile_)),
+      errorFile_(std::move(other.errorFile_)) {}
+
+BackgroundDrive::~BackgroundDrive() {
+  if (child_ <= 0) return;
+  kill(child_, SIGKILL);
+  waitpid(child_, nullptr, 0);
+}
+
+bool BackgroundDrive::waitFor(const std::function<bool()>& condition, double seconds) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    siginfo_t info{};
+    const bool ended =
+        waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == child_;
+    if (condition()) return true;
+    if (ended) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool BackgroundDrive::waitForLog(const std::string& part, double seconds) const {
+  return waitFor([&] { return !linesWith(readLines(logFile_), part).empty(); }, seconds);
+}
+
+DriveRun BackgroundDrive::finish() {
+  return ::finish({std::exchange(child_, -1), logFile_, errorFile_});
 }
 
 std::vector<std::string> without(const std::vector<std::string>& log,

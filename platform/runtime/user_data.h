@@ -4,8 +4,11 @@
 
 namespace platform {
 
-// The user's data folder for the program's recovery files: $XDG_DATA_HOME/zendavo/recovery,
-// or ~/.local/share/zendavo/recovery where XDG_DATA_HOME is not set.
+// The program's folder among the user's data: "$XDG_DATA_HOME/zendavo", by default
+// "~/.local/share/zendavo".
+std::filesystem::path userDataFolder();
+
+// Its folder for recovery files: "<userDataFolder>/recovery".
 std::filesystem::path recoveryFolder();
 
 // The same folder, made where it is missing, open to its user alone as the folders of the

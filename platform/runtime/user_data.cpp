@@ -1,4 +1,4 @@
-#include "platform/runtime/recovery_folder.h"
+#include "platform/runtime/user_data.h"
 
 #include <sys/stat.h>
 
@@ -12,12 +12,16 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-fs::path recoveryFolder() {
+fs::path userDataFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
   const fs::path base =
       data && *data ? fs::path(data) : fs::path(home && *home ? home : "/") / ".local/share";
-  return base / "zendavo" / "recovery";
+  return base / "zendavo";
+}
+
+fs::path recoveryFolder() {
+  return userDataFolder() / "recovery";
 }
 
 fs::path madeRecoveryFolder() {
