@@ -1,8 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 
 namespace platform {
@@ -26,5 +28,14 @@ class Descriptor {
  private:
   int fd_;
 };
+
+// Whether the descriptor still reaches the file of that name, a link not followed: a lock file
+// removed or replaced between its opening and its advisory lock is no one's lock.
+inline bool stillNamed(int fd, const std::filesystem::path& file) {
+  struct stat opened {
+  }, named{};
+  return ::fstat(fd, &opened) == 0 && ::lstat(file.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/runtime/descriptor.h"
 #include "platform/runtime/failure.h"
 #include "platform/runtime/file_saving.h"
 #include "platform/runtime/user_data.h"
@@ -91,15 +92,6 @@ std::string contentsOf(int fd) {
 
 bool writeAll(int fd, const std::string& bytes) {
   return ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-}
-
-// Whether the descriptor still reaches the file of that name: a lock file removed between
-// the open and the advisory lock is no one's.
-bool stillNamed(int fd, const fs::path& file) {
-  struct stat opened {
-  }, named{};
-  return ::fstat(fd, &opened) == 0 && ::stat(file.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 std::int64_t modifiedSeconds(const fs::path& file) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/runtime/descriptor.h"
 #include "platform/runtime/failure.h"
 #include "platform/runtime/file_saving.h"
 #include "platform/runtime/names.h"
@@ -135,18 +136,6 @@ bool ours(const std::string& line) {
 // A lock file, opened without following a link and without waiting on a pipe.
 int openLock(const fs::path& file, int flags) {
   return ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether the descriptor still reaches the file of that name: a lock removed or replaced
-// between the open and the advisory lock is no lock.
-bool stillNamed(int fd, const fs::path& file) {
-  struct stat opened {
-  }, named{};
-  return ::fstat(fd, &opened) == 0 && ::lstat(file.c_str(), &named) == 0 && sameFile(opened, named);
 }
 
 [[noreturn]] void cannotMake(const fs::path& file, int error) {
