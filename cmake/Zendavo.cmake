@@ -19,6 +19,9 @@ function(zendavo_tests name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  # Line tables are all a failing test's backtrace needs, and full debug information of the
+  # test macros costs a quarter of the build.
+  target_compile_options(test_${name} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
   target_compile_definitions(test_${name} PRIVATE
     ZENDAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZENDAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
