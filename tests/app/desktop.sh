@@ -23,9 +23,16 @@ fail() {
   exit 1
 }
 
-# window TITLE: the first shown window whose title matches, within a minute.
+# window TITLE: the first shown window whose title matches, within a minute. A search that
+# meets a window closing as it looks fails with an X error, so it is simply made again.
 window() {
-  timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -1
+  local found deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$found" ] && echo "$found" && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # choose_in_file_menu WINDOW KEY...: opens the File menu of WINDOW with the mouse and chooses

@@ -38,11 +38,12 @@ start_program "$workbook" 2>"$work/said"
 # answer KEY WHAT: presses KEY in the program's message box that asks or tells WHAT, and
 # waits for the box to go.
 answer() {
-  local box
+  local box shown
   box=$(window '^Zendavo$') || fail "$2 did not appear"
   xdotool windowfocus --sync "$box" key "$1"
   for _ in $(seq 100); do
-    xdotool search --onlyvisible --name '^Zendavo$' | grep -qx "$box" || return 0
+    shown=$(xdotool search --onlyvisible --name '^Zendavo$' 2>/dev/null || true)
+    grep -qx "$box" <<<"$shown" || return 0
     sleep 0.1
   done
   fail "$2 did not go"
