@@ -13,6 +13,7 @@
 #include "platform/sheet/sheet_data.h"
 #include "platform/sheet/sheet_room.h"
 #include "platform/sheet/workbook_file.h"
+#include "platform/sheet/xml_encoding.h"
 #include "platform/sheet/xml_text.h"
 
 namespace platform::sheet {
@@ -23,15 +24,10 @@ class PartReader {
  public:
   using Steps = WorkbookFile::Steps;
 
-  // The part is read as it inflates, never held whole.
+  // The part is read as it inflates, never held whole, from readRoot on.
   PartReader(const Archive& archive, std::string part, ReadingBudget& budget,
              Steps steps = Steps::Quick)
-      : archive_(archive),
-        part_(std::move(part)),
-        stream_(archive, part_, &budget),
-        xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }, &budget) {
-    xml_.takePlainSteps(steps == Steps::Quick);
-  }
+      : archive_(archive), part_(std::move(part)), budget_(budget), steps_(steps) {}
 
   // Where in the part the reading stands, as a fault names it ("" for nowhere in particular).
   void placeFaultsBy(std::function<std::string()> place) { place_ = std::move(place); }
@@ -46,12 +42,16 @@ class PartReader {
   template <typename Read>
   void readRoot(Read read) {
     try {
-      if (!xml_.root()) archive_.fail("has an empty part " + part_);
+      open();
+      if (!xml_->root()) archive_.fail("has an empty part " + part_);
       read();
-      xml_.finish();
+      xml_->finish();
     } catch (const XmlFault& fault) {
       failChecked("has malformed XML in " + part_ + ": " + fault.what() + " at offset " +
                   std::to_string(fault.offset) + placed(place()));
+    } catch (const ForeignEncoding& foreign) {
+      failChecked("has " + part_ + " in " + foreign.what() +
+                  " (only UTF-8 and UTF-16 are read): " + kSaveAsWorkbook);
     } catch (const BeyondBudget& beyond) {
       archive_.fail("has " + std::string(beyond.what()) + " in " + part_ + placed(place()));
     }
@@ -61,13 +61,13 @@ class PartReader {
   // the child's tag as the scanner's current token and reads the child to its end.
   template <typename Read>
   void children(Read read) {
-    if (xml_.kind() != XmlScanner::Kind::StartTag) return;
-    while (xml_.child()) read();
+    if (xml_->kind() != XmlScanner::Kind::StartTag) return;
+    while (xml_->child()) read();
   }
 
   // The value of an attribute of the tag just read, or "" when it has none.
   std::string attribute(std::string_view name) const {
-    const XmlScanner::Attribute* found = xml_.attribute(name);
+    const XmlScanner::Attribute* found = xml_->attribute(name);
     return found ? found->value() : std::string();
   }
 
@@ -76,28 +76,39 @@ class PartReader {
   std::string richText() {
     std::string text;
     children([&] {
-      const std::string_view name = xml_.local();
+      const std::string_view name = xml_->local();
       if (name == "t") {
-        text += xml_.elementText(scratch_);
+        text += xml_->elementText(scratch_);
       } else if (name == "r") {
         text += runText();
       } else {
-        xml_.skipElement();
+        xml_->skipElement();
       }
     });
     return decodeCellText(text);
   }
 
   // The part's size as the archive gives it, or 0.
-  std::size_t size() const { return stream_.claimedSize(); }
-  XmlScanner& xml() { return xml_; }
+  std::size_t size() const { return stream_->claimedSize(); }
+  XmlScanner& xml() { return *xml_; }
   const Archive& archive() const { return archive_; }
 
  private:
+  // The part opened for reading: inflated, as UTF-8, by the scanner. Its faults and its
+  // cost in memory are those of the part, told as readRoot tells them.
+  void open() {
+    stream_.emplace(archive_, part_, &budget_);
+    text_.emplace([this](char* room, std::size_t size) { return stream_->read(room, size); },
+                  &budget_);
+    xml_.emplace([this](char* room, std::size_t size) { return text_->read(room, size); },
+                 &budget_);
+    xml_->takePlainSteps(steps_ == Steps::Quick);
+  }
+
   // A fault of the contents is told as such only where the part's data are whole: damage
   // in the middle of a part shows as a fault of whatever it garbles.
   [[noreturn]] void failChecked(const std::string& problem) const {
-    stream_.checkRest();
+    if (stream_) stream_->checkRest();
     archive_.fail(problem);
   }
 
@@ -110,11 +121,11 @@ class PartReader {
     std::string text;
     bool found = false;
     children([&] {
-      if (!found && xml_.local() == "t") {
-        text = xml_.elementText(scratch_);
+      if (!found && xml_->local() == "t") {
+        text = xml_->elementText(scratch_);
         found = true;
       } else {
-        xml_.skipElement();
+        xml_->skipElement();
       }
     });
     return text;
@@ -122,8 +133,11 @@ class PartReader {
 
   const Archive& archive_;
   std::string part_;
-  mutable PartStream stream_;  // read on to its end when a fault is found
-  XmlScanner xml_;
+  ReadingBudget& budget_;
+  Steps steps_;
+  mutable std::optional<PartStream> stream_;  // read on to its end when a fault is found
+  std::optional<Utf8Text> text_;
+  std::optional<XmlScanner> xml_;
   std::string scratch_;
   std::function<std::string()> place_;
 };
@@ -346,6 +360,10 @@ class SheetReader {
     reader_.placeFaultsBy([this] { return placeText(walk_.place()); });
   }
 
+  ~SheetReader() { budget_.giveBack(columns_.capacity() * sizeof(Column*)); }
+  SheetReader(const SheetReader&) = delete;
+  SheetReader& operator=(const SheetReader&) = delete;
+
   void read(Worksheet& sheet) {
     room_.emplace(cellStore(sheet), budget_);
     reader_.readRoot([&] {
@@ -460,9 +478,19 @@ class SheetReader {
   // The store's column, found once for the sheet: rows visit the same columns over again.
   Column& storeColumn(long column) {
     const auto index = static_cast<std::size_t>(column);
-    if (index >= columns_.size()) columns_.resize(index + 1, nullptr);
+    if (index >= columns_.size()) findColumnsUpTo(index);
     if (!columns_[index]) columns_[index] = &room_->column(column);
     return *columns_[index];
+  }
+
+  // Room to find the columns up to `index`, from the budget while the sheet is read.
+  void findColumnsUpTo(std::size_t index) {
+    if (index >= columns_.capacity()) {
+      const std::size_t room = std::max(index + 1, 2 * columns_.capacity());
+      budget_.take((room - columns_.capacity()) * sizeof(Column*), "cells");
+      columns_.reserve(room);
+    }
+    columns_.resize(index + 1, nullptr);
   }
 
   // Any other cell, read through its children.
@@ -548,9 +576,10 @@ class SheetReader {
     // Compared byte by byte: a call to compare costs more than these few bytes.
     const auto is = [type](std::string_view name) { return xml::sameName(type, name); };
     if (is("str")) return CellValue::text(checkedText(decodeCellText(text)));
-    // A shared-string cell without a value ("<v/>") is empty, as the spreadsheet programs show
-    // it.
-    if (is("s")) return text.empty() ? CellValue() : sharedString(text);
+    // A shared-string or truth-value cell without a value ("<v/>", "<v></v>" or none) is
+    // empty, as the spreadsheet programs show it.
+    if (text.empty() && (is("s") || is("b"))) return {};
+    if (is("s")) return sharedString(text);
     if (is("d")) return CellValue::text(checkedText(std::string(text)));
     if (is("e")) return CellValue::error(checkedText(std::string(text)));
     if (is("b")) return truth(text);
@@ -603,15 +632,6 @@ std::optional<std::string> worksheetPartOf(
   return part;
 }
 
-// Takes what reading keeps outside any one part: the names of the parts and the worksheets.
-void take(const Archive& archive, ReadingBudget& budget, std::size_t bytes, std::string_view what) {
-  try {
-    budget.take(bytes, what);
-  } catch (const BeyondBudget& beyond) {
-    archive.fail("has " + std::string(beyond.what()));
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
@@ -620,42 +640,48 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
   file->archive = std::move(archived);
   const Archive& archive = *file->archive;
   ReadingBudget budget(limits);
-  file->parts = archive.parts();
-  // The archive and the file each list the names.
-  for (const std::string& part : file->parts) {
-    take(archive, budget, 2 * (sizeof(std::string) + textBytes(part)), "part names");
-  }
-  file->workbookPart = findWorkbookPart(archive, budget);
-  checkIsWorkbook(archive, file->workbookPart, contentTypeOf(archive, file->workbookPart, budget));
-
-  const auto sheets = readSheetList(archive, file->workbookPart, budget);
-  const auto relationships = readRelationships(archive, file->workbookPart, budget);
-  WorkbookTables tables;
-  for (const auto& [id, relationship] : relationships) {
-    if (relationship.kind == "sharedStrings") {
-      tables.shared = readSharedStrings(archive, relationship.part, budget, steps);
+  std::unique_ptr<Workbook> book;
+  // Whatever reading would hold beyond the budget is refused with the budget's reason.
+  try {
+    file->parts = archive.parts();
+    // The archive and the file each list the names.
+    for (const std::string& part : file->parts) {
+      budget.take(2 * (sizeof(std::string) + textBytes(part)), "part names");
     }
-    if (relationship.kind == "styles" && archive.find(relationship.part)) {
-      tables.textFormats = readTextFormats(archive, relationship.part, budget);
-    }
-  }
-  for (const SheetEntry& sheet : sheets) {
-    const auto part = worksheetPartOf(archive, sheet, relationships);
-    if (!part) continue;
-    take(archive, budget,
-         sizeof(std::string) + textBytes(*part) + sizeof(std::unique_ptr<Worksheet>) +
-             sizeof(Worksheet) + sizeof(CellStore),
-         "worksheets");
-    file->worksheetParts.push_back(*part);
-  }
+    file->workbookPart = findWorkbookPart(archive, budget);
+    checkIsWorkbook(archive, file->workbookPart,
+                    contentTypeOf(archive, file->workbookPart, budget));
 
-  WorkbookFile& kept = *file;
-  auto book = newWorkbook(std::move(file));
-  for (std::size_t i = 0; i < kept.worksheetParts.size(); ++i) {
-    Worksheet& sheet = addWorksheet(*book);
-    if (kept.worksheetParts[i].empty()) continue;
-    SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, tables, budget, steps)
-        .read(sheet);
+    const auto sheets = readSheetList(archive, file->workbookPart, budget);
+    const auto relationships = readRelationships(archive, file->workbookPart, budget);
+    WorkbookTables tables;
+    for (const auto& [id, relationship] : relationships) {
+      if (relationship.kind == "sharedStrings") {
+        tables.shared = readSharedStrings(archive, relationship.part, budget, steps);
+      }
+      if (relationship.kind == "styles" && archive.find(relationship.part)) {
+        tables.textFormats = readTextFormats(archive, relationship.part, budget);
+      }
+    }
+    for (const SheetEntry& sheet : sheets) {
+      const auto part = worksheetPartOf(archive, sheet, relationships);
+      if (!part) continue;
+      budget.take(sizeof(std::string) + textBytes(*part) + sizeof(std::unique_ptr<Worksheet>) +
+                      sizeof(Worksheet) + sizeof(CellStore),
+                  "worksheets");
+      file->worksheetParts.push_back(*part);
+    }
+
+    WorkbookFile& kept = *file;
+    book = newWorkbook(std::move(file));
+    for (std::size_t i = 0; i < kept.worksheetParts.size(); ++i) {
+      Worksheet& sheet = addWorksheet(*book);
+      if (kept.worksheetParts[i].empty()) continue;
+      SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, tables, budget, steps)
+          .read(sheet);
+    }
+  } catch (const BeyondBudget& beyond) {
+    archive.fail("has " + std::string(beyond.what()));
   }
   return book;
 }
