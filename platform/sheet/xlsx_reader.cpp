@@ -262,26 +262,26 @@ std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string&
   return sheets;
 }
 
-// The shared strings, and which of them are not valid UTF-8: the cells that use one of those
-// are refused.
+// The shared strings, which the cells that show them refer to, and which of them are not
+// valid UTF-8: the cells that use one of those are refused.
 struct SharedStrings {
-  std::vector<std::string> texts;
+  std::shared_ptr<std::vector<std::string>> texts = std::make_shared<std::vector<std::string>>();
   std::vector<bool> invalid;  // by index, once there is one
 };
 
 SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
                                 ReadingBudget& budget, WorkbookFile::Steps steps) {
   SharedStrings strings;
+  std::vector<std::string>& texts = *strings.texts;
   PartReader reader(archive, part, budget, steps);
   reader.readRoot([&] {
     reader.children([&] {
       if (reader.xml().local() != "si") return reader.xml().skipElement();
       std::string read = reader.richText();
       budget.take(textBytes(read), "shared strings");
-      budget.append(strings.texts, std::move(read), "shared strings");
-      const std::string& text = strings.texts.back();
-      if (!validUtf8(text)) {
-        strings.invalid.resize(strings.texts.size());
+      budget.append(texts, std::move(read), "shared strings");
+      if (!validUtf8(texts.back())) {
+        strings.invalid.resize(texts.size());
         strings.invalid.back() = true;
       }
     });
@@ -532,15 +532,16 @@ class SheetReader {
     return value;
   }
 
+  // The cell refers to the text in the table, which lives as long as a value refers to it.
   CellValue sharedString(std::string_view text) const {
     const auto index = indexIn(text);
-    const std::vector<std::string>& texts = shared_.texts;
+    const std::vector<std::string>& texts = *shared_.texts;
     if (!index || *index >= texts.size()) {
       fail("a reference to shared string \"" + std::string(text) + "\" of " +
            std::to_string(texts.size()));
     }
     if (*index < shared_.invalid.size() && shared_.invalid[*index]) failInvalidText();
-    return CellValue::text(texts[*index]);
+    return CellValue::sharedText(CellValue::SharedText(shared_.texts, &texts[*index]));
   }
 
   [[noreturn]] void failInvalidText() const { fail("a text that is not valid UTF-8"); }

@@ -171,6 +171,20 @@ TEST(LoadingProcess, ManySmallSheetsTakeTheMemoryOfTheirCells) {
   EXPECT_LT(thousand.peakKib, 3 * one.peakKib) << "KiB, against " << one.peakKib;
 }
 
+TEST(LoadingProcess, ASharedTextThatAMillionCellsShowIsKeptOnce) {
+  if (kSanitized)
+    GTEST_SKIP() << "the memory it takes is the point, which a sanitizer's shadow hides";
+  const auto folder = freshFolder("shared-text");
+  writeZip(folder / "numbers.xlsx", handmadePackage({{"worksheet", ""}}),
+           {{"xl/worksheets/sheet1.xml", numberRows(50000)}});
+  writeZip(folder / "texts.xlsx", sharedTextRows(50000));
+  const ProbeRun numbers = probe(folder / "numbers.xlsx");
+  const ProbeRun texts = probe(folder / "texts.xlsx");
+  EXPECT_EQ(texts.output.substr(0, texts.output.find('\n')), "loaded 1000000 cells");
+  // Without a dimension the room of each column grows as it is read: some room to spare.
+  EXPECT_LT(texts.peakKib, numbers.peakKib * 3 / 2) << "KiB, against " << numbers.peakKib;
+}
+
 TEST(LoadingProcess, SheetsBeyondTheBudgetAreRefusedByItBeforeTheSystemRunsShort) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow takes more address space than the limit";
   const auto file = freshFolder("sheets-beyond") / "sheets.xlsx";
