@@ -29,10 +29,12 @@ class CellValue {
     return CellValue(std::in_place_type<std::string>, std::forward<Text>(value));
   }
   // A text that the value refers to rather than holds, as a sheet read from a file refers to
-  // its table of shared texts: each text is kept once, however many cells show it, for as
-  // long as any value refers to it.
-  using SharedText = std::shared_ptr<const std::string>;
-  static CellValue sharedText(SharedText value) { return CellValue(std::move(value)); }
+  // its table of shared texts: each text is kept once, however many cells show it. `chars`
+  // shares the ownership of what holds the text, which lives as long as any value refers to
+  // it.
+  static CellValue sharedText(std::shared_ptr<const char> chars, std::size_t size) {
+    return CellValue(SharedText{std::move(chars), size});
+  }
   static CellValue truth(bool value) { return CellValue(value); }
   static CellValue error(std::string code) { return CellValue(CellError{std::move(code)}); }
 
@@ -48,9 +50,10 @@ class CellValue {
 
   // The stored contents; asking for another kind than the one held is a programming error.
   double numberValue() const { return std::get<double>(value_); }
-  const std::string& textValue() const {
-    const auto* own = std::get_if<std::string>(&value_);
-    return own ? *own : *std::get<SharedText>(value_);
+  std::string_view textValue() const {
+    if (const auto* own = std::get_if<std::string>(&value_)) return *own;
+    const SharedText& shared = std::get<SharedText>(value_);
+    return {shared.chars.get(), shared.size};
   }
   // A text referred to (see sharedText): its memory is counted where it is kept.
   bool refersToText() const { return value_.index() == kSharedIndex; }
@@ -71,6 +74,11 @@ class CellValue {
       : value_(text, std::forward<Text>(v)) {}
   explicit CellValue(bool v) : value_(v) {}
   explicit CellValue(CellError v) : value_(std::move(v)) {}
+  struct SharedText {
+    std::shared_ptr<const char> chars;
+    std::size_t size;
+    bool operator==(const SharedText&) const = default;
+  };
   explicit CellValue(SharedText v) : value_(std::move(v)) {}
 
   // Leaves the bytes after the kind free for what a holder keeps beside the value: a sheet

@@ -12,8 +12,10 @@
 #include "platform/sheet/package_faults.h"
 #include "platform/sheet/sheet_data.h"
 #include "platform/sheet/sheet_room.h"
+#include "platform/sheet/text_table.h"
 #include "platform/sheet/workbook_file.h"
 #include "platform/sheet/xml_encoding.h"
+#include "platform/sheet/xml_plain.h"
 #include "platform/sheet/xml_text.h"
 
 namespace platform::sheet {
@@ -85,6 +87,7 @@ class PartReader {
         xml_->skipElement();
       }
     });
+    if (!hasEscapes(text)) return text;
     return decodeCellText(text);
   }
 
@@ -265,26 +268,81 @@ std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string&
 // The shared strings, which the cells that show them refer to, and which of them are not
 // valid UTF-8: the cells that use one of those are refused.
 struct SharedStrings {
-  std::shared_ptr<std::vector<std::string>> texts = std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<TextTable> texts = std::make_shared<TextTable>();
   std::vector<bool> invalid;  // by index, once there is one
+};
+
+// A shared string written plainly, as most are, to be read in one step: "<si><t>TEXT</t></si>",
+// the t tag perhaps keeping its blanks (xml:space="preserve"), TEXT with nothing to decode but
+// the format's escapes, every tag written without blanks and with the table's prefix.
+class PlainItems {
+ public:
+  explicit PlainItems(std::string_view prefix) {
+    const std::string p(prefix);
+    open_ = "<" + p + "si><" + p + "t>";
+    preservedOpen_ = "<" + p + "si><" + p + "t xml:space=\"preserve\">";
+    close_ = "</" + p + "t></" + p + "si>";
+  }
+
+  struct Item {
+    std::string_view text;
+    std::size_t size;  // of its markup, with the blanks before it
+  };
+  // The item that `held` opens with, after at most blanks, where it is written plainly and
+  // wholly held.
+  std::optional<Item> read(std::string_view held) const {
+    const char* const begin = held.data();
+    const char* const end = begin + held.size();
+    const char* const at = xml::blanksEnd(begin, end);
+    const char* text = xml::after(at, end, open_);
+    if (!text) text = xml::after(at, end, preservedOpen_);
+    const char* const textEnd = text ? xml::plainTextEnd(text, end) : nullptr;
+    const char* const after = xml::after(textEnd, end, close_);
+    if (!after) return std::nullopt;
+    return Item{{text, static_cast<std::size_t>(textEnd - text)},
+                static_cast<std::size_t>(after - begin)};
+  }
+
+ private:
+  std::string open_, preservedOpen_, close_;
 };
 
 SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
                                 ReadingBudget& budget, WorkbookFile::Steps steps) {
   SharedStrings strings;
-  std::vector<std::string>& texts = *strings.texts;
+  TextTable& texts = *strings.texts;
+  const auto add = [&](std::string_view text) {
+    texts.add(text, budget);
+    if (!validUtf8(text)) {
+      strings.invalid.resize(texts.size());
+      strings.invalid.back() = true;
+    }
+  };
   PartReader reader(archive, part, budget, steps);
   reader.readRoot([&] {
-    reader.children([&] {
-      if (reader.xml().local() != "si") return reader.xml().skipElement();
-      std::string read = reader.richText();
-      budget.take(textBytes(read), "shared strings");
-      budget.append(texts, std::move(read), "shared strings");
-      if (!validUtf8(texts.back())) {
-        strings.invalid.resize(texts.size());
-        strings.invalid.back() = true;
+    // The texts take no more than the part.
+    texts.expect(reader.size(), budget);
+    XmlScanner& xml = reader.xml();
+    if (xml.kind() != XmlScanner::Kind::StartTag) return;
+    const PlainItems plain(prefixOf(xml.name()));
+    for (;;) {
+      const auto item = xml.takesPlainSteps() ? plain.read(xml.heldText()) : std::nullopt;
+      if (item) {
+        if (hasEscapes(item->text)) {
+          add(decodeCellText(item->text));
+        } else {
+          add(item->text);
+        }
+        xml.passHeld(item->size);
+      } else if (!xml.child()) {
+        break;
+      } else if (xml.local() == "si") {
+        add(reader.richText());
+      } else {
+        xml.skipElement();
       }
-    });
+    }
+    texts.finish(budget);
   });
   return strings;
 }
@@ -483,8 +541,9 @@ class SheetReader {
     return *columns_[index];
   }
 
-  // Room to find the columns up to `index`, from the budget while the sheet is read.
-  void findColumnsUpTo(std::size_t index) {
+  // Room to find the columns up to `index`, from the budget while the sheet is read. Out of
+  // line: the columns are found for each cell, and grow for few.
+  [[gnu::cold]] void findColumnsUpTo(std::size_t index) {
     if (index >= columns_.capacity()) {
       const std::size_t room = std::max(index + 1, 2 * columns_.capacity());
       budget_.take((room - columns_.capacity()) * sizeof(Column*), "cells");
@@ -535,13 +594,15 @@ class SheetReader {
   // The cell refers to the text in the table, which lives as long as a value refers to it.
   CellValue sharedString(std::string_view text) const {
     const auto index = indexIn(text);
-    const std::vector<std::string>& texts = *shared_.texts;
+    const TextTable& texts = *shared_.texts;
     if (!index || *index >= texts.size()) {
       fail("a reference to shared string \"" + std::string(text) + "\" of " +
            std::to_string(texts.size()));
     }
     if (*index < shared_.invalid.size() && shared_.invalid[*index]) failInvalidText();
-    return CellValue::sharedText(CellValue::SharedText(shared_.texts, &texts[*index]));
+    const std::string_view shown = texts[*index];
+    return CellValue::sharedText(std::shared_ptr<const char>(shared_.texts, shown.data()),
+                                 shown.size());
   }
 
   [[noreturn]] void failInvalidText() const { fail("a text that is not valid UTF-8"); }

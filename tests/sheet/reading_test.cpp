@@ -46,7 +46,7 @@ TEST(Reading, CellsShowingASharedTextReferToItsOneCopyUntilWrittenOver) {
   Worksheet& sheet = book->worksheet(1);
   const CellValue a = sheet.cell(1, 1);
   EXPECT_EQ(a, text(first));
-  EXPECT_EQ(&a.textValue(), &sheet.cell(1, 2).textValue());
+  EXPECT_EQ(a.textValue().data(), sheet.cell(1, 2).textValue().data());
   EXPECT_EQ(sheet.cell(1, 3), text(second));
 
   sheet.setCell(1, 2, text("typed"));

@@ -371,11 +371,10 @@ inline std::string worksheetXml(const std::string& rows) {
          "</sheetData></worksheet>";
 }
 
-// A workbook of `rows` rows of 20 cells that each name its one shared string, of 100
-// characters, and no dimension element: small on the disk, and read about 170 bytes a cell.
-inline Parts sharedTextRows(long rows) {
+// `rows` rows of 20 cells, each `cell`, with one shared string of 100 characters.
+inline Parts textRows(long rows, const std::string& cell) {
   std::string row = "<row>";
-  for (int i = 0; i < 20; ++i) row += "<c t=\"s\"><v>0</v></c>";
+  for (int i = 0; i < 20; ++i) row += cell;
   row += "</row>";
   std::string xml;
   xml.reserve(row.size() * static_cast<std::size_t>(rows));
@@ -383,6 +382,17 @@ inline Parts sharedTextRows(long rows) {
   return handmadePackage({{"worksheet", worksheetXml(xml)}},
                          std::string("<sst xmlns=\"") + kMain + "\"><si><t>" +
                              std::string(100, 'x') + "</t></si></sst>");
+}
+
+// A workbook of `rows` rows of 20 cells that each name its one shared string, of 100
+// characters, and no dimension element: small on the disk, and read 40 bytes a cell.
+inline Parts sharedTextRows(long rows) {
+  return textRows(rows, "<c t=\"s\"><v>0</v></c>");
+}
+
+// The same with each cell holding the text itself, inline: read about 170 bytes a cell.
+inline Parts inlineTextRows(long rows) {
+  return textRows(rows, "<c t=\"inlineStr\"><is><t>" + std::string(100, 'x') + "</t></is></c>");
 }
 
 // Built with a sanitizer, whose shadow memory stands beside every byte the program takes:
