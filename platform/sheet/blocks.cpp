@@ -54,26 +54,33 @@ void freeBlock(void* block, std::size_t bytes) noexcept {
   }
 }
 
+// Room that would fill at least half of its huge pages: ordinary pages cost a page fault each
+// to fill, which costs more than the memory that the last huge page leaves unused.
+bool inHugePages(std::size_t bytes) {
+  return bytes >= kHugePage / 2;
+}
+
 std::size_t mappedSize(std::size_t bytes) {
-  return roundedUp(bytes, pageSize());
+  return roundedUp(bytes, inHugePages(bytes) ? kHugePage : pageSize());
 }
 
 MappedRoom mapRoom(std::size_t bytes) {
   const std::size_t size = mappedSize(bytes);
-  // Large room is mapped a huge page longer, to start at one; what lies around it is unmapped,
-  // so that no huge page reaches beyond the room.
-  const std::size_t mapped = large(bytes) ? size + kHugePage : size;
+  const bool huge = inHugePages(bytes);
+  // Room in huge pages is mapped a huge page longer, to start at one; what lies around it is
+  // unmapped, so that no huge page reaches beyond the room.
+  const std::size_t mapped = huge ? size + kHugePage : size;
   void* mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapping == MAP_FAILED) throw std::bad_alloc();
   char* const start = static_cast<char*>(mapping);
   const std::uintptr_t past = reinterpret_cast<std::uintptr_t>(start) % kHugePage;
-  char* const room = large(bytes) && past ? start + (kHugePage - past) : start;
+  char* const room = huge && past ? start + (kHugePage - past) : start;
   if (room > start) munmap(start, static_cast<std::size_t>(room - start));
   if (start + mapped > room + size) {
     munmap(room + size, static_cast<std::size_t>(start + mapped - (room + size)));
   }
-  if (large(bytes)) madvise(room, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+  if (huge) madvise(room, size, MADV_HUGEPAGE);
   return {room, size};
 }
 

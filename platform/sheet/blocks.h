@@ -11,12 +11,11 @@ void* allocateBlock(std::size_t bytes);
 void freeBlock(void* block, std::size_t bytes) noexcept;
 
 // Address room for `bytes`, taken from the system only as it is filled, to give to unmapRoom.
-// Room of a huge page or more starts at one, and its whole huge pages are asked for as such;
-// the rest, and smaller room, takes ordinary pages: a sheet of a few cells takes a few pages,
-// not a huge page.
+// Room of half a huge page or more is asked for in whole huge pages; smaller room takes
+// ordinary pages: a sheet of a few cells takes a few pages, not a huge page.
 struct MappedRoom {
   char* room;
-  std::size_t size;  // the memory the room takes once filled: `bytes` in whole pages
+  std::size_t size;  // the memory the room takes once filled, in whole pages
 };
 MappedRoom mapRoom(std::size_t bytes);
 // The memory that mapped room for `bytes` takes once filled.
