@@ -1,0 +1,202 @@
+#pragma once
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+// How a benchmark's limit against its baseline is judged on a shared machine. The two run in
+// turns, pair after pair (the benchmark first in one pair, the baseline first in the next),
+// each turn long enough to time, and the limit is judged on the median of the pairs' ratios:
+// whatever the machine does meanwhile weighs on both alike, and a pair that it disturbs
+// counts once. Where the machine is busy (a load average of as many as its processors or
+// more) the ratio judged is of the processor time of the whole process, which other work
+// stretches less; where it is not, of the time on the clock, which is what the engineer
+// waits.
+//
+//   const bench::Ratio load = bench::pairedRatio([&] { return Workbook::load(file); },
+//                                                [&] { inflateParts(file); });
+//   ok = bench::judged("load / inflate, 1000000 cells", load, 4) && ok;
+//
+// What a side returns is freed after its time is taken; a side that returns Times has timed
+// itself (in a process of its own, say: see timedInAProcessOfItsOwn).
+namespace bench {
+
+inline constexpr int kPairs = 9;         // at least seven
+inline constexpr double kTurnMs = 100;   // a turn runs its side this long, at least
+inline constexpr double kBusyShare = 1;  // of the processors, in the load average
+
+// Times in milliseconds.
+struct Times {
+  double clock = 0, processor = 0;
+};
+
+// A benchmark against its baseline over the pairs.
+struct Ratio {
+  Times ratio;                // the medians of the pairs' ratios
+  Times benchmark, baseline;  // the medians of one run of each
+  int pairs = 0;
+  double load = 0;  // the highest load average seen
+  unsigned processors = 1;
+  bool busy() const { return load >= kBusyShare * processors; }
+  // The ratio judged: of the processor time where the machine is busy, else on the clock.
+  double judged() const { return busy() ? ratio.processor : ratio.clock; }
+};
+
+// How a figure stands to its limit.
+inline const char* verdict(bool met) {
+  return met ? "met" : "NOT met";
+}
+
+namespace detail {
+
+inline Times now() {
+  timespec processor{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &processor);
+  const auto clock = std::chrono::steady_clock::now().time_since_epoch();
+  return {
+      std::chrono::duration<double, std::milli>(clock).count(),
+      static_cast<double>(processor.tv_sec) * 1e3 + static_cast<double>(processor.tv_nsec) / 1e6};
+}
+
+inline Times since(const Times& start) {
+  const Times end = now();
+  return {end.clock - start.clock, end.processor - start.processor};
+}
+
+// One run of `side`; what it returns is freed after the time is taken.
+template <class Side>
+Times timedRun(Side& side) {
+  using Made = std::invoke_result_t<Side&>;
+  if constexpr (std::is_same_v<Made, Times>) {
+    return side();
+  } else {
+    const Times start = now();
+    if constexpr (std::is_void_v<Made>) {
+      side();
+      return since(start);
+    } else {
+      [[maybe_unused]] const auto made = side();
+      return since(start);
+    }
+  }
+}
+
+// `runs` runs of `side`: the time of one.
+template <class Side>
+Times turn(Side& side, int runs) {
+  Times total;
+  for (int i = 0; i < runs; ++i) {
+    const Times one = timedRun(side);
+    total.clock += one.clock;
+    total.processor += one.processor;
+  }
+  return {total.clock / runs, total.processor / runs};
+}
+
+// How many runs make a turn of `side`, after one run that warms it.
+template <class Side>
+int runsPerTurn(Side& side) {
+  timedRun(side);
+  const Times one = timedRun(side);
+  const double longest = std::max({one.clock, one.processor, 1e-3});
+  return std::max(1, static_cast<int>(std::ceil(kTurnMs / longest)));
+}
+
+inline double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t half = values.size() / 2;
+  return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+inline double loadAverage() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
+}  // namespace detail
+
+// The time that this program, run again with `arguments`, prints as two numbers: the
+// milliseconds on the clock and of the processor of what it times (see printTimes).
+inline Times timedInAProcessOfItsOwn(const std::string& arguments) {
+  const std::string command =
+      "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' " + arguments;
+  Times times{-1, -1};
+  FILE* child = popen(command.c_str(), "r");
+  if (child && std::fscanf(child, "%lf %lf", &times.clock, &times.processor) != 2) times = {-1, -1};
+  if (child) pclose(child);
+  if (times.clock < 0) {
+    std::fprintf(stderr, "no times from %s\n", command.c_str());
+    std::exit(1);
+  }
+  return times;
+}
+
+// Prints the time of running `work`, as timedInAProcessOfItsOwn reads it.
+template <class Work>
+void printTimes(Work&& work) {
+  const Times times = detail::timedRun(work);
+  std::printf("%.3f %.3f\n", times.clock, times.processor);
+}
+
+// Times `benchmark` against `baseline` in `pairs` pairs of turns.
+template <class Benchmark, class Baseline>
+Ratio pairedRatio(Benchmark&& benchmark, Baseline&& baseline, int pairs = kPairs) {
+  Ratio result;
+  result.pairs = pairs;
+  result.processors = std::max(1u, std::thread::hardware_concurrency());
+  result.load = detail::loadAverage();
+  const int benchmarkRuns = detail::runsPerTurn(benchmark);
+  const int baselineRuns = detail::runsPerTurn(baseline);
+  std::vector<double> clock, processor, ours, theirs, oursProcessor, theirsProcessor;
+  for (int pair = 0; pair < pairs; ++pair) {
+    Times mine, base;
+    if (pair % 2 == 0) {
+      mine = detail::turn(benchmark, benchmarkRuns);
+      base = detail::turn(baseline, baselineRuns);
+    } else {
+      base = detail::turn(baseline, baselineRuns);
+      mine = detail::turn(benchmark, benchmarkRuns);
+    }
+    clock.push_back(mine.clock / base.clock);
+    processor.push_back(mine.processor / base.processor);
+    ours.push_back(mine.clock);
+    theirs.push_back(base.clock);
+    oursProcessor.push_back(mine.processor);
+    theirsProcessor.push_back(base.processor);
+  }
+  result.ratio = {detail::median(clock), detail::median(processor)};
+  result.benchmark = {detail::median(ours), detail::median(oursProcessor)};
+  result.baseline = {detail::median(theirs), detail::median(theirsProcessor)};
+  result.load = std::max(result.load, detail::loadAverage());
+  return result;
+}
+
+// Prints how `ratio` stands to `limit` (at most), in a line that begins with `what`: whether
+// it is met.
+inline bool judged(const std::string& what, const Ratio& ratio, double limit) {
+  const bool met = ratio.judged() <= limit;
+  const bool busy = ratio.busy();
+  std::printf(
+      "%s: %.2f %s (at most %g: %s), %.2f %s; %.1f against %.1f ms of processor time, %.1f "
+      "against %.1f on the clock; median of %d pairs, load %.1f on %u processors\n",
+      what.c_str(), ratio.judged(), busy ? "in processor time" : "on the clock", limit,
+      verdict(met), busy ? ratio.ratio.clock : ratio.ratio.processor,
+      busy ? "on the clock" : "in processor time", ratio.benchmark.processor,
+      ratio.baseline.processor, ratio.benchmark.clock, ratio.baseline.clock, ratio.pairs,
+      ratio.load, ratio.processors);
+  std::fflush(stdout);
+  return met;
+}
+
+}  // namespace bench
