@@ -1,11 +1,6 @@
 #include "app/app.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QSocketNotifier>
-#include <csignal>
 #include <functional>
 #include <iostream>
 
@@ -63,7 +58,11 @@ std::vector<std::string> whereTheDrawingsAre() {
   std::vector<std::string> lines;
   for (const platform::cad::Document* drawing : platform::cad::Application::drawings()) {
     const std::string& name = drawing->untitledName();
-    if (!drawing->path().empty())
+    if (!drawing->path().empty() && !drawing->leftAsItWas().empty())
+      lines.push_back(name + " is saved in " + drawing->path().string() + ", beside " +
+                      drawing->leftAsItWas().string() +
+                      ", which another program changed since the drawing was written to it");
+    else if (!drawing->path().empty())
       lines.push_back(name + " is saved in " + drawing->path().string());
     else if (drawing->changed())
       lines.push_back(name + " could not be saved");
@@ -90,6 +89,7 @@ bool endStep(const std::function<void()>& step) {
 }  // namespace
 
 void speakForTheSpreadsheet() {
+  ui::setDefaultTitle(kProgramTitle);  // it may speak before the windows are registered
   platform::sheet::setSpeaker({[](std::string_view text) { ui::messageBox(text); },
                                [](std::string_view question) {
                                  return ui::messageBox(question, ui::Buttons::YesNo) ==
@@ -98,6 +98,7 @@ void speakForTheSpreadsheet() {
 }
 
 int end() {
+  stopRecoveryCopies();
   bool allSaved = true;
   const platform::FailedSaveHandler settle = failedSaves(allSaved);
   const std::function<void()> steps[] = {
@@ -108,31 +109,11 @@ int end() {
   return ended && allSaved ? 0 : 1;
 }
 
-namespace {
-
-int signalled[2] = {-1, -1};  // written by the signal handler, read by the event loop
-
-}  // namespace
-
-void endWhenTheSessionEnds() {
-  if (::pipe2(signalled, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(signalled[0], QSocketNotifier::Read, qApp);
-  QObject::connect(notifier, &QSocketNotifier::activated, [] {
-    ui::setMessageSink([](const ui::Message&) { return ui::Answer::NoAnswer; });
-    QApplication::quit();
-  });
-  struct sigaction action {};
-  action.sa_handler = [](int) {
-    const char byte = 0;
-    [[maybe_unused]] const auto written = ::write(signalled[1], &byte, 1);
-  };
-  for (int signal : {SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
-}
-
 int run() {
   registerWindows();
   start();
-  const int status = QApplication::exec();
+  keepRecoveryCopies();
+  const int status = sessionEnded() ? 0 : QApplication::exec();
   const int ended = end();
   for (const std::string& line : whereTheDrawingsAre()) std::cout << "zendavo: " << line << "\n";
   return status != 0 ? status : ended;

@@ -1,8 +1,11 @@
-#include <cstdlib>
+#include <unistd.h>
+
+#include <QDir>
 #include <iostream>
 
 #include "app/app.h"
 #include "platform/runtime/failure.h"
+#include "platform/runtime/user_data.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/messages.h"
 
@@ -19,23 +22,13 @@ void tellAndLog(const std::string& text) {
   ui::messageBox(text);
 }
 
-// The user's data folder for the program's recovery files.
-fs::path recoveryFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  const fs::path base =
-      data && *data ? fs::path(data) : fs::path(home && *home ? home : "/") / ".local/share";
-  return base / "zendavo" / "recovery";
-}
-
 // Where no one can choose: a recovery file beside the file, or in the user's data folder.
 // Whether it was written.
 bool recover(const platform::FailedSave& failed) {
   std::string why;
-  for (const fs::path& folder : {failed.file.parent_path(), recoveryFolder()}) {
+  for (const bool beside : {true, false}) {
     try {
-      std::error_code ignored;
-      fs::create_directories(folder, ignored);
+      const fs::path folder = beside ? failed.file.parent_path() : platform::madeRecoveryFolder();
       const fs::path saved =
           failed.saveAsNew(platform::notedNames(folder, failed.file, "Zendavo recovery"));
       tellAndLog(failed.reason + "\n\nYour changes to " + failed.what +
@@ -48,6 +41,13 @@ bool recover(const platform::FailedSave& failed) {
   tellAndLog(failed.reason + "\n\nNo recovery file could be written either:" + why +
              "\nYour changes to " + failed.what + " are lost.");
   return false;
+}
+
+// Where "Save elsewhere" starts: the file's own folder where this program can write it (the
+// file itself may be what could not be written), else the user's home folder.
+fs::path offeredElsewhere(const fs::path& file) {
+  if (::access(file.parent_path().c_str(), W_OK) == 0) return file;
+  return fs::path(QDir::homePath().toStdString()) / file.filename();
 }
 
 // Offers another place, another try or the end without saving until one of them is chosen
@@ -63,7 +63,8 @@ bool settle(const platform::FailedSave& failed) {
     try {
       switch (answer) {
         case ui::Answer::SaveElsewhere: {
-          const fs::path file = ui::chooseFileToSave("Save " + failed.what + " as", failed.file);
+          const fs::path file =
+              ui::chooseFileToSave("Save " + failed.what + " as", offeredElsewhere(failed.file));
           if (file.empty()) continue;
           failed.saveAs(file);
           tellAndLog("Your changes to " + failed.what + " were saved as " + file.string());
@@ -73,6 +74,7 @@ bool settle(const platform::FailedSave& failed) {
           failed.retry();
           return true;
         case ui::Answer::EndWithoutSaving:
+          if (failed.giveUp) failed.giveUp();
           return false;
         default: {
           platform::FailedSave last = failed;

@@ -13,8 +13,11 @@
 
 namespace {
 
-// What Qt says while it connects to the display, held until it has connected: when it
-// cannot, the program says in one line what it needs instead of Qt's lines and abort.
+// Long enough for a display across a slow network, short enough not to seem hung.
+constexpr std::chrono::seconds kDisplayAnswersWithin(5);
+
+// What Qt says while it starts, held until it has started: where it cannot, its lines are
+// what names the cause, and the program's own line follows them.
 struct HeldMessage {
   QtMsgType type;
   std::string category;
@@ -25,20 +28,25 @@ std::vector<HeldMessage>& heldMessages() {
   return held;
 }
 
-void holdUntilConnected(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+void printAsQtWould(QtMsgType type, const std::string& category, const QString& text) {
+  const QMessageLogContext context(nullptr, 0, nullptr, category.c_str());
+  std::cerr << qFormatLogMessage(type, context, text).toStdString() << "\n";
+}
+
+void holdUntilStarted(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const std::string category = context.category ? context.category : "";
   if (type != QtFatalMsg) {
-    heldMessages().push_back({type, context.category ? context.category : "", text});
+    heldMessages().push_back({type, category, text});
     return;
   }
-  const char* display = std::getenv("DISPLAY");
-  std::cerr << "zendavo: no display to show the windows on (DISPLAY is "
-            << (display && *display ? std::string("\"") + display + "\" and cannot be reached"
-                                    : "not set")
-            << "): start it on a desktop, or without one as xvfb-run scripts/run\n";
+  for (const HeldMessage& message : heldMessages())
+    printAsQtWould(message.type, message.category, message.text);
+  printAsQtWould(type, category, text);
+  std::cerr << "zendavo: " << app::whyQtCouldNotStart() << "\n";
   std::_Exit(1);
 }
 
-// Passes what Qt said while connecting on, now that it has connected.
+// Passes what Qt said while starting on, now that it has started.
 void releaseHeldMessages(QtMessageHandler handler) {
   qInstallMessageHandler(handler);
   for (const HeldMessage& message : heldMessages()) {
@@ -53,7 +61,11 @@ void releaseHeldMessages(QtMessageHandler handler) {
 // One deliverable: the program bound to the CAD release named by ZENDAVO_RELEASE. The
 // applications that the engineer has open before the program starts are started first.
 int main(int argc, char** argv) {
-  const QtMessageHandler handler = qInstallMessageHandler(holdUntilConnected);
+  if (const std::string problem = app::displayProblem(kDisplayAnswersWithin); !problem.empty()) {
+    std::cerr << "zendavo: " << problem << "\n";
+    return 1;
+  }
+  const QtMessageHandler handler = qInstallMessageHandler(holdUntilStarted);
   QApplication application(argc, argv);
   releaseHeldMessages(handler);
   links::bindRelease(ZENDAVO_RELEASE);

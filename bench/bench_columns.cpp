@@ -6,11 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "bench/timings.h"
+#include "bench/workbooks.h"
 #include "drawings/drawings.h"
 #include "examples/generated_building.h"
 #include "links/links.h"
@@ -24,16 +23,6 @@ namespace {
 constexpr long kGroupRows = 30'000;
 constexpr double kColumnCommandBudgetMs = 60;
 constexpr double kGroupBudgetMs = 1000;
-
-const std::string& sampleCells() {
-  static const std::string text = [] {
-    std::ifstream in(ZENDAVO_SOURCE_DIR "/examples/sample-building.cells");
-    std::stringstream cells;
-    cells << in.rdbuf();
-    return cells.str();
-  }();
-  return text;
-}
 
 void installBuilding(const std::string& cells) {
   platform::sheet::Application::reset();
@@ -52,7 +41,8 @@ void columnCommand() {
 }
 
 void BM_ColumnCommand(benchmark::State& state) {
-  const std::string cells = generatedBuilding(sampleCells(), static_cast<int>(state.range(0)));
+  const std::string cells =
+      generatedBuilding(bench::sampleBuildingCells(), static_cast<int>(state.range(0)));
   std::size_t entities = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -4,12 +4,15 @@
 // - 22 worksheets of 9,080 cells with one cell changed on each worksheet (at most 3);
 // - one worksheet of 1,000,000 cells with one cell changed (at most 2.5), whose save, in a
 //   process of its own, takes at most 3 times the sheet's XML in memory beyond what the
-//   loaded workbook holds.
+//   loaded workbook holds;
+// - the recovery copy of the sample building's workbook after a setting changed, as the
+//   program writes it while it idles (at most 50 ms, judged on the median of as many turns).
 //
 // bench_save                  the saves and their limits
 // bench_save --memory-saving  loads the larger workbook, changes a cell and saves it; prints
 //                             the resident KiB before the save and its peak
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +30,7 @@ constexpr int kSheets = 22;
 constexpr long kRows = 227, kColumns = 40;  // 9,080 cells a sheet
 constexpr long kMillion = 1000000;
 constexpr double kSaveLimit = 3, kMillionSaveLimit = 2.5, kMemoryPerXmlLimit = 3;
+constexpr double kRecoveryCopyLimitMs = 50;
 
 std::filesystem::path saveFolder() {
   const auto folder = bench::benchFolder() / "save";
@@ -76,6 +80,20 @@ bool saveWithinLimit(const std::filesystem::path& source, int sheets,
   };
   return bench::judged(std::string("save / deflate and write, ") + what,
                        bench::pairedRatio(save, deflateAndWrite), limit);
+}
+
+// The recovery copy of the sample building's workbook as the program writes it while it
+// idles, a setting changed before each copy as the engineer saves a window's settings.
+bool recoveryCopyWithinLimit() {
+  ::setenv("XDG_DATA_HOME", (saveFolder() / "data").c_str(), 1);
+  auto book = Workbook::load(ZENDAVO_BINARY_DIR "/examples/zendavo.xlsm");
+  double value = 0;
+  const bench::Time copy = bench::medianTime([&] {
+    book->worksheet(14).setCell(13, 4, CellValue::number(++value));
+    book->keepRecoveryCopy();
+  });
+  book->dropRecoveryCopy();
+  return bench::judged("recovery copy of the sample workbook", copy, kRecoveryCopyLimitMs);
 }
 
 // The uncompressed size of the larger workbook's sheet.
@@ -136,6 +154,7 @@ int main(int argc, char** argv) {
   within = saveWithinLimit(bench::workbook(kMillion), 1, saveFolder() / "saved-million.xlsx",
                            "1000000 cells", kMillionSaveLimit) &&
            within;
+  within = recoveryCopyWithinLimit() && within;
   within = memoryWithinLimit() && within;
   return within ? 0 : 1;
 }

@@ -28,7 +28,8 @@
 //   ok = bench::judged("load / inflate, 1000000 cells", load, 4) && ok;
 //
 // What a side returns is freed after its time is taken; a side that returns Times has timed
-// itself (in a process of its own, say: see timedInAProcessOfItsOwn).
+// itself (in a process of its own, say: see timedInAProcessOfItsOwn). A limit on a time of
+// its own, without a baseline, is judged on the median of as many turns (medianTime).
 namespace bench {
 
 inline constexpr int kPairs = 9;         // at least seven
@@ -40,16 +41,25 @@ struct Times {
   double clock = 0, processor = 0;
 };
 
-// A benchmark against its baseline over the pairs.
-struct Ratio {
-  Times ratio;                // the medians of the pairs' ratios
-  Times benchmark, baseline;  // the medians of one run of each
-  int pairs = 0;
+// How busy the machine was while something was timed, over how many turns or pairs.
+struct Conditions {
+  int turns = 0;
   double load = 0;  // the highest load average seen
   unsigned processors = 1;
   bool busy() const { return load >= kBusyShare * processors; }
+};
+
+// A benchmark against its baseline over the pairs.
+struct Ratio : Conditions {
+  Times ratio;                // the medians of the pairs' ratios
+  Times benchmark, baseline;  // the medians of one run of each
   // The ratio judged: of the processor time where the machine is busy, else on the clock.
   double judged() const { return busy() ? ratio.processor : ratio.clock; }
+};
+
+// A benchmark without a baseline, over its turns: the medians of one run.
+struct Time : Conditions {
+  Times time;
 };
 
 // How a figure stands to its limit.
@@ -103,10 +113,9 @@ Times turn(Side& side, int runs) {
   return {total.clock / runs, total.processor / runs};
 }
 
-// How many runs make a turn of `side`, after one run that warms it.
+// How many runs make a turn of `side`, from a run that warms it.
 template <class Side>
 int runsPerTurn(Side& side) {
-  timedRun(side);
   const Times one = timedRun(side);
   const double longest = std::max({one.clock, one.processor, 1e-3});
   return std::max(1, static_cast<int>(std::ceil(kTurnMs / longest)));
@@ -122,6 +131,10 @@ inline double loadAverage() {
   double load = 0;
   std::ifstream("/proc/loadavg") >> load;
   return load;
+}
+
+inline Conditions conditionsNow(int turns) {
+  return {turns, loadAverage(), std::max(1u, std::thread::hardware_concurrency())};
 }
 
 }  // namespace detail
@@ -153,9 +166,7 @@ void printTimes(Work&& work) {
 template <class Benchmark, class Baseline>
 Ratio pairedRatio(Benchmark&& benchmark, Baseline&& baseline, int pairs = kPairs) {
   Ratio result;
-  result.pairs = pairs;
-  result.processors = std::max(1u, std::thread::hardware_concurrency());
-  result.load = detail::loadAverage();
+  static_cast<Conditions&>(result) = detail::conditionsNow(pairs);
   const int benchmarkRuns = detail::runsPerTurn(benchmark);
   const int baselineRuns = detail::runsPerTurn(baseline);
   std::vector<double> clock, processor, ours, theirs, oursProcessor, theirsProcessor;
@@ -182,21 +193,61 @@ Ratio pairedRatio(Benchmark&& benchmark, Baseline&& baseline, int pairs = kPairs
   return result;
 }
 
+// Times `benchmark`, which has no baseline, in `turns` turns.
+template <class Benchmark>
+Time medianTime(Benchmark&& benchmark, int turns = kPairs) {
+  Time result;
+  static_cast<Conditions&>(result) = detail::conditionsNow(turns);
+  const int runs = detail::runsPerTurn(benchmark);
+  std::vector<double> clock, processor;
+  for (int turn = 0; turn < turns; ++turn) {
+    const Times one = detail::turn(benchmark, runs);
+    clock.push_back(one.clock);
+    processor.push_back(one.processor);
+  }
+  result.time = {detail::median(clock), detail::median(processor)};
+  result.load = std::max(result.load, detail::loadAverage());
+  return result;
+}
+
+namespace detail {
+
+// Prints a line that begins with `what`: how `figures` (on the clock and in processor time)
+// stand to `limit` (at most), the one judged first, then `details` and the conditions, over
+// `turns` ("pairs", "turns"); whether the limit is met.
+inline bool printJudged(const std::string& what, const Times& figures, const char* unit,
+                        double limit, const std::string& details, const Conditions& conditions,
+                        const char* turns) {
+  const bool busy = conditions.busy();
+  const double judged = busy ? figures.processor : figures.clock;
+  const bool met = judged <= limit;
+  std::printf(
+      "%s: %.2f%s %s (at most %g: %s), %.2f%s %s; %smedian of %d %s, load %.1f on %u "
+      "processors\n",
+      what.c_str(), judged, unit, busy ? "in processor time" : "on the clock", limit, verdict(met),
+      busy ? figures.clock : figures.processor, unit, busy ? "on the clock" : "in processor time",
+      details.c_str(), conditions.turns, turns, conditions.load, conditions.processors);
+  std::fflush(stdout);
+  return met;
+}
+
+}  // namespace detail
+
+// Prints how `time` stands to `limitMs` (at most), in a line that begins with `what`: whether
+// it is met.
+inline bool judged(const std::string& what, const Time& time, double limitMs) {
+  return detail::printJudged(what, time.time, " ms", limitMs, "", time, "turns");
+}
+
 // Prints how `ratio` stands to `limit` (at most), in a line that begins with `what`: whether
 // it is met.
 inline bool judged(const std::string& what, const Ratio& ratio, double limit) {
-  const bool met = ratio.judged() <= limit;
-  const bool busy = ratio.busy();
-  std::printf(
-      "%s: %.2f %s (at most %g: %s), %.2f %s; %.1f against %.1f ms of processor time, %.1f "
-      "against %.1f on the clock; median of %d pairs, load %.1f on %u processors\n",
-      what.c_str(), ratio.judged(), busy ? "in processor time" : "on the clock", limit,
-      verdict(met), busy ? ratio.ratio.clock : ratio.ratio.processor,
-      busy ? "on the clock" : "in processor time", ratio.benchmark.processor,
-      ratio.baseline.processor, ratio.benchmark.clock, ratio.baseline.clock, ratio.pairs,
-      ratio.load, ratio.processors);
-  std::fflush(stdout);
-  return met;
+  char details[160];
+  std::snprintf(details, sizeof details,
+                "%.1f against %.1f ms of processor time, %.1f against %.1f on the clock; ",
+                ratio.benchmark.processor, ratio.baseline.processor, ratio.benchmark.clock,
+                ratio.baseline.clock);
+  return detail::printJudged(what, ratio.ratio, "", limit, details, ratio, "pairs");
 }
 
 }  // namespace bench

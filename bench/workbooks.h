@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +105,17 @@ inline std::filesystem::path workbookOfSheet(const std::string& name, const std:
   }
   if (!writeParts(file, parts)) std::abort();
   return file;
+}
+
+// The sample building's cells, from which larger buildings are grown.
+inline const std::string& sampleBuildingCells() {
+  static const std::string text = [] {
+    std::ifstream in(ZENDAVO_SOURCE_DIR "/examples/sample-building.cells");
+    std::stringstream cells;
+    cells << in.rdbuf();
+    return cells.str();
+  }();
+  return text;
 }
 
 // A text of `length` characters, words from a small vocabulary as a design workbook's

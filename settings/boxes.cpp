@@ -10,6 +10,7 @@
 #include "platform/runtime/skipping.h"
 #include "platform/sheet/sheet.h"
 #include "platform/ui/ui.h"
+#include "workbook/box_ranges.h"
 
 namespace settings {
 
@@ -47,7 +48,7 @@ double boxNumber(std::string_view box, std::string_view field) {
 void CellWrites::text(platform::sheet::Worksheet& sheet, std::string_view a1,
                       std::string_view box) {
   pending_.push_back(
-      {&sheet, std::string(a1), platform::CellValue::text(platform::ui::control(box).text())});
+      {&sheet, std::string(a1), workbook::boxes::cellValue(platform::ui::control(box))});
 }
 
 void CellWrites::texts(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes) {

@@ -26,7 +26,7 @@ void withCell(platform::sheet::Worksheet& sheet, int position, std::string_view 
   workbook::fromCell(sheet, {position, address}, std::forward<Use>(use));
 }
 
-// A box ("Form3.Text2") and the cell that keeps its text as typed.
+// A box ("Form3.Text2") and the cell that keeps what it holds.
 struct BoxCell {
   std::string_view box;
   std::string_view address;
@@ -45,7 +45,8 @@ double boxNumber(std::string_view box, std::string_view field);
 // added, so a box that holds no number stops the save before the first cell is written.
 class CellWrites {
  public:
-  // The box's text as typed, the empty text included.
+  // What the box holds (workbook::boxes::cellValue): a number typed as that number, any
+  // other text as typed, the empty text included.
   void text(platform::sheet::Worksheet& sheet, std::string_view a1, std::string_view box);
   void texts(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes);
   // The box's number divided by `divisor` (a length typed in cm stored in m).
@@ -64,7 +65,7 @@ class CellWrites {
   std::vector<Pending> pending_;
 };
 
-// Writes each box's text to its cell as a text, in order.
+// Writes what each box holds to its cell, in order, as CellWrites::text does.
 void writeBoxes(platform::sheet::Worksheet& sheet, std::span<const BoxCell> boxes);
 
 // Whether the cell equals `number`; an empty cell counts as 0, and a text that is no

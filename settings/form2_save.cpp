@@ -135,16 +135,17 @@ bool fails(const RangeTest& test, double number) {
   return test.upper ? number > test.bound : number < test.bound;
 }
 
-// Runs every test, telling the user of each one that fails; true when all pass.
-bool passesRangeTests(const Numbers& numbers) {
-  bool passed = true;
+// Runs every test, telling the user of each one that fails; the box of the first test that
+// fails, nothing when all pass.
+std::optional<std::string_view> firstFailedRangeTest(const Numbers& numbers) {
+  std::optional<std::string_view> first;
   for (const RangeTest& test : kRangeTests) {
     if (!fails(test, numbers.at(test.box))) continue;
     ui::messageBox(test.message);
     if (!test.followUp.empty()) ui::messageBox(test.followUp);
-    passed = false;
+    if (!first) first = test.box;
   }
-  return passed;
+  return first;
 }
 
 // ---------------------------------------------------------------- writing
@@ -163,8 +164,8 @@ CellSource number(std::string_view box, double divisor = 1) {
   };
 }
 
-CellSource text(std::string_view box) {
-  return [box](const Numbers&) { return CellValue::text(form2(box).text()); };
+CellSource typed(std::string_view box) {
+  return [box](const Numbers&) { return boxes::cellValue(form2(box)); };
 }
 
 CellSource whole(std::function<bool()> isOne) {
@@ -210,19 +211,19 @@ const std::vector<Write>& writes() {
       {cells::specialZoneTieSpacing, number("Text7")},
       {cells::middleZoneTieSpacing, number("Text14")},
       {cells::cutOffExtension, number("Text8", 100)},
-      {workbook::columnSectionScale, text("Text15")},
+      {workbook::columnSectionScale, typed("Text15")},
       {kDirection, whole([] { return form2("Combo1").text() == "Direction X"; })},
       {{kSettings, "S12"}, whole([] { return !isSet("Option2"); })},
       {workbook::coverByHand, whole([] { return isSet("Option4"); })},
       {cells::beamDataBelow, tickedOf("Check1", "Check2")},
-      {cells::sectionSpacingIncrease, text("Text11")},
+      {cells::sectionSpacingIncrease, typed("Text11")},
       {cells::anchorageLengthFactor, number("Text12")},
       {cells::joistDrawingMagnification, number("Text13")},
       {cells::mezzanineStoreyAboveNamed, tickedOf("Check4", "Check3")},
       {cells::tieSpacingsByHand, tickedOf("Check5", "Check6")},
       {workbook::roundColumnStirrups, stateOf("Check7")},
       {workbook::writeMiddleStirrupCount, stateOf("Check8")},
-      {workbook::columnDetailScale, text("Text16")},
+      {workbook::columnDetailScale, typed("Text16")},
       {workbook::foundationCover, number("Text2")},
   };
   return table;
@@ -236,8 +237,11 @@ void saveForm2() {
   sheets[kSettings] = &application.worksheet(kSettings);
   sheets[kColumns] = &application.worksheet(kColumns);
   const Numbers numbers = readNumbers();
-  const bool passed = passesRangeTests(numbers);
-  if (!boxes::allRight(kCheckedBoxes) || !passed) return;
+  const std::optional<std::string_view> failed = firstFailedRangeTest(numbers);
+  const bool allRight = boxes::allRight(kCheckedBoxes);
+  // The range tests speak first, so their box is the first to mend.
+  if (failed) form2(*failed).focus();
+  if (failed || !allRight) return;
   for (const Write& write : writes()) {
     const std::optional<CellValue> value = write.value(numbers);
     if (!value) continue;

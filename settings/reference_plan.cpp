@@ -84,11 +84,12 @@ const workbook::boxes::Checked kLevel[] = {
 void addLevel() {
   Worksheet& sheet = referencePlanSheet();
   if (!workbook::boxes::allRight(kLevel)) return;
-  const std::string level = ui::control("Form15.Text1").text();
+  const ui::Control& box = ui::control("Form15.Text1");
+  const std::string level = box.text();
   for (long row = kFirstLevelRow; row <= kLastLevelRow; ++row) {
     const std::string a1 = workbook::address("go", row);
     const bool free = platform::equalsText(cellAt(sheet, a1), "");
-    if (free) sheet.range(a1).setValue(CellValue::text(level));
+    if (free) sheet.range(a1).setValue(workbook::boxes::cellValue(box));
     ui::control("Form15.Label1").setText(level);
     if (free) return;
   }

@@ -244,9 +244,10 @@ void applyWall() {
     if (k == 1) setValueAt(wallSheet, "ar", row, platform::CellValue::number(selectedPlacement()));
     if (k > kGridRows || !holdsWallRow(k)) return;
     for (BoxColumn column : kBoxColumns) {
-      const std::string& text = grid(boxColumn(column), k).text();
+      const ui::Control& box = grid(boxColumn(column), k);
+      const std::string& text = box.text();
       if (text.empty()) continue;
-      setValueAt(wallSheet, boxColumn(column).cell, row, platform::CellValue::text(text));
+      setValueAt(wallSheet, boxColumn(column).cell, row, boxes::cellValue(box));
       showApplied(column, k, text);
     }
   });

@@ -5,6 +5,7 @@
 #include "wallsections/designer.h"
 #include "wallsections/section_table.h"
 #include "wallsections/wallsections.h"
+#include "workbook/box_ranges.h"
 #include "workbook/design_workbook.h"
 
 namespace wallsections {
@@ -68,7 +69,7 @@ void saveSectionPage(Worksheet& wallSheet) {
     if (designer::header(column).text().empty()) continue;
     for (int r = 1; r <= designer::kRows; ++r) {
       const std::string address = workbook::address(kValueColumns[r - 1], first + column - 1);
-      wallSheet.range(address).setValue(CellValue::text(designer::box(column, r).text()));
+      wallSheet.range(address).setValue(workbook::boxes::cellValue(designer::box(column, r)));
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "workbook/box_ranges.h"
 
 #include <optional>
+#include <vector>
 
 #include "platform/runtime/failure.h"
 #include "platform/runtime/numbers.h"
@@ -11,19 +12,31 @@ namespace workbook::boxes {
 
 namespace {
 
+// The most boxes that one refusal names: a message of every box on a page of the section
+// designer outgrows a laptop's screen.
+constexpr std::size_t kMostNamed = 5;
+
 bool within(const Range& range, double number) {
-  const bool aboveLow = range.lowIncluded ? number >= range.low : number > range.low;
   const bool whole = !range.whole || platform::wholePart(number) == number;
-  return aboveLow && number <= range.high && whole;
+  return number >= range.low && number <= range.high && whole;
 }
 
-// "a whole number from 1 to 1000", "a number greater than 0 and at most 110"
+// "a whole number from 1 to 1000", "a number from 0.11 to 110"
 std::string allowed(const Range& range) {
   const std::string kind = range.whole ? "a whole number" : "a number";
-  const std::string low = platform::numberText(range.low);
-  const std::string high = platform::numberText(range.high);
-  if (range.lowIncluded) return kind + " from " + low + " to " + high;
-  return kind + " greater than " + low + " and at most " + high;
+  return kind + " from " + platform::numberText(range.low) + " to " +
+         platform::numberText(range.high);
+}
+
+// The first boxes refused, one a line, then how many more there are.
+std::string refusalMessage(const std::vector<std::string>& refusals) {
+  std::string message;
+  for (std::size_t i = 0; i < refusals.size() && i < kMostNamed; ++i)
+    message += (i == 0 ? "" : "\n") + refusals[i];
+  if (refusals.size() <= kMostNamed) return message;
+  const std::size_t more = refusals.size() - kMostNamed;
+  return message + "\n" + std::to_string(more) + (more == 1 ? " more box is" : " more boxes are") +
+         " refused as well.";
 }
 
 std::string named(const Checked& box) {
@@ -32,6 +45,11 @@ std::string named(const Checked& box) {
 }
 
 }  // namespace
+
+platform::CellValue cellValue(const platform::ui::Control& box) {
+  const std::string& text = box.text();
+  return platform::CellValue::text(platform::numberWithoutBlanks(text).value_or(text));
+}
 
 std::string refusal(const Checked& box) {
   const std::string& text = platform::ui::control(box.box).text();
@@ -43,16 +61,18 @@ std::string refusal(const Checked& box) {
 }
 
 bool allRight(std::span<const Checked> boxes) {
-  std::string refusals;
+  std::vector<std::string> refusals;
+  const Checked* first = nullptr;
   for (const Checked& box : boxes) {
     if (!platform::ui::control(box.box).enabled()) continue;
-    const std::string why = refusal(box);
+    std::string why = refusal(box);
     if (why.empty()) continue;
-    if (!refusals.empty()) refusals += '\n';
-    refusals += why;
+    if (!first) first = &box;
+    refusals.push_back(std::move(why));
   }
-  if (refusals.empty()) return true;
-  platform::ui::messageBox(refusals);
+  if (!first) return true;
+  platform::ui::messageBox(refusalMessage(refusals));
+  platform::ui::control(first->box).focus();
   return false;
 }
 

@@ -34,12 +34,7 @@ FailedSave failedSave(Document& drawing) {
   FailedSave failed;
   failed.what = "the drawing " + std::filesystem::path(drawing.name()).filename().string();
   failed.reason = currentFailure().what();
-  const std::filesystem::path given =
-      drawing.path().empty() ? Application::newDrawingFolder() / (drawing.name() + ".dxf")
-                             : drawing.path();
-  std::error_code noFolder;
-  const std::filesystem::path full = std::filesystem::absolute(given, noFolder);
-  failed.file = noFolder ? given : full;
+  failed.file = drawing.proposedFile();
   failed.retry = [&drawing] { drawing.save(); };
   failed.saveAs = [&drawing](const std::filesystem::path& file) { drawing.saveAs(file); };
   failed.saveAsNew = [&drawing](const std::function<std::filesystem::path(int)>& nameFor) {

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -388,12 +389,20 @@ class Document {
   std::string name() const;
   // The file the drawing was last written to; empty until then.
   const std::filesystem::path& path() const { return path_; }
+  // The drawing's file or, for a drawing never written, its name in the folder for new
+  // drawings: where its file dialogs start, and where a failed save says it was to go.
+  std::filesystem::path proposedFile() const;
   // Whether the drawing changed since it was made or last written.
   bool changed() const { return changed_; }
+  // The file that a save left as another program had changed it, going beside it; empty
+  // where none did.
+  const std::filesystem::path& leftAsItWas() const { return leftAsItWas_; }
   // File > Save: to the drawing's file, keeping what it held as "<name>.bak"; a drawing
   // never written goes to the first free DrawingN.dxf of the folder for new drawings
-  // (Application::setNewDrawingFolder), so that no other drawing is overwritten. Each save
-  // fails after writing when it had to leave entities out (writeDxf), naming them.
+  // (Application::setNewDrawingFolder), so that no other drawing is overwritten. A file that
+  // another program changed since the drawing was written to it is left as it is, and the
+  // drawing goes beside it as "<stem> (Zendavo YYYY-MM-DD HH.MM).dxf" (leftAsItWas). Each
+  // save fails after writing when it had to leave entities out (writeDxf), naming them.
   void save();
   // File > Save As: to `file`, which becomes the drawing's file; a file it replaces is kept
   // as "<name>.bak".
@@ -428,11 +437,17 @@ class Document {
   int nextNumber() const { return static_cast<int>(entities_.size()) + 1; }
   void markChanged();
   void notify() const;
+  std::pair<SavedFile, std::vector<const Entity*>> writeDxfTo(
+      const std::filesystem::path& file) const;
   void writeTo(const std::filesystem::path& file);
   void writeToNewFile(const std::string& where,
                       const std::function<std::filesystem::path(int)>& nameFor);
-  // The drawing is now `file`'s, unchanged since; fails when entities were left out.
-  void markWritten(const std::filesystem::path& file, const std::vector<const Entity*>& leftOut);
+  // Whether the drawing's file is no longer as the drawing was written to it.
+  bool fileChangedElsewhere() const;
+  // The drawing is now `file`'s, written as `written`, unchanged since; fails when entities
+  // were left out.
+  void markWritten(const std::filesystem::path& file, const FileIdentity& written,
+                   const std::vector<const Entity*>& leftOut);
   void say(std::string text);
 
   ModelSpace modelSpace_{*this};
@@ -447,6 +462,8 @@ class Document {
   std::vector<std::string> prompts_;
   std::string untitledName_;
   std::filesystem::path path_;
+  FileIdentity written_;  // the file as the drawing was last written to it
+  std::filesystem::path leftAsItWas_;
   bool changed_ = false;
   std::function<void()> observer_;
 };

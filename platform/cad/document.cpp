@@ -208,17 +208,28 @@ std::string Document::name() const {
   return path_.empty() ? untitledName_ : path_.string();
 }
 
+std::filesystem::path Document::proposedFile() const {
+  return path_.empty() ? fullName(Application::newDrawingFolder() / (untitledName_ + ".dxf"))
+                       : path_;
+}
+
 std::vector<const Entity*> Document::writeDxf(const std::filesystem::path& file) const {
+  return writeDxfTo(file).second;
+}
+
+std::pair<SavedFile, std::vector<const Entity*>> Document::writeDxfTo(
+    const std::filesystem::path& file) const {
   std::vector<const Entity*> leftOut;
-  saveDrawing(file.string(), [&](const SaveRules& rules) {
+  const SavedFile saved = saveDrawing(file.string(), [&](const SaveRules& rules) {
     return saveFile(
         file, [&](std::ostream& out) { leftOut = writeDxf(out); }, rules);
   });
-  return leftOut;
+  return {saved, leftOut};
 }
 
 void Document::writeTo(const std::filesystem::path& file) {
-  markWritten(file, writeDxf(file));
+  const auto [saved, leftOut] = writeDxfTo(file);
+  markWritten(file, saved.written, leftOut);
 }
 
 // The first file of `nameFor` that no other file or save holds; `where` says where that is.
@@ -229,12 +240,13 @@ void Document::writeToNewFile(const std::string& where,
     return saveNewFile(
         nameFor, [&](std::ostream& out) { leftOut = writeDxf(out); }, rules);
   });
-  markWritten(saved.file, leftOut);
+  markWritten(saved.file, saved.written, leftOut);
 }
 
-void Document::markWritten(const std::filesystem::path& file,
+void Document::markWritten(const std::filesystem::path& file, const FileIdentity& written,
                            const std::vector<const Entity*>& leftOut) {
   path_ = file;
+  written_ = written;
   changed_ = false;
   say("Drawing written to " + file.string());
   if (leftOut.empty()) return;
@@ -244,9 +256,21 @@ void Document::markWritten(const std::filesystem::path& file,
                 ": a number that is not finite cannot be written");
 }
 
+bool Document::fileChangedElsewhere() const {
+  const std::optional<FileIdentity> now = FileIdentity::of(path_);
+  return now && *now != written_;
+}
+
 void Document::save() {
   if (path_.empty()) {
     writeToNewFile("a new DrawingN.dxf in " + drawingFile(1).parent_path().string(), drawingFile);
+  } else if (fileChangedElsewhere()) {
+    const std::filesystem::path changed = path_;
+    writeToNewFile(changed.string(), notedNames(changed.parent_path(), changed, "Zendavo"));
+    leftAsItWas_ = changed;
+    say(changed.string() +
+        " was changed by another program since the drawing was written to it: "
+        "it was left as it is");
   } else {
     writeTo(path_);
   }

@@ -1,16 +1,14 @@
 #include "platform/cad/painting.h"
 
-#include <QDirIterator>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QRawFont>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "platform/cad/faces.h"
 
 namespace platform::cad {
 
@@ -30,43 +28,6 @@ QColor wheelColour(int number) {
 }
 
 // ---------------------------------------------------------------- texts
-
-// The font files of the machine by their file name, in lower case.
-const QHash<QString, QString>& fontFiles() {
-  static const QHash<QString, QString> files = [] {
-    QHash<QString, QString> found;
-    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
-    folders << "/usr/share/fonts"
-            << "/usr/local/share/fonts";
-    for (const QString& folder : folders) {
-      QDirIterator it(folder, {"*.ttf", "*.otf"}, QDir::Files, QDirIterator::Subdirectories);
-      while (it.hasNext()) {
-        it.next();
-        found.insert(it.fileName().toLower(), it.filePath());
-      }
-    }
-    return found;
-  }();
-  return files;
-}
-
-// The face of a text style's font file at 100 pixels; the default face when the machine
-// lacks the file.
-const QFont& fontOf(const std::string& file) {
-  static QHash<QString, QFont> fonts;
-  const QString name = QString::fromStdString(file);
-  auto it = fonts.find(name);
-  if (it != fonts.end()) return *it;
-  QFont font;
-  const QString path = fontFiles().value(name.toLower());
-  const QRawFont raw(path, 100);
-  if (!path.isEmpty() && raw.isValid()) {
-    font.setFamily(raw.familyName());
-    font.setStyleName(raw.styleName());
-  }
-  font.setPixelSize(100);
-  return *fonts.insert(name, font);
-}
 
 // A piece of a text between underline codes.
 struct Run {
@@ -104,7 +65,7 @@ enum class Anchor { BaselineLeft, BaselineRight, TopLeft, TopRight, Middle };
 void paintText(QPainter& painter, const QTransform& view, const std::string& text,
                const TextStyle* style, const Point& at, double height, double angle,
                Anchor anchor) {
-  QFont font = fontOf(style ? style->font : std::string());
+  QFont font = styleFace(style ? style->font : std::string());
   const QFontMetricsF metrics(font);
   const double capitals = metrics.capHeight() > 0 ? metrics.capHeight() : metrics.ascent();
   const double perPixel = height / capitals;

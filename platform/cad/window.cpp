@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QMenuBar>
 #include <QPageSize>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "platform/cad/faces.h"
 #include "platform/runtime/file_saving.h"
 
 namespace platform::cad {
@@ -152,7 +152,7 @@ Window::Window(std::string title, std::function<void(bool)> shown)
   dark.setColor(QPalette::Base, kCommandLineGround);
   dark.setColor(QPalette::Text, kCommandLineText);
   commandLine_->setPalette(dark);
-  commandLine_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  commandLine_->setFont(commandLineFace());
   commandLine_->setFixedHeight(
       static_cast<int>(QFontMetrics(commandLine_->font()).lineSpacing() * kCommandLines + 12));
   layout->addWidget(view_, 1);
@@ -242,11 +242,18 @@ void Window::save() {
   if (drawing_) attempt([this] { drawing_->save(); });
 }
 
+// Beside the drawing's file or, for a drawing never written, in the folder new drawings go to
+// (the workbook's), under the drawing's name: where the engineer's work is, rather than the
+// current folder.
+QString Window::offered(const std::string& extension) const {
+  if (!drawing_) return {};
+  return QString::fromStdString(drawing_->proposedFile().replace_extension(extension).string());
+}
+
 void Window::saveAs() {
   if (!drawing_) return;
-  const QString offered = QString::fromStdString(
-      drawing_->path().empty() ? drawing_->name() + ".dxf" : drawing_->path().string());
-  std::filesystem::path file = chooseFile("Save Drawing As", offered, "DXF drawings (*.dxf)");
+  std::filesystem::path file =
+      chooseFile("Save Drawing As", offered(".dxf"), "DXF drawings (*.dxf)");
   if (file.empty()) return;
   if (!file.has_extension()) file += ".dxf";
   attempt([&] { drawing_->saveAs(file); });
@@ -254,7 +261,7 @@ void Window::saveAs() {
 
 void Window::exportAs(const QString& title, const QString& filter, const QString& extension,
                       void (Window::*write)(const std::filesystem::path&)) {
-  std::filesystem::path file = chooseFile(title, {}, filter);
+  std::filesystem::path file = chooseFile(title, offered(extension.toStdString()), filter);
   if (file.empty()) return;
   if (!file.has_extension()) file += extension.toStdString();
   std::error_code unnamed;  // the current folder: keep the name as given

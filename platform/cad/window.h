@@ -79,6 +79,8 @@ class Window : public QMainWindow {
   void showAgainWhenDrawnInto();
   void save();
   void saveAs();
+  // The file that a file dialog of the window offers, with `extension`.
+  QString offered(const std::string& extension) const;
   void exportAs(const QString& title, const QString& filter, const QString& extension,
                 void (Window::*write)(const std::filesystem::path&));
   // Runs a file action; a failure is said on the command line.

@@ -13,9 +13,12 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <random>
 #include <streambuf>
 
+#include "platform/runtime/descriptor.h"
 #include "platform/runtime/failure.h"
+#include "platform/runtime/names.h"
 
 namespace platform {
 namespace {
@@ -33,20 +36,42 @@ std::string reasonOf(int error) {
   throw Failure(what.empty() ? reasonOf(error) : what + ": " + reasonOf(error));
 }
 
-// The file that a path names, its symbolic links followed.
-fs::path followLinks(fs::path file) {
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code error;
-    if (!fs::is_symlink(file, error)) return file;
-    const fs::path target = fs::read_symlink(file, error);
-    if (error) fail("the link " + file.string() + " cannot be read", error.value());
-    file = target.is_absolute() ? target : file.parent_path() / target;
-  }
-  fail("the link " + file.string() + " cannot be followed", ELOOP);
-}
-
 fs::path folderOf(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// The longest name that the folder's file system takes.
+std::size_t nameLimit(const fs::path& folder) {
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+
+// The stem cut, on a character boundary, so that `restBytes` more still fit a name.
+std::string_view cutToFit(const fs::path& folder, std::string_view stem, std::size_t restBytes) {
+  const std::size_t limit = nameLimit(folder);
+  return leadingCharacters(stem, limit > restBytes ? limit - restBytes : 0);
+}
+
+// A temporary's name ends in ".<process>.<unique>": up to seven digits and six characters.
+constexpr std::size_t kTemporaryEnd = 15;
+
+// How the temporary files of saves of `file` begin: "<name><mark>", the name shortened so
+// that the end still fits.
+std::string temporaryStart(const fs::path& file, std::string_view mark) {
+  const std::string name = file.filename().string();
+  return std::string(cutToFit(folderOf(file), name, mark.size() + kTemporaryEnd)) +
+         std::string(mark);
+}
+
+// A new "<start>.<process>.<unique>" for a temporary name of this process.
+std::string temporaryName(const std::string& start) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+  std::string name = start + "." + std::to_string(::getpid()) + ".";
+  for (int i = 0; i < 6; ++i) name += kLetters[letter(random)];
+  return name;
 }
 
 // Whether a folder entry holds the name, whatever it is: a dangling symbolic link too.
@@ -61,6 +86,11 @@ bool nameHeld(const fs::path& file) {
 bool unsupported(int error) {
   return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
          error == EPERM;
+}
+
+// The same for a hard link to one file in particular: it may have all the links it can have.
+bool linkRefused(int error) {
+  return unsupported(error) || error == EMLINK;
 }
 
 // Gives `from` the name `to` unless a folder entry holds it; whether it did. Renaming without
@@ -94,26 +124,6 @@ mode_t newFileMode() {
   ::umask(mask);
   return 0666 & ~mask;
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes it, reporting what the close reports (a late write error among them).
-  void close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) fail("", errno);
-  }
-
- private:
-  int fd_;
-};
 
 std::string readAll(const fs::path& file, const std::string& what) {
   Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
@@ -156,11 +166,15 @@ bool staleTemporary(std::string_view name, std::string_view base, std::string_vi
 }
 
 void removeStaleTemporaries(const fs::path& file, std::string_view mark) {
-  const std::string base = file.filename().string();
+  const std::string start = temporaryStart(file, mark);
+  const std::string backupStart = temporaryStart(backupOf(file), mark);
+  const std::string_view base = std::string_view(start).substr(0, start.size() - mark.size());
+  const std::string_view backupBase =
+      std::string_view(backupStart).substr(0, backupStart.size() - mark.size());
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folderOf(file), error)) {
     const std::string name = entry.path().filename().string();
-    if (staleTemporary(name, base, mark) || staleTemporary(name, base + ".bak", mark)) {
+    if (staleTemporary(name, base, mark) || staleTemporary(name, backupBase, mark)) {
       fs::remove(entry.path(), error);
     }
   }
@@ -207,10 +221,13 @@ void copyExtendedAttributes(const fs::path& from, int to) {
   }
 }
 
-// Hands what a stream writes to a file descriptor, keeping the reason a write failed.
+// Hands what a stream writes to a file descriptor, keeping the reason a write failed and
+// counting what it writes into the checksum of `written`.
 class DescriptorBuffer : public std::streambuf {
  public:
-  explicit DescriptorBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+  DescriptorBuffer(int fd, FileIdentity& written) : fd_(fd), written_(written) {
+    setp(buffer_, buffer_ + sizeof buffer_);
+  }
   int error() const { return error_; }
 
  protected:
@@ -235,6 +252,7 @@ class DescriptorBuffer : public std::streambuf {
     return drained;
   }
   bool put(const char* data, std::size_t size) {
+    written_.count(data, size);
     while (size > 0 && error_ == 0) {
       const ssize_t written = ::write(fd_, data, size);
       if (written < 0) {
@@ -248,6 +266,7 @@ class DescriptorBuffer : public std::streambuf {
   }
 
   int fd_;
+  FileIdentity& written_;
   int error_ = 0;
   char buffer_[1 << 16];
 };
@@ -264,7 +283,7 @@ class Temporary {
   Temporary& operator=(const Temporary&) = delete;
 
   void write(const std::function<void(std::ostream&)>& contents) {
-    DescriptorBuffer buffer(fd_.get());
+    DescriptorBuffer buffer(fd_.get(), written_);
     std::ostream out(&buffer);
     contents(out);
     out.flush();
@@ -289,9 +308,16 @@ class Temporary {
   }
 
   void finish() {
-    if (::fsync(fd_.get()) != 0) fail("", errno);
-    fd_.close();
+    struct stat status {};
+    if (::fsync(fd_.get()) != 0 || ::fstat(fd_.get(), &status) != 0) fail("", errno);
+    const std::uint32_t checksum = written_.checksum;
+    written_ = FileIdentity::uncounted(status);
+    written_.checksum = checksum;
+    if (const int error = fd_.close(); error != 0) fail("", error);
   }
+
+  // The file as written, once finished.
+  const FileIdentity& written() const { return written_; }
 
   std::string readBack() const { return readAll(path_, "the written file cannot be read back"); }
 
@@ -318,8 +344,8 @@ class Temporary {
 
  private:
   int open(const fs::path& target, std::string_view mark) {
-    std::string name =
-        target.string() + std::string(mark) + "." + std::to_string(::getpid()) + ".XXXXXX";
+    std::string name = (folderOf(target) / temporaryStart(target, mark)).string() + "." +
+                       std::to_string(::getpid()) + ".XXXXXX";
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
       fail("no file can be made in the folder " + folderOf(target).string(), errno);
@@ -330,14 +356,38 @@ class Temporary {
 
   fs::path target_, path_;
   Descriptor fd_;
+  FileIdentity written_;
 };
+
+// Gives `file` the backup's name as a second name, made under a temporary name and renamed
+// over the previous backup, so that the backup is whole or absent; false where the file
+// system makes no hard link of it.
+bool linkAsBackup(const fs::path& file, const fs::path& backup, std::string_view mark) {
+  const std::string start = (folderOf(backup) / temporaryStart(backup, mark)).string();
+  fs::path link = temporaryName(start);
+  while (::link(file.c_str(), link.c_str()) != 0) {
+    if (errno == EEXIST) {
+      link = temporaryName(start);
+      continue;
+    }
+    if (linkRefused(errno)) return false;
+    fail(backup.string() + " cannot be made", errno);
+  }
+  if (::rename(link.c_str(), backup.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(link.c_str());
+    fail(backup.string() + " cannot be made", error);
+  }
+  // Renaming one name of a file over another of the same file leaves both.
+  ::unlink(link.c_str());
+  return true;
+}
 
 // Writes a complete copy of `file` as its backup, replacing the previous one only once
 // the copy is whole.
-void keepBackup(const fs::path& file, const struct stat& status, std::string_view mark) {
+void copyAsBackup(const fs::path& file, const fs::path& backup, const struct stat& status,
+                  std::string_view mark) {
   const std::string bytes = readAll(file, "the file cannot be read to keep a copy");
-  fs::path backup = file;
-  backup += ".bak";
   Temporary copy(backup, mark);
   copy.write([&](std::ostream& out) { out << bytes; });
   copy.takeOver(file, &status);
@@ -345,7 +395,66 @@ void keepBackup(const fs::path& file, const struct stat& status, std::string_vie
   copy.putInPlace();
 }
 
+// Keeps what `file` holds as its backup: under a second name where it can, so that no byte
+// is read or written for it, else as a copy.
+void keepBackup(const fs::path& file, const struct stat& status, std::string_view mark) {
+  const fs::path backup = backupOf(file);
+  if (!linkAsBackup(file, backup, mark)) copyAsBackup(file, backup, status, mark);
+}
+
+// The names that the file has beside its own and its backup's.
+int otherNamesOf(const fs::path& file, const struct stat& status) {
+  if (status.st_nlink <= 1) return 0;
+  struct stat backup {};
+  const bool backupIsIt = ::lstat(backupOf(file).c_str(), &backup) == 0 &&
+                          backup.st_dev == status.st_dev && backup.st_ino == status.st_ino;
+  return static_cast<int>(status.st_nlink) - 1 - (backupIsIt ? 1 : 0);
+}
+
 }  // namespace
+
+fs::path linkTarget(const fs::path& given) {
+  fs::path file = given;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!fs::is_symlink(file, error)) return file;
+    const fs::path target = fs::read_symlink(file, error);
+    if (error) fail("the link " + file.string() + " cannot be read", error.value());
+    file = target.is_absolute() ? target : file.parent_path() / target;
+  }
+  fail("the link " + file.string() + " cannot be followed", ELOOP);
+}
+
+std::string whyNotWritableInPlace(const fs::path& file) {
+  fs::path target;
+  try {
+    target = linkTarget(file);
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+  if (::access(folderOf(target).c_str(), W_OK | X_OK) != 0) {
+    return "its folder cannot be written (" + reasonOf(errno) + ")";
+  }
+  struct stat status {};
+  if (::stat(target.c_str(), &status) != 0) {
+    return errno == ENOENT ? "" : target.string() + " cannot be reached: " + reasonOf(errno);
+  }
+  if (!S_ISREG(status.st_mode)) return target.string() + " is not a file";
+  // A file that no one may write is read-only even for the superuser.
+  if ((status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+    return "the file is read-only";
+  }
+  return {};
+}
+
+std::string fittingName(const fs::path& folder, std::string_view stem, std::string_view rest) {
+  return std::string(cutToFit(folder, stem, rest.size())) + std::string(rest);
+}
+
+fs::path backupOf(const fs::path& file) {
+  const fs::path folder = folderOf(file);
+  return folder / fittingName(folder, file.stem().string(), file.extension().string() + ".bak");
+}
 
 std::function<fs::path(int)> notedNames(const fs::path& folder, const fs::path& file,
                                         const std::string& note) {
@@ -356,8 +465,8 @@ std::function<fs::path(int)> notedNames(const fs::path& folder, const fs::path& 
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M", &local);
   return [=](int n) {
     const std::string more = n > 1 ? " " + std::to_string(n) : "";
-    return folder / (file.stem().string() + " (" + note + " " + stamp + more + ")" +
-                     file.extension().string());
+    return folder / fittingName(folder, file.stem().string(),
+                                " (" + note + " " + stamp + more + ")" + file.extension().string());
   };
 }
 
@@ -375,14 +484,11 @@ void removeStaleTemporaries(const fs::path& folder,
 
 SavedFile saveFile(const fs::path& file, const std::function<void(std::ostream&)>& write,
                    const SaveRules& rules) {
-  const fs::path target = followLinks(file);
+  const fs::path target = linkTarget(file);
+  if (const std::string why = whyNotWritableInPlace(target); !why.empty()) throw Failure(why);
   struct stat status {};
   const bool exists = ::stat(target.c_str(), &status) == 0;
   if (!exists && errno != ENOENT) fail(target.string() + " cannot be reached", errno);
-  if (exists && !S_ISREG(status.st_mode)) throw Failure(target.string() + " is not a file");
-  if (exists && ((status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
-    throw Failure("the file is read-only");
-  }
   removeStaleTemporaries(target, rules.temporaryMark);
 
   Temporary temporary(target, rules.temporaryMark);
@@ -390,9 +496,10 @@ SavedFile saveFile(const fs::path& file, const std::function<void(std::ostream&)
   temporary.takeOver(target, exists ? &status : nullptr);
   temporary.finish();
   if (rules.check) rules.check(temporary.readBack());
+  const int otherNames = exists ? otherNamesOf(target, status) : 0;
   if (exists && rules.keepBackup) keepBackup(target, status, rules.temporaryMark);
   temporary.putInPlace();
-  return {target, exists};
+  return {target, exists, temporary.written(), otherNames};
 }
 
 SavedFile saveNewFile(const std::function<fs::path(int)>& nameFor,
@@ -410,7 +517,7 @@ SavedFile saveNewFile(const std::function<fs::path(int)>& nameFor,
   // Another save may take a name between the look and the rename: the next one is tried.
   for (;; ++n) {
     const fs::path file = nameFor(n);
-    if (temporary.putInPlaceAsNew(file)) return {file, false};
+    if (temporary.putInPlaceAsNew(file)) return {file, false, temporary.written()};
   }
 }
 

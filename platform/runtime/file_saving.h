@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/file_identity.h"
+
 namespace platform {
 
 // How a file is saved.
 struct SaveRules {
   // Marks the temporary files of the saves of a file: "<name><mark>.<process>.<unique>".
   std::string temporaryMark = ".writing";
-  // Keeps what the file held as "<name>.bak" before replacing it.
+  // Keeps what the file held as "<name>.bak" before replacing it (backupOf).
   bool keepBackup = false;
   // Looks at the bytes read back from the temporary file before it replaces the file; a
   // failure there leaves the file as it was.
@@ -22,6 +24,9 @@ struct SaveRules {
 struct SavedFile {
   std::filesystem::path file;  // the file written: a symbolic link's target
   bool replaced = false;       // it existed before
+  FileIdentity written;        // the file as it was written
+  // How many other names (hard links) the file replaced had: they still hold what it held.
+  int otherNames = 0;
 };
 
 // A save that failed, and what can still be done with what was to be saved.
@@ -33,19 +38,40 @@ struct FailedSave {
   std::function<void(const std::filesystem::path&)> saveAs;
   // Saves it as a new file under the first name that `nameFor` gives, as saveNewFile does.
   std::function<std::filesystem::path(const std::function<std::filesystem::path(int)>&)> saveAsNew;
+  // The user chose to end without saving it: what was kept of it against a crash goes too.
+  // Empty where nothing was kept.
+  std::function<void()> giveUp;
 };
 
 // Settles a failed save: it returns once what was to be saved is saved somewhere or the
 // user gave it up.
 using FailedSaveHandler = std::function<void(const FailedSave&)>;
 
+// Why `file` may not be written in place as saveFile writes it (the file is read-only, is no
+// plain file, or its folder cannot be written), in plain words; empty where it may.
+std::string whyNotWritableInPlace(const std::filesystem::path& file);
+
+// The file that a path names, its symbolic links followed.
+std::filesystem::path linkTarget(const std::filesystem::path& file);
+
+// Where saveFile keeps what `file` held: "<name>.bak" beside it, its stem shortened where
+// that name would not fit (fittingName).
+std::filesystem::path backupOf(const std::filesystem::path& file);
+
+// "<stem><rest>" cut on a character boundary of the stem, as far as needed for the name to
+// fit the limit of a name in `folder` (255 bytes on Linux); `rest` is kept whole.
+std::string fittingName(const std::filesystem::path& folder, std::string_view stem,
+                        std::string_view rest);
+
 // Saves what `write` writes as `file`, so that the file holds either what it held or all of
 // it, whatever happens meanwhile (a failure, a kill, a crash): it is written beside the
 // file under a name of its own, flushed to the disk, read back, checked and renamed over it.
 // A symbolic link is followed; the file keeps its mode, owner, access control list and
-// extended attributes; a read-only file is refused. Temporary files that earlier saves of
-// the file left behind are removed. A failure is a Failure whose message gives the reason
-// in plain words.
+// extended attributes; a file that may not be written in place (whyNotWritableInPlace) is
+// refused. The backup is the file replaced under a second name (a hard link), a copy only
+// where the file system has no hard links. Temporary files that earlier saves of the file
+// left behind are removed. A failure is a Failure whose message gives the reason in plain
+// words.
 SavedFile saveFile(const std::filesystem::path& file,
                    const std::function<void(std::ostream&)>& write, const SaveRules& rules);
 
@@ -58,7 +84,7 @@ SavedFile saveNewFile(const std::function<std::filesystem::path(int)>& nameFor,
 
 // The names of files saved in `folder` in place of `file` under a note and the time, for
 // saveNewFile: "<stem> (<note> YYYY-MM-DD HH.MM)<ext>", then "<stem> (<note> ... HH.MM 2)<ext>",
-// ...
+// ...; the stem is shortened where the name would not fit (fittingName).
 std::function<std::filesystem::path(int)> notedNames(const std::filesystem::path& folder,
                                                      const std::filesystem::path& file,
                                                      const std::string& note);

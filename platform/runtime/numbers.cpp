@@ -204,6 +204,12 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+std::string_view withoutBlanks(std::string_view text) {
+  while (!text.empty() && isBlankChar(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlankChar(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
 
 std::string numberText(double value) {
@@ -231,9 +237,14 @@ std::optional<double> typedNumber(std::string_view text) {
   return parseNumber(text);
 }
 
+std::optional<std::string_view> numberWithoutBlanks(std::string_view text) {
+  text = withoutBlanks(text);
+  if (!typedNumber(text)) return std::nullopt;
+  return text;
+}
+
 std::optional<double> parseNumber(std::string_view text) {
-  while (!text.empty() && isBlankChar(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlankChar(text.back())) text.remove_suffix(1);
+  text = withoutBlanks(text);
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   size_t digits = 0;

@@ -31,6 +31,10 @@ std::optional<double> parseNumber(std::string_view text);
 // blanks around it. Nothing for any other text.
 std::optional<double> typedNumber(std::string_view text);
 
+// A text that parseNumber reads, without the blanks around it that the reading trims: a text
+// that typedNumber reads as the same number. Nothing for a text that reads as no number.
+std::optional<std::string_view> numberWithoutBlanks(std::string_view text);
+
 // A number written plainly, as files hold most numbers: an optional "-", then at most 15
 // digits with at most one "." between them. Read exactly and quickly; nothing for any
 // other text. Inline: millions of cells are read with it, and a call that returns an

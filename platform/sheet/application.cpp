@@ -1,8 +1,6 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "platform/sheet/archive.h"
 #include "platform/sheet/clipboard.h"
@@ -51,15 +49,16 @@ bool ask(const std::string& question) {
 std::string describe(const Holder& holder) {
   return holder.name + (holder.host.empty() ? "" : " on " + holder.host) +
          (holder.since.empty() ? "" : " since " + holder.since) +
-         (holder.thisProgram ? " (another copy of Zendavo)" : "");
+         (holder.thisProgram ? " (another copy of Zendavo)" : "") +
+         (holder.lockProblem.empty() ? "" : " (" + holder.lockProblem + ")");
 }
 
-// Whom the workbook is held by, asking whether another program's lock is to be taken over;
-// the lock where this process holds it.
+// Whom the workbook is held by, asking whether a lock that this user may take over is to be
+// taken over; the lock where this process holds it.
 WorkbookLock::Taken lockFor(const std::filesystem::path& file) {
   WorkbookLock::Taken taken = WorkbookLock::take(file, false);
   const Holder* holder = std::get_if<Holder>(&taken);
-  if (holder && !holder->thisProgram &&
+  if (holder && holder->mayTakeOver &&
       ask("The workbook " + file.string() + " is in use by " + describe(*holder) +
           ".\n\nTake it over and edit it here? With No it is opened read-only, and what you "
           "change is saved beside it."))
@@ -67,36 +66,50 @@ WorkbookLock::Taken lockFor(const std::filesystem::path& file) {
   return taken;
 }
 
-// As saving takes it: a file that no one may write is read-only even for the superuser.
-bool writable(const std::filesystem::path& file) {
-  struct stat status {};
-  return ::stat(file.c_str(), &status) == 0 && (status.st_mode & 0222) != 0 &&
-         ::access(file.c_str(), W_OK) == 0;
+// Whether the engineer was told in this run that other copies cannot be seen.
+bool& toldOtherCopiesUnseen() {
+  static bool told = false;
+  return told;
 }
 
-// Opens a workbook for the host: held for this process where no one else holds it,
-// read-only (and said so) where someone does or it cannot be written.
+// Said once a run: the file systems that keep no advisory locks are few, and alike.
+void tellOtherCopiesUnseen(const std::filesystem::path& file) {
+  if (std::exchange(toldOtherCopiesUnseen(), true)) return;
+  tell("Other copies of Zendavo cannot be detected on the file system of " + file.string() +
+       ", which keeps no advisory locks: LibreOffice still sees that you edit it, but make sure "
+       "that no other copy of Zendavo edits it at the same time.");
+}
+
+// Opens a workbook for the host: held for this process where no one else holds it, kept as
+// it is (and said so) where someone does or no lock or private copy can be made, told where
+// it cannot be written in place. Only a workbook that may be written in place is locked.
 std::unique_ptr<Workbook> loadHeld(const std::filesystem::path& file) {
+  const std::string unwritable = whyNotWritableInPlace(file);
   WorkbookLock::Taken taken;
-  std::string unwritable;
-  try {
-    taken = lockFor(file);
-  } catch (const Failure& failure) {
-    unwritable = "its folder cannot be written (" + std::string(failure.what()) + ")";
+  std::string unlocked;
+  if (unwritable.empty()) {
+    try {
+      taken = lockFor(file);
+    } catch (const Failure& failure) {
+      unlocked = failure.what();
+    }
   }
-  std::unique_ptr<Workbook> book = Workbook::load(file);
+  std::unique_ptr<Workbook> book = Workbook::loadRecovering(file, tell, ask);
   if (auto* holder = std::get_if<Holder>(&taken)) {
-    book->heldElsewhere(describe(*holder));
-    tell("The workbook " + file.string() + " is in use by " + describe(*holder) +
-         ": it is opened read-only, and what you change is saved beside it.");
-    return book;
-  }
-  if (auto* lock = std::get_if<std::unique_ptr<WorkbookLock>>(&taken); lock && *lock)
+    book->keepFileAsItIs("is in use by " + describe(*holder));
+  } else if (!unlocked.empty()) {
+    book->keepFileAsItIs("could not be locked (" + unlocked + ")");
+  } else if (auto* lock = std::get_if<std::unique_ptr<WorkbookLock>>(&taken); lock && *lock) {
+    if (!(*lock)->seenByOtherCopies()) tellOtherCopiesUnseen(file);
     book->hold(std::move(*lock));
-  if (unwritable.empty() && !writable(file)) unwritable = "the file is read-only";
-  if (!unwritable.empty())
+  }
+  if (!book->keptAsItIs().empty()) {
+    tell("The workbook " + file.string() + " " + book->keptAsItIs() +
+         ": it is opened read-only, and what you change is saved beside it.");
+  } else if (!unwritable.empty()) {
     tell("The workbook " + file.string() + " cannot be written back: " + unwritable +
          ". What you change can be saved elsewhere when the program ends.");
+  }
   return book;
 }
 
@@ -135,6 +148,7 @@ Application& Application::openedByTheUser(const std::filesystem::path& file) {
 void Application::reset() {
   instances().clear();
   clipboard().reset();
+  toldOtherCopiesUnseen() = false;
 }
 
 namespace {
@@ -152,6 +166,7 @@ FailedSave failedSave(Workbook& workbook, const Failure& failure) {
   failed.saveAsNew = [&workbook](const std::function<std::filesystem::path(int)>& nameFor) {
     return workbook.saveAsNew(nameFor);
   };
+  failed.giveUp = [&workbook] { workbook.dropRecoveryCopy(); };
   return failed;
 }
 
@@ -170,6 +185,20 @@ void Application::saveChangedWorkbooks(const FailedSaveHandler& failed) {
         } else {
           failures += (failures.empty() ? "" : "\n") + std::string(failure.what());
         }
+      }
+    }
+  }
+  if (!failures.empty()) throw Failure(failures);
+}
+
+void Application::keepRecoveryCopies() {
+  std::string failures;
+  for (const auto& application : instances()) {
+    for (const auto& workbook : application->workbooks_) {
+      try {
+        workbook->keepRecoveryCopy();
+      } catch (const Failure& failure) {
+        failures += (failures.empty() ? "" : "\n") + std::string(failure.what());
       }
     }
   }

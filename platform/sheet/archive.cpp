@@ -2,14 +2,18 @@
 
 #include "platform/sheet/package_faults.h"
 
+#include <fcntl.h>
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 #include <new>
 #include <set>
 #include <vector>
@@ -41,10 +45,29 @@ Archive::Archive(const std::filesystem::path& file, std::string fileName)
     : fileName_(fileName.empty() ? file.string() : std::move(fileName)) {
   std::error_code missing;
   if (!std::filesystem::is_regular_file(file, missing)) fail("does not exist");
-  if (std::filesystem::file_size(file, missing) == 0) fail("is not a workbook: the file is empty");
+  file_ = Descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  openFile();
+}
+
+Archive::Archive(int fd, std::string fileName) : fileName_(std::move(fileName)) {
+  file_ = Descriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  openFile();
+}
+
+// The library reads the file through a stream of its own on the same descriptor; this
+// archive reads it by offset, which leaves the stream's position alone.
+void Archive::openFile() {
+  if (file_.get() < 0) fail("cannot be read");
+  if (fileSize() == 0) fail("is not a workbook: the file is empty");
   zip_error_t error;
   zip_error_init(&error);
-  open(zip_source_file_create(file.c_str(), 0, -1, &error), error);
+  const int streamed = ::fcntl(file_.get(), F_DUPFD_CLOEXEC, 0);
+  FILE* stream =
+      streamed >= 0 && ::lseek(streamed, 0, SEEK_SET) == 0 ? ::fdopen(streamed, "rb") : nullptr;
+  if (!stream && streamed >= 0) ::close(streamed);
+  zip_source_t* source = stream ? zip_source_filep_create(stream, 0, -1, &error) : nullptr;
+  if (stream && !source) std::fclose(stream);
+  open(source, error);
 }
 
 Archive::Archive(std::string bytes, std::string fileName)
@@ -116,19 +139,23 @@ void Archive::checkPart(zip_uint64_t index) const {
 }
 
 std::uint64_t Archive::fileSize() const {
-  if (!bytes_.empty()) return bytes_.size();
-  std::error_code unknown;
-  const auto size = std::filesystem::file_size(fileName_, unknown);
-  return unknown ? 0 : size;
+  if (file_.get() < 0) return bytes_.size();
+  struct stat status {};
+  return ::fstat(file_.get(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
 std::string Archive::bytesAt(std::uint64_t offset, std::size_t size) const {
-  if (!bytes_.empty()) return offset < bytes_.size() ? bytes_.substr(offset, size) : std::string();
-  std::ifstream in(fileName_, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(offset));
+  if (file_.get() < 0) return offset < bytes_.size() ? bytes_.substr(offset, size) : std::string();
   std::string read(size, '\0');
-  in.read(read.data(), static_cast<std::streamsize>(size));
-  read.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t piece =
+        ::pread(file_.get(), read.data() + got, size - got, static_cast<off_t>(offset + got));
+    if (piece < 0 && errno == EINTR) continue;
+    if (piece <= 0) break;
+    got += static_cast<std::size_t>(piece);
+  }
+  read.resize(got);
   return read;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/descriptor.h"
 #include "platform/runtime/failure.h"
 #include "platform/sheet/reading_budget.h"
 
@@ -41,6 +42,8 @@ class Archive {
   // A file that does not exist, cannot be read or is no zip archive fails; `fileName` is
   // what failures call it, the file's own name where none is given.
   explicit Archive(const std::filesystem::path& file, std::string fileName = {});
+  // The same for the file open on `fd`, read through a descriptor of its own.
+  Archive(int fd, std::string fileName);
   // An archive held in memory; `fileName` is what failures call it.
   Archive(std::string bytes, std::string fileName);
   ~Archive();
@@ -62,6 +65,7 @@ class Archive {
  private:
   friend class ArchiveWriter;
   friend class PartStream;
+  void openFile();
   void open(zip_source* source, zip_error& error);
   void checkParts() const;
   void checkPart(std::uint64_t index) const;
@@ -69,6 +73,7 @@ class Archive {
   std::string bytesAt(std::uint64_t offset, std::size_t size) const;
 
   std::string bytes_;
+  Descriptor file_;  // the file read, where it is no archive in memory
   std::string fileName_;
   zip* zip_ = nullptr;
   std::vector<std::string> parts_;

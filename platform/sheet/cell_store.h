@@ -178,6 +178,8 @@ class CellStore {
   // Cells written or emptied since the last save, row by row.
   const std::set<std::pair<long, long>>& touched() const { return touched_; }
   void markSaved() { touched_.clear(); }
+  // How many times a cell was written or emptied: it grows with every change, saved or not.
+  std::uint64_t edits() const { return edits_; }
 
   // Reading a file: the column that the cells read from it go into, untouched, with
   // Column::append, its room from `arena` (kept by the store) while it has some. How much
@@ -204,9 +206,15 @@ class CellStore {
     std::optional<std::vector<long>> shownRows;  // ascending, below the header row
   };
 
+  void touch(long row, long column) {
+    touched_.emplace(row, column);
+    ++edits_;
+  }
+
   std::unique_ptr<CellArena> arena_;  // outlives the columns that hold its room
   std::map<long, Column> columns_;
   std::set<std::pair<long, long>> touched_;
+  std::uint64_t edits_ = 0;
   std::optional<Filter> filter_;
 };
 

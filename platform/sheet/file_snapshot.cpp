@@ -1,105 +1,117 @@
 #include "platform/sheet/file_snapshot.h"
 
 #include <fcntl.h>
-#include <isa-l/crc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <string>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/runtime/descriptor.h"
+#include "platform/runtime/user_data.h"
 
 namespace platform::sheet {
 namespace {
 
 namespace fs = std::filesystem;
 
-FileIdentity identityOf(const struct stat& status) {
-  FileIdentity identity;
-  identity.device = status.st_dev;
-  identity.number = status.st_ino;
-  identity.size = static_cast<std::uint64_t>(status.st_size);
-  identity.modifiedSeconds = status.st_mtim.tv_sec;
-  identity.modifiedNanoseconds = status.st_mtim.tv_nsec;
-  return identity;
-}
-
-// Reads the whole file, handing each piece to `piece`; whether it was read to its end.
+// Reads the whole file from its start, handing each piece to `piece` and counting it into
+// `identity`; 0 when it was read to its end, else the error that stopped it.
 template <class Piece>
-bool readThrough(int fd, Piece piece) {
+int readThrough(int fd, FileIdentity& identity, Piece piece) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return errno;
   char chunk[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    if (!piece(chunk, static_cast<std::size_t>(got))) return false;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    identity.count(chunk, static_cast<std::size_t>(got));
+    if (const int error = piece(chunk, static_cast<std::size_t>(got)); error != 0) return error;
   }
 }
 
-std::uint32_t crcOf(std::uint32_t crc, const char* data, std::size_t size) {
-  return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(data), size);
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
+int writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written <= 0) return written < 0 ? errno : ENOSPC;
     data += written;
     size -= static_cast<std::size_t>(written);
   }
-  return true;
+  return 0;
 }
 
-// An unnamed file in the folder for temporary files.
-int unnamedFile() {
-  std::error_code error;
-  const fs::path folder = fs::temp_directory_path(error);
-  return ::open((error ? fs::path("/tmp") : folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+// An unnamed file in `folder`; a file system without unnamed files gets a named one that
+// goes at once.
+int unnamedFileIn(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  std::string name = (folder / "zendavo-copy.XXXXXX").string();
+  const int named = ::mkostemp(name.data(), O_CLOEXEC);
+  if (named >= 0) ::unlink(name.c_str());
+  return named;
+}
+
+// The copy as an unnamed file in `folder`; "" when it was made, else why not.
+std::string copyInto(const fs::path& folder, int in, FileSnapshot& snapshot,
+                     const std::string& fileName) {
+  const Descriptor copy(unnamedFileIn(folder));
+  if (copy.get() < 0) return folder.string() + ": " + std::strerror(errno);
+  FileIdentity counted = snapshot.original;
+  const int error = readThrough(in, counted, [&](const char* data, std::size_t size) {
+    return writeAll(copy.get(), data, size);
+  });
+  if (error != 0) return folder.string() + ": " + std::strerror(error);
+  snapshot.original = counted;
+  snapshot.archive = std::make_unique<Archive>(copy.get(), fileName);
+  return {};
+}
+
+// The copy in memory; "" when it was made, else why not.
+std::string copyIntoMemory(int in, std::size_t room, FileSnapshot& snapshot,
+                           const std::string& fileName) {
+  if (snapshot.original.size > room) return "the file is too large to be held in memory";
+  std::string bytes;
+  bytes.reserve(snapshot.original.size);
+  FileIdentity counted = snapshot.original;
+  const int error = readThrough(in, counted, [&](const char* data, std::size_t size) {
+    if (bytes.size() + size > room) return EFBIG;
+    bytes.append(data, size);
+    return 0;
+  });
+  if (error != 0) return std::string("the file cannot be held in memory: ") + std::strerror(error);
+  snapshot.original = counted;
+  snapshot.memory = bytes.capacity();
+  snapshot.archive = std::make_unique<Archive>(std::move(bytes), fileName);
+  return {};
 }
 
 }  // namespace
 
-std::optional<FileIdentity> FileIdentity::of(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+FileSnapshot FileSnapshot::of(const fs::path& file, std::size_t memoryRoom,
+                              const std::string& fileName) {
+  FileSnapshot snapshot;
+  const Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status {};
-  std::optional<FileIdentity> identity;
-  if (::fstat(fd, &status) == 0) {
-    identity = identityOf(status);
-    if (!readThrough(fd, [&](const char* data, std::size_t size) {
-          identity->checksum = crcOf(identity->checksum, data, size);
-          return true;
-        }))
-      identity.reset();
-  }
-  ::close(fd);
-  return identity;
-}
+  if (in.get() < 0 || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) return snapshot;
+  snapshot.original = FileIdentity::uncounted(status);
 
-std::unique_ptr<FileSnapshot> FileSnapshot::of(const fs::path& file) {
-  const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return nullptr;
-  struct stat status {};
-  const int copy = ::fstat(in, &status) == 0 ? unnamedFile() : -1;
-  FileIdentity original = identityOf(status);
-  const bool copied = copy >= 0 && readThrough(in, [&](const char* data, std::size_t size) {
-                        original.checksum = crcOf(original.checksum, data, size);
-                        return writeAll(copy, data, size);
-                      });
-  ::close(in);
-  if (!copied) {
-    if (copy >= 0) ::close(copy);
-    return nullptr;
-  }
-  return std::unique_ptr<FileSnapshot>(new FileSnapshot(copy, original));
-}
-
-FileSnapshot::~FileSnapshot() {
-  ::close(fd_);
-}
-
-fs::path FileSnapshot::path() const {
-  return "/proc/self/fd/" + std::to_string(fd_);
+  std::error_code noTemporaryFolder;
+  const fs::path temporary = fs::temp_directory_path(noTemporaryFolder);
+  std::string why =
+      copyInto(noTemporaryFolder ? fs::path("/tmp") : temporary, in.get(), snapshot, fileName);
+  if (why.empty()) return snapshot;
+  std::error_code noDataFolder;
+  fs::create_directories(userDataFolder(), noDataFolder);
+  std::string failed = copyInto(userDataFolder(), in.get(), snapshot, fileName);
+  if (failed.empty()) return snapshot;
+  why += "; " + failed;
+  failed = copyIntoMemory(in.get(), memoryRoom, snapshot, fileName);
+  if (failed.empty()) return snapshot;
+  why += "; " + failed;
+  snapshot.whyNone = why;
+  return snapshot;
 }
 
 }  // namespace platform::sheet

@@ -1,43 +1,31 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <optional>
+#include <string>
+
+#include "platform/runtime/file_identity.h"
+#include "platform/sheet/archive.h"
 
 namespace platform::sheet {
 
-// Which file a path named and what it held: its device and number, size, modification time
-// and the checksum of all its bytes.
-struct FileIdentity {
-  std::uint64_t device = 0, number = 0, size = 0;
-  std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
-  std::uint32_t checksum = 0;
-  bool operator==(const FileIdentity&) const = default;
+// A private copy of a file, made as it is read, so that whatever another program does to the
+// file afterwards, what was read can still be written elsewhere.
+struct FileSnapshot {
+  // The archive read from the copy, which it holds as long as it lives; none where no copy
+  // could be kept.
+  std::unique_ptr<Archive> archive;
+  FileIdentity original;   // the file copied, as it was
+  std::size_t memory = 0;  // the bytes of the copy held in memory
+  std::string whyNone;     // where no copy could be kept, why
 
-  // The file as it stands now; none where there is no such file or it cannot be read.
-  static std::optional<FileIdentity> of(const std::filesystem::path& file);
-};
-
-// A private copy of a file, made as it is read: whatever another program does to the file
-// afterwards, the copy still holds what was read. Gone with the process.
-class FileSnapshot {
- public:
-  // None where no copy can be made (no room for it): the file is then read where it is.
-  static std::unique_ptr<FileSnapshot> of(const std::filesystem::path& file);
-  ~FileSnapshot();
-  FileSnapshot(const FileSnapshot&) = delete;
-  FileSnapshot& operator=(const FileSnapshot&) = delete;
-
-  // A name by which the copy is read.
-  std::filesystem::path path() const;
-  // The file copied, as it was.
-  const FileIdentity& original() const { return original_; }
-
- private:
-  FileSnapshot(int fd, const FileIdentity& original) : fd_(fd), original_(original) {}
-  int fd_;
-  FileIdentity original_;
+  // An unnamed file in the folder for temporary files, else in the user's data folder, else
+  // the file's bytes in memory where they take no more than `memoryRoom`; gone with the
+  // archive. A file that cannot be opened has none, so that reading it where it is says why.
+  // `fileName` is what the archive's failures call it.
+  static FileSnapshot of(const std::filesystem::path& file, std::size_t memoryRoom,
+                         const std::string& fileName);
 };
 
 }  // namespace platform::sheet

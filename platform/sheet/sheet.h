@@ -15,8 +15,8 @@ class Workbook;
 class Worksheet;
 struct WorkbookFile;
 class WorkbookLock;
-class FileSnapshot;
-struct FileIdentity;
+struct FileSnapshot;
+class RecoveryCopy;
 
 inline constexpr long kMaxRows = 1048576;
 inline constexpr long kMaxColumns = 16384;  // column XFD
@@ -106,6 +106,14 @@ class Workbook {
   static std::unique_ptr<Workbook> load(const std::filesystem::path& file);
   // Reads the bytes of an .xlsx or .xlsm file; `name` is what failures call it.
   static std::unique_ptr<Workbook> loadBytes(std::string bytes, const std::string& name);
+  // Reads `file` as `load` does, having first offered each recovery copy of it that a program
+  // which no longer runs left, newest first. Asked Yes, the workbook is that copy, unsaved,
+  // written to `file` at the end unless the file changed since the copy was taken; No, the
+  // copy is kept beside the file as "<stem> (Zendavo recovery YYYY-MM-DD HH.MM)<ext>" (or in
+  // the recovery folder where the file's folder cannot be written), and `tell` names it.
+  static std::unique_ptr<Workbook> loadRecovering(
+      const std::filesystem::path& file, const std::function<void(const std::string&)>& tell,
+      const std::function<bool(const std::string&)>& ask);
   // A workbook described by a `.cells` fixture text or file.
   static std::unique_ptr<Workbook> fromCells(std::string_view text);
   static std::unique_ptr<Workbook> fromCellsFile(const std::filesystem::path& file);
@@ -116,16 +124,28 @@ class Workbook {
   // makes it the workbook's file; the file written.
   std::filesystem::path saveAsNew(const std::function<std::filesystem::path(int)>& nameFor);
   // Writes back to the workbook's own file. Where that file is no longer the one read (it
-  // was replaced or rewritten since) or another program holds it, it is left as it is and
-  // the workbook goes beside it as "<stem> (Zendavo YYYY-MM-DD HH.MM)<ext>": then what
-  // happened, naming both files; otherwise nothing.
+  // was replaced or rewritten since) or it is kept as it is (keepFileAsItIs), it is left as
+  // it is and the workbook goes beside it as "<stem> (Zendavo YYYY-MM-DD HH.MM)<ext>": then
+  // what happened, naming both files. Where the file has other names, that they still hold
+  // the version before the save; otherwise nothing.
   std::string save();
   // Holds the workbook's file for this process while the workbook is open.
   void hold(std::unique_ptr<WorkbookLock> lock);
-  // Another program holds the file (`holder` says who): it is never written back.
-  void heldElsewhere(std::string holder);
+  // The file may not be written back (another program holds it, no lock or private copy of it
+  // could be made): `why` says so after "The workbook FILE " ("is in use by Ann"). The next
+  // save goes beside it.
+  void keepFileAsItIs(std::string why);
+  // Why the file is kept as it is; empty where it is not.
+  const std::string& keptAsItIs() const { return keptAsItIs_; }
   // Something was written or cleared since the last save.
   bool changed() const;
+  // Copies the workbook into the user's recovery folder when it has a file, changed since its
+  // last copy, and a copy is due: at once, unless a copy takes longer than half a second,
+  // then once a minute. The copy replaces the last one atomically, and this process holds it
+  // with an advisory lock while it runs; a save, or `dropRecoveryCopy`, removes it.
+  void keepRecoveryCopy();
+  // The recovery copy goes: the changes were saved, or the engineer gave them up.
+  void dropRecoveryCopy();
 
   int worksheetCount() const { return static_cast<int>(worksheets_.size()); }
   // 1-based, chart sheets not counted.
@@ -144,18 +164,23 @@ class Workbook {
   std::string notToBeOverwritten() const;
   // Reads what the package holds from here on: the file as it is now, kept aside.
   void readFrom(const std::filesystem::path& file);
+  // The file as the snapshot read it; without a private copy, it is kept as it is.
+  void noteRead(const FileSnapshot& snapshot);
   // Writes the package as `file` by `put` (saveFile or saveNewFile); the file written.
-  std::filesystem::path write(
+  SavedFile write(
       const std::filesystem::path& file,
       const std::function<SavedFile(const std::function<void(std::ostream&)>&, SaveRules&)>& put);
+  // Writes over `file`, keeping the file from before the run's first overwrite as its backup.
+  SavedFile saveTo(const std::filesystem::path& file);
 
   std::unique_ptr<WorkbookFile> file_;
   std::vector<std::unique_ptr<Worksheet>> worksheets_;
   std::filesystem::path path_;
-  std::unique_ptr<FileSnapshot> snapshot_;
-  std::unique_ptr<FileIdentity> read_;  // the file as it was read or last written
+  FileIdentity read_;  // the file as it was read or last written
   std::unique_ptr<WorkbookLock> lock_;
-  std::string heldBy_;
+  std::string keptAsItIs_;
+  std::unique_ptr<RecoveryCopy> recovery_;
+  bool recovered_ = false;  // read from a recovery copy and not saved since
 };
 
 // The spreadsheet application, living in this process.
@@ -171,12 +196,16 @@ class Application {
   // instance with it open and active, written back to that file at the end. A file that
   // cannot be read as an .xlsx or .xlsm workbook fails.
   static Application& openedByTheUser(const std::filesystem::path& file);
-  // No instance runs any more; their workbooks and the clipboard are dropped unsaved.
+  // No instance runs any more; their workbooks and the clipboard are dropped unsaved, and
+  // what the host told once a run may be told again.
   static void reset();
   // At the end of the program: writes every changed workbook that has a file back to it.
   // A save that fails goes to `failed` where one is given; otherwise the failures fail
   // together once every workbook was tried.
   static void saveChangedWorkbooks(const FailedSaveHandler& failed = {});
+  // While the program idles: each workbook's recovery copy, as Workbook::keepRecoveryCopy
+  // keeps it. The copies that cannot be written fail together once every workbook was tried.
+  static void keepRecoveryCopies();
 
   // Opens a file, or activates it when already open; a name with one leading
   // backslash resolves against the drive root: "/" or the folder in ZENDAVO_DRIVE_ROOT.

@@ -6,6 +6,7 @@
 #include "platform/sheet/address.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/file_snapshot.h"
+#include "platform/sheet/recovery.h"
 #include "platform/sheet/workbook_file.h"
 #include "platform/sheet/workbook_lock.h"
 
@@ -61,42 +62,56 @@ std::set<std::filesystem::path>& backedUp() {
   return files;
 }
 
+// Where no file can hold the private copy, memory may: half of what reading may take.
+constexpr std::size_t kMemoryForTheCopy = ReadingLimits{}.memory / 2;
+
+// The file's package, read from a private copy where one can be kept, else where it is.
+FileSnapshot snapshotOf(const std::filesystem::path& file) {
+  FileSnapshot snapshot = FileSnapshot::of(file, kMemoryForTheCopy, file.string());
+  if (!snapshot.archive) {
+    snapshot.archive = std::make_unique<Archive>(file, file.string());
+    snapshot.original = FileIdentity::of(file).value_or(FileIdentity{});
+  }
+  return snapshot;
+}
+
 }  // namespace
 
 Workbook::Workbook(std::unique_ptr<WorkbookFile> file) : file_(std::move(file)) {}
-Workbook::~Workbook() {
-  file_.reset();  // the package is read from the snapshot to the last
-}
+Workbook::~Workbook() = default;
 
 std::unique_ptr<Workbook> Workbook::blank(int worksheetCount) {
   return WorkbookFile::makeBlank(worksheetCount);
 }
 
 std::unique_ptr<Workbook> Workbook::load(const std::filesystem::path& file) {
-  auto snapshot = FileSnapshot::of(file);
-  auto book = WorkbookFile::read(
-      std::make_unique<Archive>(snapshot ? snapshot->path() : file, file.string()));
+  FileSnapshot snapshot = snapshotOf(file);
+  ReadingLimits limits;
+  limits.memory -= snapshot.memory;
+  auto book = WorkbookFile::read(std::move(snapshot.archive), limits);
   book->path_ = file;
-  book->read_ = std::make_unique<FileIdentity>(
-      snapshot ? snapshot->original() : FileIdentity::of(file).value_or(FileIdentity{}));
-  book->snapshot_ = std::move(snapshot);
+  book->noteRead(snapshot);
   return book;
 }
 
 void Workbook::readFrom(const std::filesystem::path& file) {
-  auto snapshot = FileSnapshot::of(file);
-  file_->adopt(std::make_unique<Archive>(snapshot ? snapshot->path() : file, file.string()));
-  read_ = std::make_unique<FileIdentity>(
-      snapshot ? snapshot->original() : FileIdentity::of(file).value_or(FileIdentity{}));
-  snapshot_ = std::move(snapshot);
+  FileSnapshot snapshot = snapshotOf(file);
+  file_->adopt(std::move(snapshot.archive));
+  noteRead(snapshot);
+}
+
+void Workbook::noteRead(const FileSnapshot& snapshot) {
+  read_ = snapshot.original;
+  if (!snapshot.whyNone.empty())
+    keepFileAsItIs("could not be copied aside as it was read (" + snapshot.whyNone + ")");
 }
 
 void Workbook::hold(std::unique_ptr<WorkbookLock> lock) {
   lock_ = std::move(lock);
 }
 
-void Workbook::heldElsewhere(std::string holder) {
-  heldBy_ = std::move(holder);
+void Workbook::keepFileAsItIs(std::string why) {
+  keptAsItIs_ = std::move(why);
 }
 
 std::unique_ptr<Workbook> Workbook::loadBytes(std::string bytes, const std::string& name) {
@@ -111,6 +126,7 @@ Worksheet& Workbook::worksheet(int position) {
 }
 
 bool Workbook::changed() const {
+  if (recovered_) return true;
   for (const auto& sheet : worksheets_) {
     if (!cellStore(*sheet).touched().empty()) return true;
   }
@@ -134,51 +150,59 @@ void Workbook::checkWritten(const std::string& writtenBack) const {
   }
 }
 
-std::filesystem::path Workbook::write(
+SavedFile Workbook::write(
     const std::filesystem::path& file,
     const std::function<SavedFile(const std::function<void(std::ostream&)>&, SaveRules&)>& put) {
-  std::filesystem::path saved;
+  SavedFile saved;
   try {
     const std::string written = file_->write(*this, file);
     SaveRules rules;
     rules.temporaryMark = ".writing";
     rules.check = [this](const std::string& writtenBack) { checkWritten(writtenBack); };
-    saved = put([&](std::ostream& out) { out << written; }, rules).file;
+    saved = put([&](std::ostream& out) { out << written; }, rules);
   } catch (const std::bad_alloc&) {
     throw Failure("The workbook could not be saved as " + file.string() + ": memory ran out");
   } catch (const std::exception& error) {
     throw Failure("The workbook could not be saved as " + file.string() + ": " + error.what());
   }
-  readFrom(saved);
+  keptAsItIs_.clear();
+  readFrom(saved.file);
   for (auto& sheet : worksheets_) cellStore(*sheet).markSaved();
-  path_ = saved;
+  recovered_ = false;
+  dropRecoveryCopy();
+  path_ = saved.file;
+  return saved;
+}
+
+SavedFile Workbook::saveTo(const std::filesystem::path& file) {
+  std::error_code ignored;
+  const auto canonical = std::filesystem::weakly_canonical(file, ignored);
+  const SavedFile saved = write(file, [&](const auto& contents, SaveRules& rules) {
+    rules.keepBackup = !backedUp().count(canonical);
+    const SavedFile written = saveFile(file, contents, rules);
+    if (written.replaced) backedUp().insert(canonical);
+    return written;
+  });
+  path_ = file;
   return saved;
 }
 
 void Workbook::saveAs(const std::filesystem::path& file) {
-  std::error_code ignored;
-  const auto canonical = std::filesystem::weakly_canonical(file, ignored);
-  write(file, [&](const auto& contents, SaveRules& rules) {
-    rules.keepBackup = !backedUp().count(canonical);
-    const SavedFile saved = saveFile(file, contents, rules);
-    if (saved.replaced) backedUp().insert(canonical);
-    return saved;
-  });
-  path_ = file;
+  saveTo(file);
 }
 
 std::filesystem::path Workbook::saveAsNew(
     const std::function<std::filesystem::path(int)>& nameFor) {
-  return write(nameFor(1), [&](const auto& contents, SaveRules& rules) {
-    return saveNewFile(nameFor, contents, rules);
-  });
+  return write(nameFor(1), [&](const auto& contents,
+                               SaveRules& rules) { return saveNewFile(nameFor, contents, rules); })
+      .file;
 }
 
 std::string Workbook::notToBeOverwritten() const {
-  if (!heldBy_.empty()) return "is in use by " + heldBy_;
+  if (!keptAsItIs_.empty()) return keptAsItIs_;
   const auto now = FileIdentity::of(path_);
   if (!now) return "can no longer be read where it was";
-  if (read_ && *now != *read_) return "was changed by another program since it was opened";
+  if (*now != read_) return "was changed by another program since it was opened";
   return {};
 }
 
@@ -186,13 +210,16 @@ std::string Workbook::save() {
   if (path_.empty()) throw Failure("The workbook has no file to be saved to");
   const std::string why = notToBeOverwritten();
   if (why.empty()) {
-    saveAs(path_);
-    return {};
+    const int otherNames = saveTo(path_).otherNames;
+    if (otherNames == 0) return {};
+    return "The workbook " + path_.string() + " was saved, but its " +
+           (otherNames == 1 ? "other name" : std::to_string(otherNames) + " other names") +
+           " (a hard link) still " + (otherNames == 1 ? "holds" : "hold") +
+           " the version from before this save.";
   }
   const std::filesystem::path original = path_;
   const std::filesystem::path beside =
       saveAsNew(notedNames(original.parent_path(), original, "Zendavo"));
-  heldBy_.clear();
   return "The workbook " + original.string() + " " + why +
          ": it was left as it is, and your version was saved beside it as " + beside.string();
 }

@@ -146,7 +146,7 @@ void CellStore::set(long row, long column, const CellValue& value) {
   // element byte for byte, also where its text could not be held exactly.
   const Cell* current = find(row, column);
   if (current && current->fromFile && !current->formula && current->value == value) return;
-  touched_.emplace(row, column);
+  touch(row, column);
   auto col = columns_.find(column);
   if (col == columns_.end()) {
     if (value.isEmpty()) return;
@@ -186,7 +186,7 @@ void CellStore::eraseArea(const Area& area) {
     Column& cells = col->second;
     const auto first = cells.lowerBound(area.top);
     const auto last = cells.lowerBound(area.bottom + 1);
-    for (auto cell = first; cell != last; ++cell) touched_.emplace(cell->row(), col->first);
+    for (auto cell = first; cell != last; ++cell) touch(cell->row(), col->first);
     cells.erase(first, last);
     col = cells.empty() ? columns_.erase(col) : std::next(col);
   }
@@ -200,7 +200,7 @@ void CellStore::emptyArea(const Area& area) {
     const auto last = cells.lowerBound(area.bottom + 1);
     for (auto cell = first; cell != last; ++cell) {
       Cell& held = cell->cell();
-      if (!held.value.isEmpty() || held.formula) touched_.emplace(cell->row(), col->first);
+      if (!held.value.isEmpty() || held.formula) touch(cell->row(), col->first);
       held.value = CellValue();
       held.formula = false;
     }

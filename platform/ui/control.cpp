@@ -296,6 +296,13 @@ void Control::type(std::string_view text) {
   setText(typed.toStdString());
 }
 
+void Control::focus() {
+  if (!widget_) return;
+  widget_->setFocus(Qt::OtherFocusReason);
+  if (auto* box = qobject_cast<QLineEdit*>(widget_)) box->selectAll();
+  if (auto* combo = qobject_cast<QComboBox*>(widget_)) combo->lineEdit()->selectAll();
+}
+
 void Control::fire(Event event) {
   const Handler* handler = detail::findHandler(window_.name(), name(), event);
   if (!handler) return;

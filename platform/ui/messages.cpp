@@ -1,5 +1,6 @@
 #include "platform/ui/messages.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +24,11 @@ FileChooser& chooser() {
   return instance;
 }
 
+bool& noOneAnswers() {
+  static bool instance = false;
+  return instance;
+}
+
 // No button has the role of a refusal, so that neither Escape nor the close box answer it.
 Answer showSaveRetryEndBox(const Message& message) {
   QMessageBox box(QMessageBox::Warning, QString::fromStdString(message.title),
@@ -31,7 +37,8 @@ Answer showSaveRetryEndBox(const Message& message) {
   const QAbstractButton* again = box.addButton("Try again", QMessageBox::ActionRole);
   box.addButton("End without saving", QMessageBox::DestructiveRole);
   do box.exec();
-  while (!box.clickedButton());
+  while (!box.clickedButton() && someoneAnswers());
+  if (!box.clickedButton()) return Answer::NoAnswer;
   if (box.clickedButton() == elsewhere) return Answer::SaveElsewhere;
   if (box.clickedButton() == again) return Answer::TryAgain;
   return Answer::EndWithoutSaving;
@@ -44,6 +51,7 @@ Answer showBox(const Message& message) {
                   QString::fromStdString(message.title), QString::fromStdString(message.text),
                   question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
   const int pressed = box.exec();
+  if (!someoneAnswers()) return Answer::NoAnswer;
   if (!question) return Answer::Ok;
   return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
@@ -53,15 +61,33 @@ Answer showBox(const Message& message) {
 Answer messageBox(std::string_view text, Buttons buttons, std::string_view title) {
   const Message message{std::string(text), std::string(title.empty() ? defaultTitle() : title),
                         buttons};
-  return sink() ? sink()(message) : showBox(message);
+  if (sink()) {
+    const Answer answer = sink()(message);
+    return someoneAnswers() ? answer : Answer::NoAnswer;
+  }
+  return someoneAnswers() ? showBox(message) : Answer::NoAnswer;
 }
 
 void setMessageSink(MessageSink sink_) {
   sink() = std::move(sink_);
 }
 
+void noOneAnswersFromNowOn() {
+  noOneAnswers() = true;
+  // The innermost first: each box or dialog closed hands the modal place to the one below.
+  while (auto* waiting = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    waiting->reject();
+    if (waiting->isVisible()) break;
+  }
+}
+
+bool someoneAnswers() {
+  return !noOneAnswers();
+}
+
 std::filesystem::path chooseFileToSave(std::string_view title,
                                        const std::filesystem::path& offered) {
+  if (!someoneAnswers()) return {};
   if (chooser()) return chooser()(title, offered);
   return QFileDialog::getSaveFileName(nullptr, QString::fromUtf8(title.data(), title.size()),
                                       QString::fromStdString(offered.string()))

@@ -30,6 +30,12 @@ Answer messageBox(std::string_view text, Buttons buttons = Buttons::Ok,
 // Replaces the real box; an empty sink puts it back.
 void setMessageSink(MessageSink sink);
 
+// From now on no one is there to answer: a box or file dialog that waits is closed
+// unanswered, every box after it is answered NoAnswer without being shown (a sink still
+// hears of it) and every file dialog is cancelled.
+void noOneAnswersFromNowOn();
+bool someoneAnswers();
+
 // Asks for a file to save into, offering `offered`; empty when the user cancels.
 std::filesystem::path chooseFileToSave(std::string_view title,
                                        const std::filesystem::path& offered);

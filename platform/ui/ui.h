@@ -65,6 +65,9 @@ class Control {
   void click();
   // As the user replaces a box's whole text in one change: cut at the length limit.
   void type(std::string_view text);
+  // Takes the keyboard focus of its window, a box's text selected to be typed over: where
+  // the engineer is sent to mend what was refused.
+  void focus();
 
   // The Qt widget that shows it; a menu item's action instead.
   QWidget* widget() const { return widget_; }
@@ -116,6 +119,9 @@ class Window {
   // A control by name; an unknown name fails.
   Control& control(std::string_view name);
   Control* find(std::string_view name);
+  // The control that has the window's keyboard focus, or takes it when the window is next
+  // active; nullptr when none has.
+  Control* focused() const;
   // The frame or menu that holds the control; nullptr for the window itself.
   Control* findContainer(const Control& control);
   const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }

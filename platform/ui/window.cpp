@@ -204,6 +204,17 @@ Control* Window::find(std::string_view name) {
   return nullptr;
 }
 
+Control* Window::focused() const {
+  // The nearest control up from the focus: an editable combo box passes its focus to the
+  // line inside it.
+  for (const QWidget* shown = widget_->focusWidget(); shown && shown != widget_;
+       shown = shown->parentWidget()) {
+    for (const auto& control : controls_)
+      if (control->widget() == shown) return control.get();
+  }
+  return nullptr;
+}
+
 Control& Window::control(std::string_view name) {
   if (Control* found = find(name)) return *found;
   throw Failure("The window " + this->name() + " has no control " + std::string(name));

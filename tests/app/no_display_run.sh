@@ -1,23 +1,84 @@
 #!/usr/bin/env bash
 # no_display_run.sh PROGRAM
-# Starts the program where there is no display to show its windows on, with DISPLAY unset and
-# with it naming a display that does not answer: each time it says in one line what it needs
-# and ends with status 1, not with Qt's abort.
+# Starts the program where it cannot show its windows. With DISPLAY unset, naming a display
+# that does not exist, or naming one that takes a connection and never answers, it says in
+# one line what it needs, within ten seconds, and ends with status 1, not with Qt's abort
+# nor hung. Where Qt itself cannot start on a display that answers (a platform plugin that
+# cannot load), Qt's own lines come first, then one line of the program's, which does not
+# blame the display.
 set -uo pipefail
 program=$1
 fail() {
   echo "no_display_run: $*" >&2
   exit 1
 }
-for display in "" ":7391"; do
+listener=
+trap '[ -n "$listener" ] && kill "$listener" 2>/dev/null' EXIT
+
+# The number of a display that takes connections and never answers, listening in the
+# background on its abstract socket as an X server does.
+silent=$(mktemp)
+/usr/bin/python3 -c '
+import socket, sys, time
+for number in range(97, 200):
+    listening = socket.socket(socket.AF_UNIX)
+    try:
+        listening.bind("\0/tmp/.X11-unix/X%d" % number)
+    except OSError:
+        continue
+    listening.listen(8)
+    print(number, flush=True)
+    held = []
+    listening.settimeout(60)
+    try:
+        while True:
+            held.append(listening.accept()[0])
+    except OSError:
+        sys.exit(0)
+' >"$silent" &
+listener=$!
+for _ in $(seq 50); do
+  [ -s "$silent" ] && break
+  sleep 0.1
+done
+[ -s "$silent" ] || fail "no silent display could be made"
+silent_display=":$(cat "$silent")"
+rm -f "$silent"
+
+for display in "" ":7391" "$silent_display"; do
+  started=$(date +%s)
   said=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" \
     timeout 30 "$program" 2>&1 >/dev/null)
   status=$?
+  took=$(($(date +%s) - started))
   [ "$status" -eq 1 ] || fail "DISPLAY=\"$display\": status $status: $said"
+  [ "$took" -le 10 ] || fail "DISPLAY=\"$display\": it took $took seconds to say so"
   [ "$(printf '%s\n' "$said" | wc -l)" -eq 1 ] || fail "DISPLAY=\"$display\": more than one line: $said"
   case "$said" in
-    *"xvfb-run scripts/run"*) ;;
+    *"DISPLAY"*"xvfb-run scripts/run"*) ;;
     *) fail "DISPLAY=\"$display\": it does not say what it needs: $said" ;;
   esac
+  if [ "$display" = "$silent_display" ]; then
+    case "$said" in
+      *"DISPLAY=\"$display\""*"did not answer"*) ;;
+      *) fail "DISPLAY=\"$display\": it does not say that the display did not answer: $said" ;;
+    esac
+  fi
 done
-echo "no_display_run: without a display the program says so in one line"
+
+said=$(xvfb-run -a env QT_QPA_PLATFORM=nosuchplugin timeout 30 "$program" 2>&1 >/dev/null)
+status=$?
+[ "$status" -eq 1 ] || fail "a plugin that cannot load: status $status: $said"
+case "$said" in
+  *'"nosuchplugin"'*) ;;
+  *) fail "a plugin that cannot load: Qt's lines are not given: $said" ;;
+esac
+last=$(printf '%s\n' "$said" | tail -n 1)
+case "$last" in
+  "zendavo: Qt could not start"*"QT_QPA_PLATFORM=nosuchplugin"*) ;;
+  *) fail "a plugin that cannot load: the program's own line does not come last: $said" ;;
+esac
+case "$said" in
+  *"no display"*) fail "a plugin that cannot load is blamed on the display: $said" ;;
+esac
+echo "no_display_run: where the windows cannot be shown the program says why"

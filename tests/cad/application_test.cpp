@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 
 #include "tests/cad/cad_fixture.h"
@@ -15,7 +16,9 @@
 namespace {
 
 using namespace platform::cad;
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 const Release kBound{"acad2019-64", "{class-2019}", "{interface-2019}"};
 // Another release of the same application class family: a different interface.
@@ -220,6 +223,36 @@ TEST_F(DrawingFilesTest, SaveAndTheProgramsEndKeepToTheDrawingsFileWithItsBak) {
   EXPECT_EQ(contents("plan.dxf.bak"), saved);
   EXPECT_NE(contents("plan.dxf"), saved);
   EXPECT_FALSE(std::filesystem::exists("Drawing2.dxf"));
+}
+
+// A drawing's file that another program wrote since the drawing was written to it is left as
+// that program wrote it: the drawing goes beside it, and says so. A file that is gone is
+// simply written again.
+TEST_F(DrawingFilesTest, AFileThatAnotherProgramChangedIsLeftAndTheDrawingGoesBesideIt) {
+  Document& drawing = Application::start(kBound).activeDocument();
+  draw(drawing);
+  drawing.saveAs("plan.dxf");
+  const std::string theirs = contents("plan.dxf") + "999\nsaved by another program\n";
+  std::ofstream("plan.dxf", std::ios::binary) << theirs;
+  draw(drawing);
+  Application::saveChangedDrawings();
+  EXPECT_EQ(contents("plan.dxf"), theirs);
+  EXPECT_FALSE(std::filesystem::exists("plan.dxf.bak"));
+  EXPECT_EQ(drawing.leftAsItWas(), folder_ / "plan.dxf");
+  const std::string beside = drawing.path().filename();
+  EXPECT_TRUE(std::regex_match(beside, std::regex("plan \\(Zendavo [0-9]{4}-[0-9]{2}-[0-9]{2} "
+                                                  "[0-9]{2}\\.[0-9]{2}\\)\\.dxf")))
+      << beside;
+  EXPECT_TRUE(contents(drawing.path()).ends_with("EOF\n"));
+  EXPECT_THAT(drawing.prompts(), Contains(HasSubstr("plan.dxf was changed by another program")));
+
+  draw(drawing);
+  drawing.save();
+  EXPECT_EQ(drawing.path().filename(), beside) << "the file it went to is its own from then on";
+  std::filesystem::remove(drawing.path());
+  draw(drawing);
+  drawing.save();
+  EXPECT_EQ(drawing.path().filename(), beside);
 }
 
 // A dangling symbolic link holds its name: File > Save of a new drawing and the program's end

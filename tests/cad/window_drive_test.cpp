@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -17,7 +18,9 @@ const char* const kPlanWindow = "zoom:-3,-1,18,15";
 const char* const kSectionsWindow = "zoom:-18.5,-1,-10,2.5";
 const char* const kDetailsWindow = "zoom:-4,-26,15,-8.5";
 
-TEST(WindowDriveTest, TheSampleBuildingsDrawingsAreDrawnAsTheReferencesShowThem) {
+// The sample building's three drawings, each exported as the window shows it and compared
+// with its reference.
+void expectTheSampleBuildingsDrawingsAsTheReferencesShowThem() {
   DriveFolder folder;
   const DriveRun run =
       folder.driveOn(kSampleBuilding, {"--cad-window", "menu:File/column", kPlanWindow,
@@ -26,7 +29,36 @@ TEST(WindowDriveTest, TheSampleBuildingsDrawingsAreDrawnAsTheReferencesShowThem)
                                        "cad:File/Export as PNG...=details.png"});
   ASSERT_EQ(run.status, 0) << run.errors;
   for (const char* picture : {"plan.png", "sections.png", "details.png"})
-    EXPECT_LT(differenceFromReference(folder.path() / picture, picture), 0.02) << picture;
+    EXPECT_LT(differenceFromReference(folder.path() / picture, picture), kPictureLimit) << picture;
+}
+
+TEST(WindowDriveTest, TheSampleBuildingsDrawingsAreDrawnAsTheReferencesShowThem) {
+  expectTheSampleBuildingsDrawingsAsTheReferencesShowThem();
+}
+
+// A desk whose font configuration prefers other faces (here Tahoma, of smaller line spacing,
+// for every generic family) draws the same pictures: the window takes its faces from their
+// files.
+TEST(WindowDriveTest, TheDrawingsDoNotHangOnTheFacesTheDeskPrefers) {
+  DriveFolder configuration;
+  const std::filesystem::path file = configuration.write("fonts.conf", R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/wine/fonts</dir>
+  <alias binding="strong"><family>monospace</family><prefer><family>Tahoma</family></prefer></alias>
+  <alias binding="strong"><family>sans-serif</family><prefer><family>Tahoma</family></prefer></alias>
+  <alias binding="strong"><family>serif</family><prefer><family>Tahoma</family></prefer></alias>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+</fontconfig>
+)");
+  const char* const given = std::getenv("FONTCONFIG_FILE");
+  const std::string before = given ? given : "";
+  ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
+  expectTheSampleBuildingsDrawingsAsTheReferencesShowThem();
+  if (given)
+    ::setenv("FONTCONFIG_FILE", before.c_str(), 1);
+  else
+    ::unsetenv("FONTCONFIG_FILE");
 }
 
 // Every entity that a call made and that is still in the drawing: Add..., Mirror, Offset.

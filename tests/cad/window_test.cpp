@@ -3,8 +3,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QWheelEvent>
+#include <algorithm>
 #include <fstream>
 
 #include "platform/cad/window.h"
@@ -247,7 +249,45 @@ TEST_F(WindowTest, EveryKindOfEntityIsDrawnAsTheReferenceShowsIt) {
   drawEveryKind();
   const std::filesystem::path picture = scratchPath("every-kind.png");
   window().exportPng(picture);
-  EXPECT_LT(differenceFromReference(picture, "every-kind.png"), 0.01);
+  EXPECT_LT(differenceFromReference(picture, "every-kind.png"), kPictureLimit);
+}
+
+// The comparison sees geometry: with one dimension moved, the view as before, the picture is
+// not the same.
+TEST_F(WindowTest, APictureWithOneEntityMovedIsNotTheSame) {
+  drawEveryKind();
+  const Extents drawn = extentsOf(document());
+  const QImage before = window().view().image();
+  const auto& entities = document().entities();
+  const auto dimension = std::find_if(entities.rbegin(), entities.rend(), [](const auto& entity) {
+    return entity->kind() == EntityKind::Dimension;
+  });
+  ASSERT_NE(dimension, entities.rend());
+  (*dimension)->rotate({5, -1000, 0}, -0.4 / 1000);  // about a point far below: a move to the right
+  window().view().zoomTo(drawn);
+  EXPECT_GT(pictureDifference(window().view().image(), before), kPictureLimit);
+}
+
+// A text's face comes from its style's font file, whatever face the platform gives by
+// default; a style whose file the machine lacks is drawn in DejaVu Sans, from its file.
+TEST_F(WindowTest, ATextTakesTheFaceOfItsStylesFileOrDejaVuSans) {
+  const DrawingTemplate styles{{},
+                               {{"plain", "DejaVuSans.ttf"},
+                                {"lacking", "no-such-face.ttf"},
+                                {"bold", "DejaVuSans-Bold.ttf"}},
+                               {}};
+  const auto drawnIn = [&](const char* style) {
+    open(Document::fromTemplate(styles));
+    cad().setVisible(true);
+    space().addText("Zendavo 4%%c20", {0, 0, 0}, 1).setStyleName(style);
+    return window().view().image();
+  };
+  const QFont platformDefault = QGuiApplication::font();
+  QGuiApplication::setFont(QFont("DejaVu Serif"));
+  const QImage plain = drawnIn("plain");
+  EXPECT_TRUE(drawnIn("lacking") == plain);
+  EXPECT_FALSE(drawnIn("bold") == plain);
+  QGuiApplication::setFont(platformDefault);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "drawings/conventions.h"
@@ -43,6 +45,16 @@ TEST(RegimeTest, FailuresEndTheDrawingUntilTheRegimeIsSwitchedOn) {
   EXPECT_TRUE(regime.test(failing));
   EXPECT_FALSE(regime.test([] { return false; }));
   EXPECT_EQ(regime.value(failing), std::nullopt);
+}
+
+// scripts/install-deps installs the file of every text style of the template: a style whose
+// file the desk lacks would draw in another face.
+TEST(DrawingTemplateTest, EveryTextStylesFontFileIsInstalled) {
+  std::set<std::string> installed;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/fonts"))
+    installed.insert(entry.path().filename().string());
+  for (const cad::TextStyle& style : drawings::drawingTemplate().textStyles)
+    EXPECT_TRUE(installed.contains(style.font)) << style.name << ": " << style.font;
 }
 
 class DrawingRunTest : public DrawingTest {

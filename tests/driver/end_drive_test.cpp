@@ -167,4 +167,29 @@ TEST_F(OwnWorkbookDrive, ADrawingSavedOnceIsWrittenAgainToItsOwnFileKeepingABak)
   EXPECT_EQ(linesWith(run.log, R"("event":"drawing")"), Log{drawingEvent(own)});
 }
 
+// A drawing saved once whose file another program saves while the engineer thinks: the end
+// leaves that file as the other program wrote it, writes the drawing beside it, and names both.
+TEST_F(OwnWorkbookDrive, ADrawingsFileChangedByAnotherProgramIsLeftAndTheDrawingGoesBesideIt) {
+  BackgroundDrive run =
+      folder.driveInBackground({"--workbook", workbook.string(), "--cad-window", "menu:File/column",
+                                "cad:File/Save", "menu:File/column", "wait:2", "menu:File/exit"});
+  const fs::path own = desk / "Drawing1.dxf";
+  ASSERT_TRUE(run.waitFor([&] { return fs::exists(own); }));
+  const std::string theirs = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+  std::ofstream(own, std::ios::binary | std::ios::trunc) << theirs;
+  const DriveRun ended = run.finish();
+  EXPECT_EQ(ended.status, 0) << ended.errors;
+  EXPECT_EQ(fileContents(own), theirs);
+  std::vector<fs::path> besides;
+  for (const auto& entry : fs::directory_iterator(desk))
+    if (entry.path().filename().string().starts_with("Drawing1 (Zendavo "))
+      besides.push_back(entry.path());
+  ASSERT_EQ(besides.size(), 1u);
+  EXPECT_TRUE(fileContents(besides[0]).ends_with("EOF\n"));
+  EXPECT_EQ(linesWith(ended.log, R"("event":"drawing")"),
+            Log{R"({"event":"drawing","text":"Drawing1 is saved in )" + besides[0].string() +
+                ", beside " + own.string() +
+                R"(, which another program changed since the drawing was written to it"})"});
+}
+
 }  // namespace

@@ -8,10 +8,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/workbook_lock.h"
+#include "tests/driver/program_run.h"
 #include "tests/settings/form2_workbook.h"
 #include "tests/support/drive_runner.h"
 
@@ -51,12 +53,18 @@ Log messages(const DriveRun& run) {
   return linesWith(run.log, R"({"event":"message")");
 }
 
-// The files "<stem> (Zendavo ...)<ext>" beside `workbook`.
+// The files "<stem> (Zendavo ...)<ext>" beside `workbook`, its stem shortened where the name
+// would not fit.
 std::vector<fs::path> besides(const fs::path& workbook, const std::string& kind = "") {
   std::vector<fs::path> found;
-  const std::string start = workbook.stem().string() + " (Zendavo " + kind;
-  for (const auto& entry : fs::directory_iterator(workbook.parent_path()))
-    if (entry.path().filename().string().starts_with(start)) found.push_back(entry.path());
+  const std::string note = " (Zendavo " + kind;
+  for (const auto& entry : fs::directory_iterator(workbook.parent_path())) {
+    const std::string name = entry.path().filename();
+    const std::size_t at = name.find(note);
+    if (at != std::string::npos && at > 0 &&
+        workbook.stem().string().starts_with(name.substr(0, at)))
+      found.push_back(entry.path());
+  }
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -177,23 +185,164 @@ TEST_F(HoldersDrive, ALockLeftByAProgramThatEndedIsTakenOverAndGoesAtTheEnd) {
   EXPECT_FALSE(fs::exists(lockFile));
 }
 
-// The program itself on the workbook, as scripts/start starts it, with `cad` as ZENDAVO_CAD.
-pid_t startProgram(const fs::path& workbook, const char* cad) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setenv("ZENDAVO_WORKBOOK", workbook.c_str(), 1);
-    ::setenv("ZENDAVO_CAD", cad, 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::execl(ZENDAVO_PROGRAM, ZENDAVO_PROGRAM, nullptr);
-    ::_exit(127);
-  }
-  return child;
+// What a folder entry is and holds, without following a link: its kind, owner, mode and
+// bytes, or a link's target.
+std::string entryOf(const fs::path& file) {
+  struct stat status {};
+  if (::lstat(file.c_str(), &status) != 0) return "none";
+  std::string entry = std::to_string(status.st_mode) + " " + std::to_string(status.st_uid);
+  if (S_ISLNK(status.st_mode)) return entry + " -> " + fs::read_symlink(file).string();
+  return S_ISREG(status.st_mode) ? entry + " " + fileContents(file) : entry;
 }
 
-int exitStatus(pid_t program) {
-  int status = 0;
-  ::waitpid(program, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+constexpr uid_t kColleague = 4321;
+const std::string kColleaguesLine =
+    ",colleague,workstation-7,18.12.2026 02:30,file:///home/colleague/.config/libreoffice/4;";
+
+// A shared folder that everyone may write, a workbook in it that LibreOffice holds for a
+// colleague: a second user's program names the colleague, leaves the workbook and the lock
+// as they are, and puts the edit beside it.
+TEST_F(HoldersDrive, AColleaguesLockIsNeverWrittenAndTheEditGoesBesideIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a test that is not the superuser runs as one user only";
+  std::ofstream(lockFile) << kColleaguesLine;
+  for (const fs::path& file : {workbook, lockFile})
+    ASSERT_EQ(::chown(file.c_str(), kColleague, kColleague), 0);
+  fs::permissions(workbook, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::group_write | fs::perms::others_read |
+                                fs::perms::others_write);
+  const std::string workbookBefore = entryOf(workbook), lockBefore = entryOf(lockFile);
+
+  const DriveRun run = folder.driveUnprivileged(typeThenExit(workbook, "Text3", "12"));
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const Log told = messages(run);
+  ASSERT_THAT(told, SizeIs(2));
+  EXPECT_THAT(told[0], HasSubstr(workbook.string() +
+                                 " is in use by colleague on workstation-7 since 18.12.2026 "
+                                 "02:30: it is opened read-only"));
+  EXPECT_EQ(entryOf(workbook), workbookBefore);
+  EXPECT_EQ(entryOf(lockFile), lockBefore);
+  ASSERT_THAT(besides(workbook), SizeIs(1));
+  EXPECT_EQ(setting(besides(workbook)[0], "D13"), CellValue::number(12));
+}
+
+// Lock files that are no plain lock line of this user's: each workbook opens read-only at
+// once, and nothing is written but the engineer's version beside it, the programs running
+// all at the same time. Reading such a lock costs no more memory than reading none.
+TEST_F(HoldersDrive, AnOddLockFileHoldsTheWorkbookAndOnlyTheEditBesideItIsWritten) {
+  const fs::path important = folder.path() / "important.txt";
+  std::ofstream(important) << "keep";
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& lock)> make;
+  } cases[] = {
+      {"link", [&](const fs::path& lock) { fs::create_symlink(important, lock); }},
+      {"dangling", [](const fs::path& lock) { fs::create_symlink("else/absent.txt", lock); }},
+      {"zero", [](const fs::path& lock) { fs::create_symlink("/dev/zero", lock); }},
+      {"folder", [](const fs::path& lock) { fs::create_directory(lock); }},
+      {"fifo", [](const fs::path& lock) { ::mkfifo(lock.c_str(), 0644); }},
+      {"long", [](const fs::path& lock) { std::ofstream(lock) << std::string(1 << 20, 'x'); }},
+      {"unreadable",
+       [](const fs::path& lock) {
+         std::ofstream(lock) << kColleaguesLine;
+         if (::geteuid() == 0 && ::chown(lock.c_str(), kColleague, kColleague) != 0) return;
+         ::chmod(lock.c_str(), 0);
+       }},
+  };
+  std::vector<std::vector<std::string>> runs;
+  std::vector<fs::path> workbooks;
+  std::vector<std::string> before;
+  for (const auto& c : cases) {
+    const fs::path copy = folder.path() / (std::string(c.name) + ".xlsm");
+    fs::copy_file(workbook, copy);
+    c.make(WorkbookLock::fileFor(copy));
+    workbooks.push_back(copy);
+    before.push_back(entryOf(WorkbookLock::fileFor(copy)));
+    runs.push_back(typeThenExit(copy, "Text3", "12"));
+  }
+  const std::string original = fileContents(workbook);
+  runs.push_back(typeThenExit(workbook, "Text3", "12"));  // held by no one, for its memory
+  const std::vector<DriveRun> ran = folder.driveAtOnce(runs);
+  const long plainKib = ran.back().peakKib;
+
+  for (std::size_t i = 0; i < workbooks.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(ran[i].status, 0) << ran[i].errors;
+    EXPECT_THAT(linesWith(messages(ran[i]), ": it is opened read-only"), SizeIs(1));
+    EXPECT_LT(ran[i].peakKib, plainKib + (16 << 10));
+    EXPECT_TRUE(fileContents(workbooks[i]) == original) << "not written in place";
+    EXPECT_EQ(entryOf(WorkbookLock::fileFor(workbooks[i])), before[i]);
+    ASSERT_THAT(besides(workbooks[i]), SizeIs(1));
+    EXPECT_EQ(setting(besides(workbooks[i])[0], "D13"), CellValue::number(12));
+  }
+  EXPECT_EQ(fileContents(important), "keep");
+  EXPECT_FALSE(fs::exists(folder.path() / "else"));
+}
+
+// One copy opens the workbook by a link, another by its target: one lock, one holder.
+TEST_F(HoldersDrive, ALinkAndItsTargetAreOneWorkbookWithOneHolder) {
+  const fs::path link = folder.path() / "link.xlsm";
+  fs::create_symlink(workbook.filename(), link);
+  BackgroundDrive first = folder.driveInBackground(
+      {"--workbook", link.string(), "menu:tools/column and beam", "type:Form2.Text3=12",
+       "click:Form2.Command3", "wait:3", "menu:File/exit"});
+  ASSERT_TRUE(first.waitForLog(R"({"event":"hide","window":"Form2"})"));
+  const DriveRun second = folder.drive(typeThenExit(workbook, "Text15", "25"));
+  const DriveRun editing = first.finish();
+  EXPECT_EQ(editing.status, 0) << editing.errors;
+  EXPECT_THAT(messages(editing), IsEmpty());
+  EXPECT_EQ(second.status, 0) << second.errors;
+  ASSERT_THAT(messages(second), SizeIs(2));
+  EXPECT_THAT(messages(second)[0], HasSubstr("(another copy of Zendavo): it is opened read-only"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(setting(workbook, "D13"), CellValue::number(12));
+  ASSERT_THAT(besides(workbook), SizeIs(1));
+  EXPECT_EQ(setting(besides(workbook)[0], "H11"), CellValue::number(25));
+  EXPECT_FALSE(fs::exists(lockFile));
+}
+
+// Names as long as a name may be: a workbook whose lock name would not fit, and one that
+// LibreOffice holds, each goes beside itself under a name that fits.
+TEST_F(HoldersDrive, ALongNameHeldByAnotherProgramKeepsTheEditBesideItUnderANameThatFits) {
+  std::string persian;
+  for (int i = 0; i < 110; ++i) persian += "\u0634";
+  const fs::path unlockable = folder.path() / (std::string(245, 'a') + ".xlsm");
+  const fs::path held = folder.path() / (persian + ".xlsm");
+  for (const fs::path& file : {unlockable, held}) fs::copy_file(workbook, file);
+  fs::copy_file(ZENDAVO_SOURCE_DIR "/tests/sheet/fixtures/libreoffice-lock",
+                WorkbookLock::fileFor(held));
+  for (const DriveRun& run : folder.driveAtOnce(
+           {typeThenExit(unlockable, "Text3", "12"), typeThenExit(held, "Text3", "12")}))
+    EXPECT_EQ(run.status, 0) << run.errors;
+  for (const fs::path& file : {unlockable, held}) {
+    EXPECT_TRUE(fileContents(file) == fileContents(workbook));
+    ASSERT_THAT(besides(file), SizeIs(1));
+    EXPECT_LE(besides(file)[0].filename().string().size(), 255u);
+    EXPECT_EQ(setting(besides(file)[0], "D13"), CellValue::number(12));
+  }
+}
+
+// With no temporary folder to copy it into, the copy goes to the user's data folder: a rewrite
+// in place by another program while the engineer thinks costs no edit.
+TEST_F(HoldersDrive, ARewriteInPlaceWithoutATemporaryFolderCostsNoEdit) {
+  const fs::path theirs = folder.path() / "theirs.xlsm";
+  ASSERT_EQ(
+      folder
+          .driveOn(CellsText{kDesignedCells + "20!A1 = 9\n"}, {"--save-workbook", theirs.string()})
+          .status,
+      0);
+  BackgroundDrive editing = folder.driveInBackground(
+      {"--workbook", workbook.string(), "menu:tools/column and beam", "type:Form2.Text3=12",
+       "click:Form2.Command3", "wait:2", "menu:File/exit"},
+      {{"TMPDIR", "/proc"}, {"XDG_DATA_HOME", data.string()}});
+  ASSERT_TRUE(editing.waitForLog(R"({"event":"hide","window":"Form2"})"));
+  std::ofstream(workbook, std::ios::binary | std::ios::trunc) << fileContents(theirs);
+  const DriveRun run = editing.finish();
+  EXPECT_EQ(run.status, 0) << run.errors;
+  ASSERT_THAT(messages(run), SizeIs(1));
+  EXPECT_THAT(messages(run)[0], HasSubstr("was changed by another program since it was opened"));
+  EXPECT_TRUE(fileContents(workbook) == fileContents(theirs));
+  ASSERT_THAT(besides(workbook), SizeIs(1));
+  EXPECT_EQ(setting(besides(workbook)[0], "D13"), CellValue::number(12));
 }
 
 // Failing before its first window.

@@ -64,7 +64,7 @@ TEST_F(RoadsDrive, ColumnCommandRunsItsRoadAndEndsWithTheCompletionNotice) {
         << boxes[box];
   EXPECT_EQ(linesWith(run.log, R"("name":"Label2")"),
             Log{R"({"event":"control","window":"Form9","name":"Label2","text":"column drawing ",)"
-                R"("value":null,"enabled":true,"visible":true})"});
+                R"("value":null,"enabled":true,"visible":true,"focused":false})"});
 }
 
 TEST_F(RoadsDrive, EachDrawingOfTheColumnCommandRunsWhenTheOneBeforeDrewNothing) {
@@ -212,9 +212,10 @@ TEST_F(RoadsDrive, ControlsDumpGivesEveryControlOfTheWindow) {
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(linesWith(run.log, R"("event":"control")"),
             (Log{R"({"event":"control","window":"Form10","name":"Label1",)"
-                 R"("text":"this drawing is complete","value":null,"enabled":true,"visible":true})",
+                 R"("text":"this drawing is complete","value":null,"enabled":true,"visible":true,)"
+                 R"("focused":false})",
                  R"({"event":"control","window":"Form10","name":"Command1","text":"ok",)"
-                 R"("value":null,"enabled":true,"visible":true})"}));
+                 R"("value":null,"enabled":true,"visible":true,"focused":false})"}));
 }
 
 TEST_F(RoadsDrive, WhatTheUserCannotDoIsAUsageError) {

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <utility>
 
@@ -243,25 +244,6 @@ bool mountSmallFileSystem(const fs::path& folder, std::string& why) {
   return true;
 }
 
-TEST(FileSaving, AFullDiskIsReportedAndLeavesTheFileAndItsBackupAsTheyWere) {
-  const fs::path folder = freshFolder("full");
-  std::string why;
-  if (!mountSmallFileSystem(folder, why)) GTEST_SKIP() << why;
-  const std::string original(40 << 10, 'a'), backup(4 << 10, 'b');
-  writeText(folder / "book", original);
-  writeText(folder / "book.bak", backup);
-
-  // The new contents do not fit; then they fit, but the backup's copy does not.
-  for (const std::size_t size : {std::size_t{200} << 10, std::size_t{40} << 10}) {
-    SCOPED_TRACE(size);
-    EXPECT_EQ(save(folder / "book", std::string(size, 'n')), "no space left on the device");
-    EXPECT_EQ(readText(folder / "book"), original);
-    EXPECT_EQ(readText(folder / "book.bak"), backup);
-    EXPECT_TRUE(temporaries(folder).empty());
-  }
-  ::umount2(folder.c_str(), MNT_DETACH);
-}
-
 // ---------------------------------------------------------------- new files
 
 // Saves `text` as a new file "drawing<n>" of the folder.
@@ -313,6 +295,152 @@ int endOf(pid_t child) {
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+// A file system without hard links, where the backup is a copy.
+const Refusals kNoHardLinks = {{SYS_link, EPERM}, {SYS_linkat, EPERM}};
+
+TEST(FileSaving, AFullDiskIsReportedAndLeavesTheFileAndItsBackupAsTheyWere) {
+  const fs::path folder = freshFolder("full");
+  std::string why;
+  if (!mountSmallFileSystem(folder, why)) GTEST_SKIP() << why;
+  const std::string original(40 << 10, 'a'), backup(4 << 10, 'b');
+  writeText(folder / "book", original);
+  writeText(folder / "book.bak", backup);
+  const auto unchanged = [&] {
+    EXPECT_EQ(readText(folder / "book"), original);
+    EXPECT_EQ(readText(folder / "book.bak"), backup);
+    EXPECT_TRUE(temporaries(folder).empty());
+  };
+
+  EXPECT_EQ(save(folder / "book", std::string(200 << 10, 'n')), "no space left on the device");
+  unchanged();
+  // The new contents fit, but a copy of the old file beside them does not.
+  const int end = endOf(startSaving(kNoHardLinks, [&] {
+    return save(folder / "book", std::string(40 << 10, 'n')) == "no space left on the device";
+  }));
+  if (end != kCannotRefuse) {
+    EXPECT_EQ(end, 0);
+    unchanged();
+  }
+  // A second name takes no room.
+  EXPECT_EQ(save(folder / "book", std::string(40 << 10, 'n')), "");
+  EXPECT_EQ(readText(folder / "book.bak"), original);
+  ::umount2(folder.c_str(), MNT_DETACH);
+}
+
+struct stat statusOf(const fs::path& file) {
+  struct stat status {};
+  ::lstat(file.c_str(), &status);
+  return status;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return {names.begin(), names.end()};
+}
+
+// Nothing is read or written for the backup where the file system makes hard links: it is
+// the file replaced, under a second name. Where it makes none, a copy. Either way the
+// previous backup is replaced whole and nothing else is left in the folder.
+TEST(FileSaving, TheBackupIsTheReplacedFileUnderASecondNameOrElseACopy) {
+  const struct {
+    const char* fileSystem;
+    Refusals refused;
+    bool sameFile;
+  } cases[] = {{"with hard links", {}, true}, {"without hard links", kNoHardLinks, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileSystem);
+    const fs::path folder = freshFolder("backup");
+    writeText(folder / "book", "old");
+    writeText(folder / "book.bak", "older");
+    const ino_t replaced = statusOf(folder / "book").st_ino;
+    const int end =
+        endOf(startSaving(c.refused, [&] { return save(folder / "book", "new").empty(); }));
+    if (end == kCannotRefuse) GTEST_SKIP() << "system calls cannot be refused here";
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(readText(folder / "book"), "new");
+    EXPECT_EQ(readText(folder / "book.bak"), "old");
+    EXPECT_EQ(statusOf(folder / "book.bak").st_ino == replaced, c.sameFile);
+    EXPECT_EQ(statusOf(folder / "book.bak").st_nlink, 1u);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"book", "book.bak"}));
+  }
+}
+
+// Other names of the file keep what it held: the save counts them, but not a backup that is
+// the file itself, as a save stopped between its backup and its rename leaves it.
+TEST(FileSaving, TheOtherNamesOfAReplacedFileAreCounted) {
+  const fs::path folder = freshFolder("other-names");
+  const fs::path book = folder / "book";
+  SaveRules rules;
+  rules.keepBackup = true;
+  const auto saveAs = [&](const std::string& text) {
+    return saveFile(
+        book, [&](std::ostream& out) { out << text; }, rules);
+  };
+  writeText(book, "old");
+  ASSERT_EQ(::link(book.c_str(), (folder / "other").c_str()), 0);
+  const SavedFile saved = saveAs("new");
+  EXPECT_EQ(saved.otherNames, 1);
+  EXPECT_EQ(readText(folder / "other"), "old");
+  EXPECT_EQ(saved.written, FileIdentity::of(book)) << "the identity of the file as written";
+
+  fs::remove(folder / "other");
+  fs::remove(folder / "book.bak");
+  ASSERT_EQ(::link(book.c_str(), (folder / "book.bak").c_str()), 0);
+  EXPECT_EQ(saveAs("newer").otherNames, 0);
+  EXPECT_EQ(readText(folder / "book.bak"), "new");
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"book", "book.bak"}));
+}
+
+// Whether the bytes of `cut` end where a character of `whole` ends.
+bool endsOnACharacter(const std::string& whole, std::size_t cut) {
+  return cut == whole.size() || (static_cast<unsigned char>(whole[cut]) & 0xC0) != 0x80;
+}
+
+// Every name made beside a file fits the limit of a name: the temporaries and the backup of
+// a save in place, and the dated names of a file saved beside it, the stem cut on a
+// character boundary and the rest kept.
+TEST(FileSaving, NamesMadeBesideALongNameFitTheLimitOfAName) {
+  std::string persian;
+  for (int i = 0; i < 110; ++i) persian += "\u0634";
+  const struct {
+    const char* name;
+    std::string stem;
+  } cases[] = {{"245 letters", std::string(245, 'a')},
+               {"110 Persian letters", persian},
+               {"a name of the limit", std::string(250, 'b')}};
+  const std::regex dated(
+      " \\(Zendavo recovery 20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]\\.[0-5][0-9]"
+      "( 12)?\\)\\.xlsm");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = freshFolder("long-names");
+    const fs::path file = folder / (c.stem + ".xlsm");
+    writeText(file, "old");
+    EXPECT_EQ(save(file, "new"), "");
+    EXPECT_EQ(save(file, "newer"), "");
+    EXPECT_EQ(readText(backupOf(file)), "new");
+    const std::string backup = backupOf(file).filename();
+    EXPECT_LE(backup.size(), 255u);
+    EXPECT_TRUE(backup.ends_with(".xlsm.bak")) << backup;
+    EXPECT_EQ(namesIn(folder).size(), 2u) << "no temporary left";
+
+    const auto names = notedNames(folder, file, "Zendavo recovery");
+    for (int n : {1, 12}) {
+      const std::string name = names(n).filename();
+      EXPECT_LE(name.size(), 255u);
+      const std::size_t kept = name.find(" (Zendavo recovery ");
+      ASSERT_NE(kept, std::string::npos) << name;
+      EXPECT_EQ(c.stem.substr(0, kept), name.substr(0, kept));
+      EXPECT_TRUE(endsOnACharacter(c.stem, kept)) << name;
+      EXPECT_TRUE(std::regex_match(name.substr(kept), dated)) << name;
+    }
+    const SavedFile beside = saveNewFile(
+        names, [](std::ostream& out) { out << "beside"; }, SaveRules{});
+    EXPECT_EQ(readText(beside.file), "beside");
+  }
 }
 
 // A file system that renames without replacing, one that cannot but has hard links, and one

@@ -99,6 +99,25 @@ TEST(TypedNumber, IsAPlainNumberWithNothingAroundIt) {
   for (const auto& c : cases) EXPECT_EQ(typedNumber(c.text), c.value) << c.text;
 }
 
+// What a box hands its cell for a number typed with blanks beside it.
+TEST(NumberWithoutBlanks, IsTheNumbersTextThatTypedNumberReadsAlike) {
+  const struct {
+    const char* text;
+    std::optional<std::string_view> number;
+  } cases[] = {
+      {" 5 ", "5"},     {"\t5", "5"}, {"5   ", "5"}, {"5", "5"},  {" -2.5e1\t", "-2.5e1"},
+      {" +.5 ", "+.5"}, {"", {}},     {" \t ", {}},  {"5 m", {}}, {" 1,5 ", {}},
+      {"1e400", {}},    {"\n5", {}},  {"5\r", {}},
+  };
+  for (const auto& c : cases) {
+    const auto number = numberWithoutBlanks(c.text);
+    EXPECT_EQ(number, c.number) << '"' << c.text << '"';
+    if (number) {
+      EXPECT_EQ(typedNumber(*number), parseNumber(c.text)) << '"' << c.text << '"';
+    }
+  }
+}
+
 TEST(ReadShortDecimal, TakesOnlyShortPlainNumbers) {
   const struct {
     const char* text;

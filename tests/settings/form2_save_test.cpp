@@ -35,6 +35,7 @@ class Form2SaveTest : public SettingsTest {
 struct RangeCase {
   std::vector<std::pair<std::string, std::string>> typed;
   std::vector<std::string> messages;
+  std::string focused = {};  // the box that the engineer is sent to, where it can be
 };
 
 TEST_F(Form2SaveTest, EachFailedRangeTestShowsItsMessagesAndNothingIsWritten) {
@@ -43,7 +44,7 @@ TEST_F(Form2SaveTest, EachFailedRangeTestShowsItsMessagesAndNothingIsWritten) {
       {{{"Text3", "7.9"}},
        {"shomare khamoot ra check konid, vahed mm ast , tebghe mabhase 9 moghararate meli "
         "9-23-3-1-2-5 ghotre khamoot nabayad az 8 mm kamtar bashad "}},
-      {{{"Text10", "201"}}, {"toole pas az kham ra eslah konid , vahed cm ast"}},
+      {{{"Text10", "201"}}, {"toole pas az kham ra eslah konid , vahed cm ast"}, "Text10"},
       {{{"Text10", "4.9"}},
        {"toole pas az kham ra eslah konid, vahed cm ast , aadad kamtar as 5cm nabashad"}},
       {{{"Text9", "200.5"}}, {"ertefaee pey ra  eslah konid , vahed cm ast"}},
@@ -58,7 +59,7 @@ TEST_F(Form2SaveTest, EachFailedRangeTestShowsItsMessagesAndNothingIsWritten) {
       {{{"Text6", "20"}}, {kBeamCover}},
       {{{"Text1", "80"}}, {kColumnCover}},
       {{{"Text1", "20"}}, {kBeamCover}},
-      {{{"Text7", "20"}}, {kColumnTies, kEdgeTies}},
+      {{{"Text7", "20"}}, {kColumnTies, kEdgeTies}, "Text7"},
       {{{"Text7", "3"}}, {kColumnTies}},
       {{{"Text14", "30"}}, {kColumnTies, kMiddleTies}},
       {{{"Text14", "4"}}, {kColumnTies}},
@@ -68,6 +69,10 @@ TEST_F(Form2SaveTest, EachFailedRangeTestShowsItsMessagesAndNothingIsWritten) {
         "bish az 50 cm manteqi nist "}},
       {{{"Text8", "-1"}}, {"toole ezafe shode be mahale ghatee theori nemitavanad manfi bashad "}},
       // Every test runs, in the table's order, not in the order of typing.
+      {{{"Text8", "-1"}, {"Text14", "30"}},
+       {kColumnTies, kMiddleTies,
+        "toole ezafe shode be mahale ghatee theori nemitavanad manfi bashad "},
+       "Text14"},
       {{{"Text9", "10"}, {"Text3", "20"}},
        {kTieDiameter,
         "ertefaee pey ra  eslah konid , vahed cm ast , aadad kamtar as 30cm nabashad"}},
@@ -81,6 +86,10 @@ TEST_F(Form2SaveTest, EachFailedRangeTestShowsItsMessagesAndNothingIsWritten) {
     EXPECT_TRUE(settingsUntouched());
     EXPECT_TRUE(shown("Form2"));
     for (const auto& [box, typed] : test.typed) EXPECT_EQ(text("Form2." + box), typed);
+    if (!test.focused.empty()) {
+      ASSERT_NE(platform::ui::window("Form2").focused(), nullptr);
+      EXPECT_EQ(platform::ui::window("Form2").focused()->name(), test.focused);
+    }
   }
 }
 
@@ -181,7 +190,8 @@ TEST_F(Form2SaveTest, ChoicesWriteOneOrZeroAndPairsWithNoBoxTickedKeepTheirCells
   EXPECT_EQ(cell(14, "S12"), CellValue::number(0));
   EXPECT_EQ(cell(14, "D19"), CellValue::number(1));
   EXPECT_EQ(cell(14, "D18"), CellValue::number(4));
-  EXPECT_EQ(cell(14, "H11"), CellValue::text(" 40 "));
+  // The scale is checked as a number, so it is stored as the number read, blanks dropped.
+  EXPECT_EQ(cell(14, "H11"), CellValue::number(40));
   EXPECT_EQ(cell(14, "N14"), CellValue::number(3.25));
   EXPECT_EQ(cell(14, "N15"), CellValue::number(0.5));
   for (const char* address : {"S22", "S20", "H13"})

@@ -64,9 +64,9 @@ TEST_F(SettingsDialogsTest, StoreyDialogsLoadTheirRowsAndSaveThemAsTypedInRowOrd
     click(prefix + "Command1");
     EXPECT_FALSE(shown(dialog.window));
     EXPECT_TRUE(shown("Form2"));
-    // A number typed is stored as that number; with blanks around it, as the text typed.
+    // A number typed is stored as that number, blanks around it or not.
     EXPECT_EQ(cell(14, "B" + std::string(dialog.row)), CellValue::number(120));
-    EXPECT_EQ(cell(14, "C" + std::string(dialog.row)), CellValue::text(" 12.5 "));
+    EXPECT_EQ(cell(14, "C" + std::string(dialog.row)), CellValue::number(12.5));
     for (std::size_t row = 2; row < 10; ++row)
       EXPECT_EQ(cell(14, column(row) + dialog.row), CellValue::number(double(row + 11)));
     EXPECT_TRUE(touched(13).empty());

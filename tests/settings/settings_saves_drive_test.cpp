@@ -75,20 +75,19 @@ TEST(SettingsSavesDrive, ADialogBoxThatHoldsNoNumberStopsTheSaveBeforeAnyCellIsW
       {"Form2.Command5",
        "Form11.Text69",
        "Form11.Command1",
-       "The distance of the top bars from the centre (%): type a number from 0 to 100, not "
-       "\\\"3 0\\\".",
+       "2 more boxes are refused as well.",
        {"W3", "W2", "V5", "Y2"}},
       {"Form2.Command7",
        "Form13.Text11",
        "Form13.Command1",
-       "column detail drawing, special zone (cm): type a number greater than 0 and at most 110, "
-       "not \\\"3 0\\\".",
+       "15 more boxes are refused as well.",
        {"S25", "S24", "D29", "D30"}},
   };
   for (const Case& c : cases) {
     const Saved saved = driveOn(kDesignedCells, {"menu:tools/column and beam", "click:" + c.opener,
                                                  "type:" + c.box + "=3 0", "click:" + c.save});
-    // One message, which names every box refused: the others of the fixture are empty.
+    // One message, which names the first boxes refused and counts the rest, the box typed
+    // among them: the others of the fixture are empty.
     ASSERT_THAT(messages(saved.run), SizeIs(1)) << c.box;
     EXPECT_THAT(messages(saved.run)[0], HasSubstr(c.message)) << c.box;
     const std::string window = c.box.substr(0, c.box.find('.'));

@@ -6,7 +6,7 @@
 #include "platform/ui/ui.h"
 #include "tests/settings/dialog_fixture.h"
 
-// The "more" dialog: hooked-bar parameters kept as typed, text heights typed in
+// The "more" dialog: hooked-bar parameters kept as the numbers typed, text heights typed in
 // centimetres and stored in metres, and the beam tie options.
 namespace dialogtest {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(TextHeights, TheOptionsAndRoundingBoxesFollowTheirCells) {
   }
 }
 
-TEST_F(TextHeights, OkStoresHeightsInMetresAndParametersAsTyped) {
+TEST_F(TextHeights, OkStoresHeightsInMetresAndParametersAsTheirNumbers) {
   installSaveable("14!N19 = 1\n14!N20 = 1\n14!S27 = 1");
   click("Form2.Command7");
   type("Form13.Text1", "0.75");
@@ -89,7 +89,7 @@ TEST_F(TextHeights, OkStoresHeightsInMetresAndParametersAsTyped) {
   EXPECT_FALSE(ui::window("Form13").visible());
   expectCells({{kSettings, "S25", num(0.75)},
                {kSettings, "S24", num(0.8)},
-               {kSettings, "S27", text(" 0.9")},
+               {kSettings, "S27", num(0.9)},
                {kSettings, "D29", num(0.15)},
                {kSettings, "D30", num(0.125)},
                {kSettings, "D31", num(0.11)},

@@ -1,11 +1,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
 
 #include "platform/sheet/archive.h"
+#include "platform/sheet/file_snapshot.h"
 #include "platform/sheet/sheet.h"
 #include "tests/sheet/test_files.h"
 
@@ -83,6 +88,19 @@ TEST_F(ChangedFileTest, TheVeryFileReadIsOverwrittenKeepingABackup) {
   EXPECT_TRUE(bytesOf(fs::path(file()) += ".bak") == original);
 }
 
+// A workbook with a second name: the save replaces the file at the workbook's name and says
+// that the other name still holds the version before.
+TEST_F(ChangedFileTest, AnotherNameOfTheWorkbookKeepsThePreviousVersionAndTheSaveSaysSo) {
+  const fs::path other = folder / "tower-copy.xlsm";
+  ASSERT_EQ(::link(file().c_str(), other.c_str()), 0);
+  auto book = loadedAndChanged();
+  EXPECT_EQ(book->save(), "The workbook " + file().string() +
+                              " was saved, but its other name (a hard link) still holds the "
+                              "version from before this save.");
+  EXPECT_TRUE(bytesOf(other) == original);
+  EXPECT_EQ(Workbook::load(file())->worksheet(2).range("B2").value(), num(2));
+}
+
 TEST_F(ChangedFileTest, AFileChangedSinceItWasReadIsLeftAsTheOtherProgramWroteIt) {
   const struct {
     const char* how;
@@ -117,11 +135,70 @@ TEST_F(ChangedFileTest, AFileChangedSinceItWasReadIsLeftAsTheOtherProgramWroteIt
   }
 }
 
+// Where the folder for temporary files cannot be written, the private copy goes to the user's
+// data folder, and where that cannot be written either, to memory: a rewrite in place by
+// another program still costs no edit.
+TEST_F(ChangedFileTest, WithoutATemporaryFolderTheCopyIsKeptElsewhere) {
+  // No file can be made in /proc, whoever runs the test.
+  const struct {
+    const char* where;
+    const char* temporary;
+    const char* data;
+  } cases[] = {{"in the data folder", "/proc", nullptr}, {"in memory", "/proc", "/proc"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    SetUp();
+    const fs::path data = folder / "data";
+    ::setenv("TMPDIR", c.temporary, 1);
+    ::setenv("XDG_DATA_HOME", c.data ? c.data : data.c_str(), 1);
+    auto book = loadedAndChanged();
+    ::unsetenv("TMPDIR");
+    ::unsetenv("XDG_DATA_HOME");
+    rewriteInPlace(file(), withFirstPartChanged(original));
+    const std::string theirs = bytesOf(file());
+    besideChecked(book->save());
+    EXPECT_TRUE(bytesOf(file()) == theirs);
+    if (!c.data) {
+      EXPECT_TRUE(fs::is_empty(data / "zendavo")) << "the copy has no name";
+    }
+  }
+}
+
+// The copy is read through its descriptor: a process that sees no /proc reads it as well.
+TEST_F(ChangedFileTest, TheCopyIsReadWithoutProc) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") != 0)
+      ::_exit(2);
+    try {
+      ::_exit(Workbook::load(file())->worksheet(2).range("B2").value() == num(1) ? 0 : 1);
+    } catch (...) {
+      ::_exit(1);
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "/proc cannot be hidden here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(ChangedFileTest, WhereNoCopyCanBeKeptTheSnapshotSaysWhy) {
+  ::setenv("TMPDIR", "/proc", 1);
+  ::setenv("XDG_DATA_HOME", "/proc", 1);
+  const FileSnapshot none = FileSnapshot::of(file(), 16, file().string());
+  ::unsetenv("TMPDIR");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(none.archive, nullptr);
+  EXPECT_NE(none.whyNone.find("too large to be held in memory"), std::string::npos) << none.whyNone;
+}
+
 TEST_F(ChangedFileTest, AWorkbookHeldElsewhereGoesBesideItEachCopyToANameOfItsOwn) {
   auto first = loadedAndChanged();
   auto second = loadedAndChanged();
-  first->heldElsewhere("engineer on drafting-pc since 17.12.2026 21:45");
-  second->heldElsewhere("engineer on drafting-pc since 17.12.2026 21:45");
+  first->keepFileAsItIs("is in use by engineer on drafting-pc since 17.12.2026 21:45");
+  second->keepFileAsItIs("is in use by engineer on drafting-pc since 17.12.2026 21:45");
   const std::string notice = first->save();
   EXPECT_NE(notice.find(" is in use by engineer on drafting-pc since 17.12.2026 21:45: it was "
                         "left as it is"),

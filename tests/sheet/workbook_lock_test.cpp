@@ -1,12 +1,18 @@
 #include "platform/sheet/workbook_lock.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 
 #include "platform/runtime/failure.h"
+#include "platform/sheet/sheet.h"
 #include "tests/sheet/test_files.h"
 
 namespace platform::sheet {
@@ -107,6 +113,166 @@ TEST_F(WorkbookLockTest, TheLockOfAProgramThatTookItOverStays) {
 
 TEST_F(WorkbookLockTest, AFolderWithoutRoomForTheLockFails) {
   EXPECT_THROW(WorkbookLock::take(folder / "absent" / "tower.xlsm", false), Failure);
+}
+
+TEST_F(WorkbookLockTest, ALinkAndItsTargetShareOneLock) {
+  const fs::path link = folder / "link.xlsm";
+  fs::create_symlink(workbook().filename(), link);
+  EXPECT_EQ(WorkbookLock::fileFor(link), lockFile);
+  const auto first = WorkbookLock::take(link, false);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<WorkbookLock>>(first));
+  const auto second = WorkbookLock::take(workbook(), false);
+  ASSERT_TRUE(std::holds_alternative<Holder>(second));
+  EXPECT_TRUE(std::get<Holder>(second).thisProgram);
+}
+
+// What a folder holds, entry by entry: a link's target, a file's mode, owner and bytes.
+std::map<std::string, std::string> entriesOf(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    struct stat status {};
+    ::lstat(entry.path().c_str(), &status);
+    std::string& described = entries[entry.path().filename()];
+    described = std::to_string(status.st_mode) + " " + std::to_string(status.st_uid) + " " +
+                std::to_string(status.st_size);
+    if (S_ISLNK(status.st_mode)) described += " -> " + fs::read_symlink(entry.path()).string();
+    if (S_ISREG(status.st_mode)) described += " " + contents(entry.path());
+  }
+  return entries;
+}
+
+constexpr uid_t kColleague = 4321;
+const std::string kColleaguesLine =
+    ",colleague,workstation-7,18.12.2026 02:30,file:///home/colleague/.config/libreoffice/4;";
+
+// A lock file that is not a plain file of this user's that can be read is evidence only: the
+// workbook is held, the lock read no further than a few kilobytes, and nothing of the lock or
+// outside it written, whatever the engineer answers to taking it over.
+TEST_F(WorkbookLockTest, AnOddLockFileHoldsTheWorkbookAndIsLeftAsItIs) {
+  const bool root = ::geteuid() == 0;
+  const auto another = [this](mode_t mode) {
+    leave(kColleaguesLine);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(lockFile.c_str(), kColleague, kColleague), 0);
+    }
+    ::chmod(lockFile.c_str(), mode);
+  };
+  const struct {
+    const char* lock;
+    std::function<void()> make;
+    bool takenWhenAsked;  // this user's plain lock, which the engineer may take over
+    const char* named;    // the holder named, where the test knows it
+  } cases[] = {
+      {"a link to a file",
+       [&] {
+         testing::writeText(folder / "important.txt", "keep");
+         fs::create_symlink("important.txt", lockFile);
+       },
+       false, "another program"},
+      {"a link to an empty file",
+       [&] {
+         testing::writeText(folder / "empty.txt", "");
+         fs::create_symlink(folder / "empty.txt", lockFile);
+       },
+       false, "another program"},
+      {"a dangling link", [&] { fs::create_symlink("else/absent.txt", lockFile); }, false,
+       "another program"},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", lockFile); }, false,
+       "another program"},
+      {"a directory", [&] { fs::create_directory(lockFile); }, false, "another program"},
+      {"a fifo", [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0); }, false, "another program"},
+      {"1 MB without separators", [&] { leave(std::string(1 << 20, 'x')); }, true, nullptr},
+      // Where the test cannot give it away, a lock that this user cannot read.
+      {"another user's lock that others cannot read", [&] { another(0); }, false, nullptr},
+      {"another user's lock that others can read", [&] { another(0644); }, false,
+       root ? "colleague" : nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lock);
+    SetUp();
+    c.make();
+    const auto before = entriesOf(folder);
+    for (bool overOthers : {false, true}) {
+      const auto taken = WorkbookLock::take(workbook(), overOthers);
+      if (overOthers && c.takenWhenAsked) {
+        EXPECT_TRUE(std::holds_alternative<std::unique_ptr<WorkbookLock>>(taken));
+        continue;
+      }
+      ASSERT_TRUE(std::holds_alternative<Holder>(taken)) << overOthers;
+      const Holder& holder = std::get<Holder>(taken);
+      EXPECT_FALSE(holder.thisProgram);
+      EXPECT_EQ(holder.mayTakeOver, c.takenWhenAsked);
+      EXPECT_LE(holder.name.size(), 80u);
+      EXPECT_FALSE(holder.since.empty());
+      if (c.named) {
+        EXPECT_EQ(holder.name, c.named);
+      }
+      EXPECT_EQ(entriesOf(folder), before);
+    }
+    EXPECT_FALSE(fs::exists(folder / "else"));
+  }
+}
+
+// A file system that keeps no advisory locks: flock fails with ENOLCK.
+class WithoutAdvisoryLocks : public WorkbookLockTest {
+ protected:
+  void SetUp() override {
+    WorkbookLockTest::SetUp();
+    advisoryLock = [](int, int) {
+      errno = ENOLCK;
+      return -1;
+    };
+  }
+  void TearDown() override {
+    advisoryLock = ::flock;
+    Application::reset();
+    setSpeaker({});
+  }
+};
+
+// The lock file still tells LibreOffice and other copies who holds the workbook: a copy that
+// finds it cannot tell whether its holder still runs, and asks as for another program's.
+TEST_F(WithoutAdvisoryLocks, TheLockLineStillNamesTheHolder) {
+  {
+    const auto taken = WorkbookLock::take(workbook(), false);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<WorkbookLock>>(taken));
+    EXPECT_FALSE(std::get<std::unique_ptr<WorkbookLock>>(taken)->seenByOtherCopies());
+    const std::string line = contents(lockFile);
+    const Holder named = holderOfLockLine(line);
+    EXPECT_NE(named.name, "an unknown user") << line;
+
+    const auto second = WorkbookLock::take(workbook(), false);
+    ASSERT_TRUE(std::holds_alternative<Holder>(second));
+    EXPECT_EQ(std::get<Holder>(second).name, named.name);
+    EXPECT_FALSE(std::get<Holder>(second).thisProgram);
+    EXPECT_TRUE(std::get<Holder>(second).mayTakeOver);
+    EXPECT_EQ(contents(lockFile), line);
+  }
+  EXPECT_FALSE(fs::exists(lockFile));
+
+  leave("");
+  const auto taken = WorkbookLock::take(workbook(), false);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<WorkbookLock>>(taken));
+  EXPECT_NE(contents(lockFile), "") << "an empty lock is never left so";
+}
+
+// The engineer is told once, and the workbook is edited in place.
+TEST_F(WithoutAdvisoryLocks, TheWorkbookIsEditedAndTheEngineerToldOnce) {
+  Workbook::fromCells("13!AP15 = \"v9\"")->saveAs(workbook());
+  std::vector<std::string> told;
+  setSpeaker({[&](std::string_view text) { told.emplace_back(text); }, {}});
+  Application::openedByTheUser(workbook());
+  Application::running()->worksheet(13).range("AQ15").setValue(CellValue::text("drawn"));
+  EXPECT_FALSE(holderOfLockLine(contents(lockFile), "").name.empty()) << "the line names us";
+  Application::saveChangedWorkbooks();
+  Application::reset();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("Other copies of Zendavo cannot be detected"), std::string::npos)
+      << told[0];
+  EXPECT_EQ(told[0].find("unknown user"), std::string::npos) << told[0];
+  EXPECT_EQ(Workbook::load(workbook())->worksheet(13).range("AQ15").value(),
+            CellValue::text("drawn"));
+  EXPECT_FALSE(fs::exists(lockFile));
 }
 
 TEST(LockLine, FieldsAreReadWithTheirEscapesAndTheSystemUserStandsInForAMissingName) {

@@ -1,13 +1,19 @@
 #include "tests/support/drive_runner.h"
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -29,7 +35,8 @@ struct Started {
 };
 
 Started start(const fs::path& folder, const std::string& name,
-              const std::vector<std::string>& arguments, bool unprivileged) {
+              const std::vector<std::string>& arguments, bool unprivileged,
+              const Environment& environment = {}) {
   const fs::path logFile = folder / (name + ".jsonl");
   const fs::path errorFile = folder / (name + "-errors.txt");
   fs::remove(logFile);
@@ -39,7 +46,9 @@ Started start(const fs::path& folder, const std::string& name,
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     if (!freopen(errorFile.c_str(), "w", stderr)) _exit(127);
+    for (const auto& [variable, value] : environment) setenv(variable.c_str(), value.c_str(), 1);
     if (unprivileged && geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
       _exit(127);
@@ -54,9 +63,10 @@ Started start(const fs::path& folder, const std::string& name,
 
 DriveRun finish(const Started& started) {
   int status = 0;
-  waitpid(started.child, &status, 0);
+  rusage usage{};
+  wait4(started.child, &status, 0, &usage);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readLines(started.logFile),
-          fileContents(started.errorFile)};
+          fileContents(started.errorFile), usage.ru_maxrss};
 }
 
 }  // namespace
@@ -131,6 +141,50 @@ std::vector<DriveRun> DriveFolder::driveAtOnce(
 
 DriveRun DriveFolder::run(const std::vector<std::string>& arguments, bool unprivileged) const {
   return finish(start(path_, "log", arguments, unprivileged));
+}
+
+BackgroundDrive DriveFolder::driveInBackground(const std::vector<std::string>& arguments,
+                                               const Environment& environment) const {
+  static std::atomic<int> runs = 0;
+  const Started started =
+      start(path_, "background-" + std::to_string(++runs), arguments, false, environment);
+  return {started.child, started.logFile, started.errorFile};
+}
+
+BackgroundDrive::BackgroundDrive(pid_t child, fs::path logFile, fs::path errorFile)
+    : child_(child), logFile_(std::move(logFile)), errorFile_(std::move(errorFile)) {}
+
+BackgroundDrive::BackgroundDrive(BackgroundDrive&& other) noexcept
+    : child_(std::exchange(other.child_, -1)),
+      logFile_(std::move(other.logFile_)),
+      errorFile_(std::move(other.errorFile_)) {}
+
+BackgroundDrive::~BackgroundDrive() {
+  if (child_ <= 0) return;
+  kill(child_, SIGKILL);
+  waitpid(child_, nullptr, 0);
+}
+
+bool BackgroundDrive::waitFor(const std::function<bool()>& condition, double seconds) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    siginfo_t info{};
+    const bool ended =
+        waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == child_;
+    if (condition()) return true;
+    if (ended) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool BackgroundDrive::waitForLog(const std::string& part, double seconds) const {
+  return waitFor([&] { return !linesWith(readLines(logFile_), part).empty(); }, seconds);
+}
+
+DriveRun BackgroundDrive::finish() {
+  return ::finish({std::exchange(child_, -1), logFile_, errorFile_});
 }
 
 std::vector<std::string> without(const std::vector<std::string>& log,

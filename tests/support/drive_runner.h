@@ -1,8 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sheet/sheet.h"
@@ -20,8 +24,37 @@ struct DriveRun {
   int status = -1;
   std::vector<std::string> log;  // one JSON object a line
   std::string errors;            // what it wrote to stderr
+  long peakKib = 0;              // the most memory it held at once
 };
 
+// Variables that a driver's environment has beside the test's own: name and value.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// A driver running while the test acts, as another program would while the engineer thinks
+// (`wait:SECONDS` gives it the time): change or replace its files, send it a signal.
+class BackgroundDrive {
+ public:
+  BackgroundDrive(pid_t child, std::filesystem::path logFile, std::filesystem::path errorFile);
+  BackgroundDrive(BackgroundDrive&& other) noexcept;
+  BackgroundDrive& operator=(BackgroundDrive&&) = delete;
+  // A run that the test did not finish is ended.
+  ~BackgroundDrive();
+
+  pid_t pid() const { return child_; }
+  // Waits until `condition` holds; false where the run ended first, or `seconds` went by.
+  bool waitFor(const std::function<bool()>& condition, double seconds = 60) const;
+  // Waits until a line of its log holds `part`, as waitFor.
+  bool waitForLog(const std::string& part, double seconds = 60) const;
+  // Waits for the run to end.
+  DriveRun finish();
+
+ private:
+  pid_t child_;
+  std::filesystem::path logFile_, errorFile_;
+};
+
+// Runs the driver in a folder of its own, which also holds the user's data folder
+// ($XDG_DATA_HOME) of its runs, and goes with everything in it at the end.
 class DriveFolder {
  public:
   DriveFolder();
@@ -43,11 +76,16 @@ class DriveFolder {
   std::vector<DriveRun> driveAtOnce(int count, const std::vector<std::string>& arguments) const;
   // The same with each driver's own arguments.
   std::vector<DriveRun> driveAtOnce(const std::vector<std::vector<std::string>>& runs) const;
+  // The user's data folder of the runs in the folder.
+  std::filesystem::path dataFolder() const { return path_ / "data"; }
   // The workbook that a run saved into the folder as `name` (`--save-workbook name`).
   std::unique_ptr<platform::sheet::Workbook> savedWorkbook(const std::string& name) const;
   // The same as a user without privileges, so that a folder without write permission
   // cannot be written even when the tests run as root; the folder is opened to that user.
   DriveRun driveUnprivileged(const std::vector<std::string>& arguments) const;
+  // Starts the driver in the folder and returns at once, with `environment` added to its own.
+  BackgroundDrive driveInBackground(const std::vector<std::string>& arguments,
+                                    const Environment& environment = {}) const;
 
  private:
   DriveRun run(const std::vector<std::string>& arguments, bool unprivileged) const;

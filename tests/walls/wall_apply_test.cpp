@@ -60,9 +60,9 @@ TEST_F(WallApplyTest, ApplyWritesWhatIsTypedIntoTheRowsOfTheWall) {
   click("frmwall.Command3");
 
   EXPECT_EQ(trace, (Trace{"show Form14", "hide Form14"}));
-  // A number typed is stored as that number; with blanks around it, as the text typed.
+  // A number typed is stored as that number, blanks around it or not.
   EXPECT_EQ(wallCell("ci9"), CellValue::number(15));
-  EXPECT_EQ(wallCell("cj9"), t(" 12 "));
+  EXPECT_EQ(wallCell("cj9"), CellValue::number(12));
   EXPECT_EQ(wallCell("cl9"), t("21"));
   EXPECT_EQ(wallCell("cm9"), CellValue::number(6));
   EXPECT_EQ(wallCell("ci11"), CellValue::number(45));

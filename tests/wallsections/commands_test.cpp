@@ -103,7 +103,7 @@ TEST_F(CommandsTest, OkWritesThePageAndHidesTheDesigner) {
   EXPECT_THAT(trace, ElementsAre("show Form14", "hide Form14", "hide frmSecWall"));
   EXPECT_EQ(cell("gf7"), CellValue::number(20));
   EXPECT_EQ(cell("gg7"), stored(7, 2));
-  EXPECT_EQ(cell("go9"), CellValue::text(" 12 "));
+  EXPECT_EQ(cell("go9"), CellValue::number(12));
   EXPECT_EQ(cell("gf10"), CellValue());
   EXPECT_EQ(cell("ge7"), CellValue::text("W1"));
   EXPECT_EQ(cell("gd7"), CellValue::number(1));

@@ -43,7 +43,7 @@ TEST(DesignerDriveTest, TypedValuesReachTheSavedWorkbookThroughNextAndOk) {
   EXPECT_EQ(walls.range("GD7").value(), CellValue::number(2));
   EXPECT_EQ(walls.range("GF7").value(), CellValue::number(6));
   EXPECT_EQ(walls.range("GG7").value(), CellValue::number(2));
-  EXPECT_EQ(walls.range("GJ11").value(), CellValue::text(" 10 "));
+  EXPECT_EQ(walls.range("GJ11").value(), CellValue::number(10));
   EXPECT_EQ(walls.range("GF15").value(), CellValue::number(4));
   EXPECT_EQ(walls.range("GF16").value(), CellValue::number(25));
   EXPECT_EQ(walls.range("GF22").value(), CellValue());

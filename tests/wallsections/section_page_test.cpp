@@ -133,10 +133,10 @@ TEST_F(SaveTest, PassesWhatIsTypedAndSkipsColumnsWithoutAName) {
   designer::header(3).setText(" ");
   saveSectionPage(wallSheet());
 
-  // A number typed is stored as that number; with blanks around it, as the text typed.
+  // A number typed is stored as that number, blanks around it or not.
   EXPECT_EQ(cell("gf7"), CellValue::number(50));
   EXPECT_EQ(cell("gg7"), CellValue::text(""));
-  EXPECT_EQ(cell("gh7"), CellValue::text(" 16 "));
+  EXPECT_EQ(cell("gh7"), CellValue::number(16));
   EXPECT_EQ(cell("gi7"), CellValue::text("abc"));
   // Numbers that were only shown are written back as the same numbers.
   EXPECT_EQ(cell("gj7"), CellValue::number(std::stod(valueText(7, 5))));

@@ -75,18 +75,30 @@ ui::Answer failedSaveAnswer(std::deque<std::string>& answers, fs::path& chosen) 
   return ui::Answer::SaveElsewhere;
 }
 
+// A file dialog: its title, the file it offers (where it starts) and the file it is answered with.
+void logFileDialog(Log& log, std::string_view title, const fs::path& offered,
+                   const fs::path& chosen) {
+  log.write({{"event", "file dialog"},
+             {"title", std::string(title)},
+             {"offered", offered.string()},
+             {"file", chosen.string()}});
+}
+
 // Message boxes are answered OK, the boxes that ask from the queue.
 void recordMessages(Log& log, std::deque<std::string>& answers) {
   static fs::path chosen;
-  ui::setFileChooser([&log](std::string_view title, const fs::path&) {
-    log.write({{"event", "file dialog"}, {"title", std::string(title)}, {"file", chosen.string()}});
+  ui::setFileChooser([&log](std::string_view title, const fs::path& offered) {
+    logFileDialog(log, title, offered, chosen);
     return std::exchange(chosen, {});
   });
   ui::setMessageSink([&log, &answers](const ui::Message& message) {
     ui::Answer answer = ui::Answer::Ok;
-    if (message.buttons == ui::Buttons::YesNo)
+    if (!ui::someoneAnswers())
+      answer = ui::Answer::NoAnswer;
+    else if (message.buttons == ui::Buttons::YesNo)
       answer = nextAnswer(answers, yesOrNo) == "yes" ? ui::Answer::Yes : ui::Answer::No;
-    if (message.buttons == ui::Buttons::SaveRetryEnd) answer = failedSaveAnswer(answers, chosen);
+    else if (message.buttons == ui::Buttons::SaveRetryEnd)
+      answer = failedSaveAnswer(answers, chosen);
     static constexpr const char* kAnswers[] = {
         "OK", "Yes", "No", "Save elsewhere", "Try again", "End without saving", "none"};
     static constexpr const char* kButtons[] = {"OK", "YesNo", "SaveRetryEnd"};
@@ -209,13 +221,14 @@ platform::cad::Window& shownCadWindow(const std::string& what) {
 
 // Chooses an item of the CAD window's menus; a file dialog it opens is answered with the
 // action's file.
-void chooseCadMenuItem(const Action& action) {
+void chooseCadMenuItem(const Action& action, Log& log) {
   platform::cad::Window& window = shownCadWindow(action.written);
   QAction* item = window.menuItem(QString::fromStdString(action.target));
   if (!item) throw UsageError(action.written + ": the CAD window has no such menu item");
   bool asked = false;
-  platform::cad::setFileChooser([&](const QString&, const QString&, const QString&) {
+  platform::cad::setFileChooser([&](const QString& title, const QString& offered, const QString&) {
     asked = true;
+    logFileDialog(log, title.toStdString(), offered.toStdString(), action.text);
     return std::filesystem::path(action.text);
   });
   item->trigger();
@@ -236,15 +249,21 @@ void zoomCadWindow(const Action& action) {
   window.view().zoomTo(extents);
 }
 
-// Lets the program's event loop run for that long, as while the engineer thinks.
+// Lets the program's event loop run for that long, as while the engineer thinks, or until a
+// signal ends the program.
 void idle(double seconds) {
   QEventLoop loop;
   QTimer::singleShot(std::chrono::milliseconds(std::llround(seconds * 1000)), &loop,
                      &QEventLoop::quit);
+  QTimer ended;
+  QObject::connect(&ended, &QTimer::timeout, [&loop] {
+    if (ui::programEnded()) loop.quit();
+  });
+  ended.start(std::chrono::milliseconds(50));
   loop.exec();
 }
 
-void perform(const Action& action) {
+void perform(const Action& action, Log& log) {
   switch (action.kind) {
     case Action::Kind::Menu:
       menuItem(action).click();
@@ -260,7 +279,7 @@ void perform(const Action& action) {
       break;
     }
     case Action::Kind::Cad:
-      chooseCadMenuItem(action);
+      chooseCadMenuItem(action, log);
       break;
     case Action::Kind::Zoom:
       zoomCadWindow(action);
@@ -304,14 +323,17 @@ Json controlValue(const ui::Control& control) {
 
 void dumpControls(Log& log, const std::string& form) {
   if (!ui::isRegistered(form)) throw UsageError("--controls: there is no window " + form);
-  for (const auto& control : ui::window(form).controls())
+  const ui::Window& window = ui::window(form);
+  const ui::Control* focused = window.focused();
+  for (const auto& control : window.controls())
     log.write({{"event", "control"},
                {"window", form},
                {"name", control->name()},
                {"text", controlText(*control)},
                {"value", controlValue(*control)},
                {"enabled", control->enabled()},
-               {"visible", control->visible()}});
+               {"visible", control->visible()},
+               {"focused", control.get() == focused}});
 }
 
 void writeOutputs(const Options& options, Log& log) {
@@ -378,15 +400,17 @@ int drive(const Options& options) {
 
   app::registerWindows();
   app::start();
+  app::keepRecoveryCopies();
   int status = 0;
   for (const Action& action : options.actions) {
-    perform(action);
-    if (ui::programEnded()) {
-      status = app::end();
-      for (const std::string& line : app::whereTheDrawingsAre())
-        log.write({{"event", "drawing"}, {"text", line}});
-      break;
-    }
+    if (app::sessionEnded()) break;
+    perform(action, log);
+    if (ui::programEnded()) break;
+  }
+  if (app::sessionEnded() || ui::programEnded()) {
+    status = app::end();
+    for (const std::string& line : app::whereTheDrawingsAre())
+      log.write({{"event", "drawing"}, {"text", line}});
   }
   writeOutputs(options, log);
   return status;
@@ -404,6 +428,7 @@ int run(int argc, char** argv) {
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    app::endWhenTheSessionEnds();
     return drive(options);
   } catch (const UsageError& error) {
     std::cerr << "zendavo-drive: " << error.what() << "\n" << kUsage;
