@@ -64,18 +64,24 @@ platform::cad::Document& columnDrawings(int columns) {
 // file; whether it is within the limit.
 bool replaceWithinLimit(int columns) {
   platform::cad::Document& drawing = columnDrawings(columns);
-  drawing.saveAs(replaceFolder() / ("own-" + std::to_string(columns) + ".dxf"));
+  const fs::path own = replaceFolder() / ("own-" + std::to_string(columns) + ".dxf");
   const fs::path file = replaceFolder() / ("new-" + std::to_string(columns) + ".dxf");
+  drawing.saveAs(own);
   fs::remove(file);
-  // A new file is taken only where none stands: it goes once its save is timed.
-  struct Removed {
-    fs::path file;
-    ~Removed() { fs::remove(file); }
+  // A drawing saved to a new file has that file from then on: once the save is timed, the new
+  // file goes and the drawing is written to its own file again.
+  struct BackToItsFile {
+    platform::cad::Document& drawing;
+    const fs::path &file, &own;
+    ~BackToItsFile() {
+      fs::remove(file);
+      drawing.saveAs(own);
+    }
   };
   const bench::Ratio ratio = bench::pairedRatio([&] { drawing.save(); },
                                                 [&] {
                                                   drawing.saveAsNew([&](int) { return file; });
-                                                  return Removed{file};
+                                                  return BackToItsFile{drawing, file, own};
                                                 });
   return bench::judged(std::to_string(columns) + " columns (" +
                            std::to_string(drawing.entities().size()) +

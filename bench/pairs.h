@@ -15,12 +15,13 @@
 #include <vector>
 
 // How a benchmark's limit against its baseline is judged on a shared machine. The two run in
-// turns, pair after pair (the benchmark first in one pair, the baseline first in the next),
-// each turn long enough to time, and the limit is judged on the median of the pairs' ratios:
-// whatever the machine does meanwhile weighs on both alike, and a pair that it disturbs
-// counts once. Where the machine is busy (a load average of as many as its processors or
-// more) the ratio judged is of the processor time of the whole process, which other work
-// stretches less; where it is not, of the time on the clock, which is what the engineer
+// turns, pair after pair, each turn long enough to time; a pair runs the benchmark, the
+// baseline, the baseline again and the benchmark again, and its ratio is of their sums, so
+// that what changes over a pair, and what a turn leaves to the next (files in the page cache,
+// memory), weighs on both alike. The limit is judged on the median of the pairs' ratios: a
+// pair that the machine disturbs counts once. Where the machine is busy (a load average of as many
+// as its processors or more) the ratio judged is of the processor time of the whole process, which
+// other work stretches less; where it is not, of the time on the clock, which is what the engineer
 // waits.
 //
 //   const bench::Ratio load = bench::pairedRatio([&] { return Workbook::load(file); },
@@ -170,21 +171,20 @@ Ratio pairedRatio(Benchmark&& benchmark, Baseline&& baseline, int pairs = kPairs
   const int benchmarkRuns = detail::runsPerTurn(benchmark);
   const int baselineRuns = detail::runsPerTurn(baseline);
   std::vector<double> clock, processor, ours, theirs, oursProcessor, theirsProcessor;
+  const auto sum = [](const Times& a, const Times& b) {
+    return Times{a.clock + b.clock, a.processor + b.processor};
+  };
   for (int pair = 0; pair < pairs; ++pair) {
-    Times mine, base;
-    if (pair % 2 == 0) {
-      mine = detail::turn(benchmark, benchmarkRuns);
-      base = detail::turn(baseline, baselineRuns);
-    } else {
-      base = detail::turn(baseline, baselineRuns);
-      mine = detail::turn(benchmark, benchmarkRuns);
-    }
+    const Times first = detail::turn(benchmark, benchmarkRuns);
+    Times base = detail::turn(baseline, baselineRuns);
+    base = sum(base, detail::turn(baseline, baselineRuns));
+    const Times mine = sum(first, detail::turn(benchmark, benchmarkRuns));
     clock.push_back(mine.clock / base.clock);
     processor.push_back(mine.processor / base.processor);
-    ours.push_back(mine.clock);
-    theirs.push_back(base.clock);
-    oursProcessor.push_back(mine.processor);
-    theirsProcessor.push_back(base.processor);
+    ours.push_back(mine.clock / 2);
+    theirs.push_back(base.clock / 2);
+    oursProcessor.push_back(mine.processor / 2);
+    theirsProcessor.push_back(base.processor / 2);
   }
   result.ratio = {detail::median(clock), detail::median(processor)};
   result.benchmark = {detail::median(ours), detail::median(oursProcessor)};

@@ -1,8 +1,9 @@
 """Judges a peer's limit on a shared machine as bench/pairs.h judges the benchmarks' limits.
 
-The two sides run in turns, pair after pair (one side first in one pair, the other first in
-the next), and the limit is judged on the median of the pairs' ratios: whatever the machine
-does meanwhile weighs on both alike, and a pair that it disturbs counts once. Where the machine
+The two sides run in turns, pair after pair; a pair runs one side, the other, the other again
+and the first again, and its ratio is of their sums, so that what changes over a pair, and what
+a turn leaves to the next, weighs on both alike. The limit is judged on the median of the pairs'
+ratios: a pair that the machine disturbs counts once. Where the machine
 is busy (a load average of as many as its processors or more) the ratio judged is of the
 processor time, which other work stretches less; where it is not, of the time on the clock.
 
@@ -32,8 +33,8 @@ class Ratio:
         self.pairs = len(pairs)
         self.clock = statistics.median(a[0] / b[0] for a, b in pairs)
         self.processor = statistics.median(a[1] / b[1] for a, b in pairs)
-        self.side = tuple(statistics.median(a[i] for a, _ in pairs) for i in (0, 1))
-        self.other = tuple(statistics.median(b[i] for _, b in pairs) for i in (0, 1))
+        self.side = tuple(statistics.median(a[i] / 2 for a, _ in pairs) for i in (0, 1))
+        self.other = tuple(statistics.median(b[i] / 2 for _, b in pairs) for i in (0, 1))
         self.load = load
         self.processors = os.cpu_count() or 1
 
@@ -48,14 +49,13 @@ def paired_ratio(side, other, pairs=PAIRS):
     """`side` against `other`, each a function that runs once and gives its (clock, processor)
     milliseconds, as timed() does."""
     load = os.getloadavg()[0]
+    def summed(a, b):
+        return a[0] + b[0], a[1] + b[1]
     times = []
-    for pair in range(pairs):
-        if pair % 2 == 0:
-            first = side()
-            times.append((first, other()))
-        else:
-            second = other()
-            times.append((side(), second))
+    for _ in range(pairs):
+        first = side()
+        others = summed(other(), other())
+        times.append((summed(first, side()), others))
     return Ratio(times, max(load, os.getloadavg()[0]))
 
 
