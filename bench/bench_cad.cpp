@@ -1,7 +1,8 @@
 // Times the CAD stand-in on a drawing of 100,000 entities: adding them through the
-// automation members (the journal off, as the program runs) and writing the drawing as DXF,
-// against saving the same bytes, prepared beforehand, to the same kind of file in the same
-// way. bench_cad.py builds and saves the same entities with ezdxf in the same run and prints
+// automation members (the journal off, as the program runs) and writing the drawing as DXF;
+// the writing is judged in interleaved pairs (see pairs.h) against saving the same bytes,
+// prepared beforehand, to the same kind of file in the same way (at most 3 times).
+// bench_cad.py builds and saves the same entities with ezdxf in the same run and prints
 // those ratios.
 #include <benchmark/benchmark.h>
 
@@ -10,10 +11,8 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "bench/interleaved.h"
-#include "bench/timings.h"
+#include "bench/pairs.h"
 #include "drawings/drawings.h"
 #include "platform/cad/cad.h"
 #include "platform/runtime/file_saving.h"
@@ -76,13 +75,16 @@ void BM_WriteDxf(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteDxf)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-// The drawing's DXF bytes, prepared beforehand, saved to the same file as Document::writeDxf
-// saves it (written beside it, flushed to the disk, renamed over it), handed on in pieces of
-// 1 MiB as the writer hands on its buffer.
-void BM_WriteSameBytes(benchmark::State& state) {
+// The drawing's DXF bytes, prepared beforehand.
+std::string drawingBytes() {
   std::ostringstream rendered;
   buildDrawing().writeDxf(rendered);
-  const std::string bytes = rendered.str();
+  return rendered.str();
+}
+
+// Saves `bytes` to the same file as Document::writeDxf saves it (written beside it, flushed to
+// the disk, renamed over it), handed on in pieces of 1 MiB as the writer hands on its buffer.
+void saveSameBytes(const std::string& bytes) {
   platform::SaveRules rules;
   rules.temporaryMark = ".partial";
   const auto writeBytes = [&](std::ostream& out) {
@@ -92,10 +94,8 @@ void BM_WriteSameBytes(benchmark::State& state) {
                 static_cast<std::streamsize>(std::min(kPiece, bytes.size() - at)));
     }
   };
-  for (auto _ : state) platform::saveFile(outputFile(), writeBytes, rules);
-  state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
+  platform::saveFile(outputFile(), writeBytes, rules);
 }
-BENCHMARK(BM_WriteSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 void BM_AddAndWriteDxf(benchmark::State& state) {
   for (auto _ : state) buildDrawing().writeDxf(outputFile());
@@ -106,16 +106,16 @@ BENCHMARK(BM_AddAndWriteDxf)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  initializeInterleaved(argc, argv);
-  Timings timings;
-  benchmark::RunSpecifiedBenchmarks(&timings);
-  const double write = timings("BM_WriteDxf/"), sameBytes = timings("BM_WriteSameBytes/");
-  if (sameBytes > 0) {
-    const double ratio = write / sameBytes;
-    std::printf(
-        "\nDXF write: %.1f ms, %.2f times the %.1f ms to write the same bytes (at most %.0f): "
-        "%s\n",
-        write, ratio, sameBytes, kWriteLimit, ratio <= kWriteLimit ? "met" : "NOT MET");
-  }
+  // bench_cad.py asks for the benchmarks alone.
+  const bool judging = argc == 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (!judging) return 0;
+  const std::string bytes = drawingBytes();
+  const Document& drawing = buildDrawing();
+  const bench::Ratio write =
+      bench::pairedRatio([&] { drawing.writeDxf(outputFile()); }, [&] { saveSameBytes(bytes); });
+  return bench::judged("DXF write / writing the same bytes", write, kWriteLimit) ? 0 : 1;
 }

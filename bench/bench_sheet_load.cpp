@@ -1,15 +1,20 @@
-// Loads workbooks of 100,000 and 1,000,000 cells against only inflating their parts as the
-// reader inflates them (the same inflater and checksum, streamed in the same pieces), on the
-// processor time beside the time on the clock: the larger one also without its dimension
-// element, and in a process of its own without huge pages. Loads a sheet whose rows run as
-// wide as the worksheet against the same cells in rows of 20, in time and in memory.
-// Measures the peak memory of loading the larger one in a process of its own.
-// bench/sheet_load_vs_openpyxl.py times openpyxl on the same files in the same run.
+// Loads workbooks against only inflating their parts as the reader inflates them (the same
+// inflater and checksum, streamed in the same pieces), each in a process of its own, which
+// starts from fresh memory as the program does, judged in interleaved pairs (see pairs.h): 100,000
+// and 1,000,000 cells, the larger also without its dimension element and, in a process of its own,
+// without huge pages (at most 4 times), and a sheet of 200,000 shared texts of its own each (at
+// most 8 times). Loads a sheet whose rows run as wide as the worksheet against the same cells in
+// rows of 20, in time and in memory (at most 2 times). Measures the peak memory of loading, each in
+// a process of its own: the 1,000,000 cells (under 150 MiB), the same cells in 1,000 sheets (at
+// most 3 times the one sheet's peak), and the shared texts. bench/sheet_load_vs_openpyxl.py times
+// openpyxl on the same files.
 //
-// bench_sheet_load [benchmark options]      the benchmarks and their ratios
-// bench_sheet_load --without-huge-pages     the larger workbook's, in a process without them
-// bench_sheet_load --peak-memory FILE       loads FILE and prints the peak resident KiB
-#include <benchmark/benchmark.h>
+// bench_sheet_load                       the loads and their limits
+// bench_sheet_load --without-huge-pages  the larger workbook's, in processes without them
+// bench_sheet_load --peak-memory FILE    loads FILE and prints the peak resident KiB
+// bench_sheet_load --time load FILE      loads FILE (or inflates its parts: --time inflate)
+//                                        and prints the milliseconds on the clock and of the
+//                                        processor
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/timings.h"
+#include "bench/pairs.h"
 #include "bench/workbooks.h"
 #include "platform/sheet/archive.h"
 #include "platform/sheet/sheet.h"
@@ -29,19 +34,15 @@
 namespace {
 
 using bench::workbook;
-using bench::workbookWithoutDimension;
 using platform::sheet::Workbook;
 
+constexpr long kMillion = 1000000;
+constexpr long kSharedTexts = 200000;
 constexpr double kLoadPerInflateLimit = 4;
+constexpr double kSharedTextsPerInflateLimit = 8;
 constexpr double kWidePerNarrowLimit = 2;  // in time and in memory
 constexpr double kPeakLimitMiB = 150;
-constexpr int kRepetitions = 25;
-
-// Many short repetitions, shuffled: the loads and the inflating then meet alike the moments
-// of a shared machine, whose speed changes over seconds.
-void repeatedFinely(benchmark::internal::Benchmark* benchmark) {
-  benchmark->MinTime(0.1)->Repetitions(kRepetitions);
-}
+constexpr double kManySheetsPerOneLimit = 3;  // in peak memory
 
 // Every part of the file inflated and checked as the reader does, into a window of the
 // scanner's size, and nothing else done with it.
@@ -56,127 +57,73 @@ std::size_t inflateParts(const std::filesystem::path& file) {
   return total;
 }
 
-// The loading is timed, not the freeing of the workbook after it.
-void loadWorkbook(benchmark::State& state, const std::filesystem::path& file) {
-  for (auto _ : state) {
-    auto book = Workbook::load(file);
-    benchmark::DoNotOptimize(book.get());
-    state.PauseTiming();
-    book.reset();
-    state.ResumeTiming();
-  }
+// The time of loading `file` ("load") or of inflating its parts ("inflate"), in a process of
+// its own.
+bench::Times timed(const char* work, const std::filesystem::path& file) {
+  return bench::timedInAProcessOfItsOwn(std::string("--time ") + work + " '" + file.string() + "'");
 }
 
-void BM_LoadWorkbook(benchmark::State& state) {
-  loadWorkbook(state, workbook(state.range(0)));
+// Loading `file` against inflating its parts.
+bool loadWithinLimit(const std::filesystem::path& file, const std::string& what, double limit) {
+  const bench::Ratio ratio = bench::pairedRatio([&] { return timed("load", file); },
+                                                [&] { return timed("inflate", file); });
+  return bench::judged("load / inflate, " + what, ratio, limit);
 }
-BENCHMARK(BM_LoadWorkbook)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Apply(onTheWholeProcess)
-    ->Apply(repeatedFinely);
 
-void BM_LoadWorkbookWithoutDimension(benchmark::State& state) {
-  loadWorkbook(state, workbookWithoutDimension(state.range(0)));
-}
-BENCHMARK(BM_LoadWorkbookWithoutDimension)
-    ->Arg(1000000)
-    ->Apply(onTheWholeProcess)
-    ->Apply(repeatedFinely);
-
-void BM_InflateParts(benchmark::State& state) {
-  const auto& file = workbook(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(inflateParts(file));
-}
-BENCHMARK(BM_InflateParts)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Apply(onTheWholeProcess)
-    ->Apply(repeatedFinely);
-
-// The wide-rows sheet (0) and the same cells in a narrow one (1).
-const std::filesystem::path& shapeWorkbook(long narrow) {
-  static const std::filesystem::path wide =
+// The wide-rows sheet and the same cells in a narrow one.
+const std::filesystem::path& wideRows() {
+  static const std::filesystem::path file =
       bench::workbookOfSheet("sheet-load-wide-rows.xlsx", platform::sheet::shapes::wideRowsSheet());
-  static const std::filesystem::path narrowed = bench::workbookOfSheet(
+  return file;
+}
+const std::filesystem::path& narrowRows() {
+  static const std::filesystem::path file = bench::workbookOfSheet(
       "sheet-load-narrow-rows.xlsx", platform::sheet::shapes::narrowSheetOfWideRowsCells());
-  return narrow ? narrowed : wide;
-}
-
-void BM_LoadShape(benchmark::State& state) {
-  loadWorkbook(state, shapeWorkbook(state.range(0)));
-}
-BENCHMARK(BM_LoadShape)->Arg(0)->Arg(1)->Apply(onTheWholeProcess)->Apply(repeatedFinely);
-
-// Prints a load's ratio to inflating the same cells; whether it is within the limit.
-bool loadWithinLimit(const Timings& timings, const std::string& load, long cells, const char* how) {
-  const std::string n = std::to_string(cells);
-  const Timings::Times loading = timings.times(load + "/" + n);
-  const Timings::Times inflating = timings.times("BM_InflateParts/" + n);
-  if (loading.processor <= 0 || inflating.processor <= 0) return true;  // not run
-  const double ratio = loading.processor / inflating.processor;
-  std::printf(
-      "load / inflate, %ld cells%s: %.2f in processor time (at most %.0f: %s), %.2f on "
-      "the clock\n",
-      cells, how, ratio, kLoadPerInflateLimit, verdict(ratio <= kLoadPerInflateLimit),
-      loading.wall / inflating.wall);
-  return ratio <= kLoadPerInflateLimit;
+  return file;
 }
 
 double peakMibOf(const std::filesystem::path& file) {
   return static_cast<double>(bench::peakKibOf("--peak-memory '" + file.string() + "'")) / 1024;
 }
 
-// Prints the wide-rows sheet's load against the narrow one's, in time and in memory.
-bool wideWithinLimit(const Timings& timings) {
-  if (timings("BM_LoadShape/0") <= 0 || timings("BM_LoadShape/1") <= 0) return true;  // not run
-  const double time = timings("BM_LoadShape/0") / timings("BM_LoadShape/1");
-  const double memory = peakMibOf(shapeWorkbook(0)) / peakMibOf(shapeWorkbook(1));
-  const bool within = time <= kWidePerNarrowLimit && memory <= kWidePerNarrowLimit;
+// The wide-rows sheet's load against the narrow one's, in time and in memory.
+bool wideWithinLimit() {
+  const bench::Ratio time = bench::pairedRatio([&] { return timed("load", wideRows()); },
+                                               [&] { return timed("load", narrowRows()); });
+  bool within = bench::judged("wide rows / narrow rows, the same cells", time, kWidePerNarrowLimit);
+  const double memory = peakMibOf(wideRows()) / peakMibOf(narrowRows());
+  std::printf("wide rows / narrow rows, the same cells: %.2f in peak memory (at most %g: %s)\n",
+              memory, kWidePerNarrowLimit, bench::verdict(memory <= kWidePerNarrowLimit));
+  return within && memory <= kWidePerNarrowLimit;
+}
+
+bool peaksWithinLimits() {
+  const double one = peakMibOf(workbook(kMillion));
+  const double many = peakMibOf(bench::workbookOfSheets(1000, kMillion / 1000));
+  const double shared = peakMibOf(bench::sharedTextsWorkbook(kSharedTexts));
+  const bool oneWithin = one > 0 && one < kPeakLimitMiB;
+  const bool manyWithin = many > 0 && many <= kManySheetsPerOneLimit * one;
+  std::printf("peak memory loading %ld cells: %.1f MiB (under %g: %s)\n", kMillion, one,
+              kPeakLimitMiB, bench::verdict(oneWithin));
   std::printf(
-      "wide rows / narrow rows, the same cells: %.2f in processor time, %.2f in peak "
-      "memory (at most %.0f: %s)\n",
-      time, memory, kWidePerNarrowLimit, verdict(within));
-  return within;
-}
-
-bool peakWithinLimit() {
-  const double peakMiB = peakMibOf(workbook(1000000));
-  const bool within = peakMiB > 0 && peakMiB < kPeakLimitMiB;
-  std::printf("peak memory loading 1000000 cells: %.1f MiB (under %.0f: %s)\n", peakMiB,
-              kPeakLimitMiB, verdict(within));
-  return within;
-}
-
-// Runs the benchmarks given by the arguments, each repetition of the loads and of the
-// inflating in a shuffled order, so that a busy machine weighs on both alike.
-Timings runBenchmarks(std::vector<char*> arguments) {
-  char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  arguments.insert(arguments.begin() + 1, interleaving);
-  int count = static_cast<int>(arguments.size());
-  benchmark::Initialize(&count, arguments.data());
-  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) std::exit(1);
-  workbook(100000);
-  workbook(1000000);
-  workbookWithoutDimension(1000000);
-  shapeWorkbook(0);
-  shapeWorkbook(1);
-  Timings timings;
-  benchmark::RunSpecifiedBenchmarks(&timings);
-  benchmark::Shutdown();
-  return timings;
+      "peak memory loading %ld cells in 1000 sheets: %.1f MiB, %.2f times the one sheet's "
+      "(at most %g: %s)\n",
+      kMillion, many, many / one, kManySheetsPerOneLimit, bench::verdict(manyWithin));
+  std::printf("peak memory loading %ld shared texts: %.1f MiB\n", kSharedTexts, shared);
+  return oneWithin && manyWithin;
 }
 
 // The larger load and its inflating in this process, which gets no huge pages: both the
 // filling of fresh memory and its handing back then cost a page fault every 4 KiB.
-int withoutHugePages(char* program) {
+int withoutHugePages() {
   if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
     std::printf("huge pages cannot be turned off here\n");
     return 1;
   }
-  char filter[] = "--benchmark_filter=^BM_(LoadWorkbook|InflateParts)/1000000/";
-  const Timings timings = runBenchmarks({program, filter});
-  return loadWithinLimit(timings, "BM_LoadWorkbook", 1000000, " without huge pages") ? 0 : 1;
+  return loadWithinLimit(workbook(kMillion), "1000000 cells without huge pages",
+                         kLoadPerInflateLimit)
+             ? 0
+             : 1;
 }
 
 bool withoutHugePagesWithinLimit() {
@@ -190,25 +137,43 @@ bool withoutHugePagesWithinLimit() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--peak-memory") {
+  const std::string option = argc > 1 ? argv[1] : "";
+  if (argc == 3 && option == "--peak-memory") {
     auto book = Workbook::load(argv[2]);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%ld\n", usage.ru_maxrss);
     return 0;
   }
-  if (argc == 2 && std::string(argv[1]) == "--without-huge-pages") return withoutHugePages(argv[0]);
-  const Timings timings = runBenchmarks(std::vector<char*>(argv, argv + argc));
-  bool within = true;
-  for (long cells : {100000L, 1000000L}) {
-    within = loadWithinLimit(timings, "BM_LoadWorkbook", cells, "") && within;
+  if (argc == 4 && option == "--time") {
+    const std::string work = argv[2];
+    const std::filesystem::path file = argv[3];
+    if (work == "load") bench::printTimes([&] { return Workbook::load(file); });
+    if (work == "inflate") bench::printTimes([&] { return inflateParts(file); });
+    return work == "load" || work == "inflate" ? 0 : 2;
   }
-  within = loadWithinLimit(timings, "BM_LoadWorkbookWithoutDimension", 1000000,
-                           " without a dimension") &&
+  if (argc == 2 && option == "--without-huge-pages") return withoutHugePages();
+  if (argc != 1) {
+    std::fprintf(stderr,
+                 "usage: bench_sheet_load [--without-huge-pages | --peak-memory FILE | --time "
+                 "load|inflate FILE]\n");
+    return 2;
+  }
+  bool within = true;
+  for (long cells : {100000L, kMillion}) {
+    within =
+        loadWithinLimit(workbook(cells), std::to_string(cells) + " cells", kLoadPerInflateLimit) &&
+        within;
+  }
+  within = loadWithinLimit(bench::workbookWithoutDimension(kMillion),
+                           "1000000 cells without a dimension", kLoadPerInflateLimit) &&
            within;
-  within = wideWithinLimit(timings) && within;
-  within = peakWithinLimit() && within;
-  std::printf("\n");
+  within = loadWithinLimit(bench::sharedTextsWorkbook(kSharedTexts),
+                           std::to_string(kSharedTexts) + " shared texts",
+                           kSharedTextsPerInflateLimit) &&
+           within;
+  within = wideWithinLimit() && within;
+  within = peaksWithinLimits() && within;
   within = withoutHugePagesWithinLimit() && within;
   return within ? 0 : 1;
 }

@@ -1,52 +1,43 @@
 #!/usr/bin/python3
-"""Times loading the 100,000 and 1,000,000-cell workbooks here and in openpyxl, in the same run.
+"""Times loading the 100,000 and 1,000,000-cell workbooks with openpyxl against loading them here.
 
 bench/sheet_load_vs_openpyxl.py BUILD_DIR   (a build configured with -DZENDAVO_BENCH=ON)
-Exits 1 when loading here is not at least 20 times as fast.
+Judged in interleaved pairs (see pairs.py), seven for the larger workbook, whose loading by
+openpyxl takes seconds. Exits 1 when loading here is not at least 20 times as fast.
 """
-import json
 import os
 import subprocess
 import sys
-import tempfile
-import time
 
 import openpyxl
+
+import pairs
 
 LIMIT = 20
 
 
-def our_seconds(build):
-    """Median seconds per load here, by cell count; the bench makes the workbooks on first use."""
-    with tempfile.NamedTemporaryFile(suffix=".json") as out:
-        subprocess.run(
-            [os.path.join(build, "bench", "bench_sheet_load"), "--benchmark_filter=BM_LoadWorkbook/",
-             f"--benchmark_out={out.name}", "--benchmark_out_format=json"],
-            check=False, stdout=subprocess.DEVNULL)  # a limit of its own missed: still timed
-        runs = json.load(open(out.name))["benchmarks"]
-    scale = {"ms": 1e3, "us": 1e6, "ns": 1e9, "s": 1}
-    return {int(run["name"].split("/")[1]): run["real_time"] / scale[run["time_unit"]]
-            for run in runs if run.get("aggregate_name") == "median"}
+def ours(build, workbook):
+    """One load here, in a process of its own: its milliseconds on the clock and of the processor."""
+    out = subprocess.run([os.path.join(build, "bench", "bench_sheet_load"), "--time", "load",
+                          workbook], check=True, capture_output=True, text=True).stdout
+    clock, processor = out.split()
+    return float(clock), float(processor)
 
 
 def main(build):
     folder = os.environ.get("ZENDAVO_BENCH_DIR", os.path.join(build, "bench"))
-    ours = our_seconds(build)
     within = True
-    for cells, seconds in sorted(ours.items()):
+    for cells in (100000, 1000000):
         workbook = os.path.join(folder, f"sheet-load-{cells}.xlsx")
-        timings = []
-        for _ in range(3 if cells <= 100000 else 1):
-            start = time.perf_counter()
-            openpyxl.load_workbook(workbook)
-            timings.append(time.perf_counter() - start)
-        theirs = min(timings)
-        ratio = theirs / seconds
-        within = within and ratio >= LIMIT
-        print(f"{cells} cells ({os.path.getsize(workbook)} bytes): here {seconds * 1e3:.1f} ms, "
-              f"openpyxl {theirs * 1e3:.1f} ms")
-        verdict = "met" if ratio >= LIMIT else "NOT met"
-        print(f"openpyxl / here, {cells} cells: {ratio:.1f} (at least {LIMIT}: {verdict})")
+        if not os.path.exists(workbook):  # made by the load benchmark on its first run
+            subprocess.run([os.path.join(build, "bench", "bench_sheet_load")], check=False,
+                           stdout=subprocess.DEVNULL)
+        ratio = pairs.paired_ratio(
+            lambda: pairs.timed(lambda: openpyxl.load_workbook(workbook)),
+            lambda: ours(build, workbook),
+            pairs.PAIRS if cells <= 100000 else 7)
+        within = pairs.judged(f"openpyxl / here, {cells} cells ({os.path.getsize(workbook)} bytes)",
+                              ratio, at_least=LIMIT) and within
     return 0 if within else 1
 
 

@@ -6,17 +6,6 @@
 #include <string>
 #include <vector>
 
-// How the benchmarks beside their baselines are timed: in milliseconds, on the clock and on
-// the processor time of the whole process.
-inline void onTheWholeProcess(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-}
-
-// How a ratio printed stands to its limit.
-inline const char* verdict(bool met) {
-  return met ? "met" : "NOT met";
-}
-
 // Prints the benchmarks as usual and keeps each one's times in milliseconds (the medians
 // where it repeats), by name and arguments ("BM_ColumnCommand/200"), for the ratios printed
 // after: on a busy machine the processor time is what the program itself spent. A benchmark

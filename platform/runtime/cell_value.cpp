@@ -51,7 +51,7 @@ std::string toText(const CellValue& value) {
     case CellValue::Kind::Truth:
       return value.truthValue() ? "True" : "False";
     case CellValue::Kind::Text:
-      return value.textValue();
+      return std::string(value.textValue());
     case CellValue::Kind::Error:
       break;
   }

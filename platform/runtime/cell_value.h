@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,10 +28,20 @@ class CellValue {
   static CellValue text(Text&& value) {
     return CellValue(std::in_place_type<std::string>, std::forward<Text>(value));
   }
+  // A text that the value refers to rather than holds, as a sheet read from a file refers to
+  // its table of shared texts: each text is kept once, however many cells show it. `chars`
+  // shares the ownership of what holds the text, which lives as long as any value refers to
+  // it.
+  static CellValue sharedText(std::shared_ptr<const char> chars, std::size_t size) {
+    return CellValue(SharedText{std::move(chars), size});
+  }
   static CellValue truth(bool value) { return CellValue(value); }
   static CellValue error(std::string code) { return CellValue(CellError{std::move(code)}); }
 
-  Kind kind() const { return static_cast<Kind>(value_.index()); }
+  Kind kind() const {
+    const std::size_t index = value_.index();
+    return index == kSharedIndex ? Kind::Text : static_cast<Kind>(index);
+  }
   bool isEmpty() const { return kind() == Kind::Empty; }
   bool isNumber() const { return kind() == Kind::Number; }
   bool isText() const { return kind() == Kind::Text; }
@@ -39,12 +50,22 @@ class CellValue {
 
   // The stored contents; asking for another kind than the one held is a programming error.
   double numberValue() const { return std::get<double>(value_); }
-  const std::string& textValue() const { return std::get<std::string>(value_); }
+  std::string_view textValue() const {
+    if (const auto* own = std::get_if<std::string>(&value_)) return *own;
+    const SharedText& shared = std::get<SharedText>(value_);
+    return {shared.chars.get(), shared.size};
+  }
+  // A text referred to (see sharedText): its memory is counted where it is kept.
+  bool refersToText() const { return value_.index() == kSharedIndex; }
   bool truthValue() const { return std::get<bool>(value_); }
   const std::string& errorCode() const { return std::get<CellError>(value_).code; }
 
-  // Same kind and same contents (a stored text "5" is not the number 5).
-  bool operator==(const CellValue&) const = default;
+  // Same kind and same contents (a stored text "5" is not the number 5), a text held or
+  // referred to alike.
+  bool operator==(const CellValue& other) const {
+    if (isText() && other.isText()) return textValue() == other.textValue();
+    return value_ == other.value_;
+  }
 
  private:
   explicit CellValue(double v) : value_(v) {}
@@ -53,10 +74,20 @@ class CellValue {
       : value_(text, std::forward<Text>(v)) {}
   explicit CellValue(bool v) : value_(v) {}
   explicit CellValue(CellError v) : value_(std::move(v)) {}
+  struct SharedText {
+    std::shared_ptr<const char> chars;
+    std::size_t size;
+    bool operator==(const SharedText&) const = default;
+  };
+  explicit CellValue(SharedText v) : value_(std::move(v)) {}
 
   // Leaves the bytes after the kind free for what a holder keeps beside the value: a sheet
-  // read from a file holds millions of values, and its memory is filled a page at a time.
-  [[no_unique_address]] std::variant<std::monostate, double, std::string, bool, CellError> value_;
+  // read from a file holds millions of values, and its memory is filled a page at a time. A
+  // text referred to comes after the kinds, and reads as a text.
+  [[no_unique_address]] std::variant<std::monostate, double, std::string, bool, CellError,
+                                     SharedText>
+      value_;
+  static constexpr std::size_t kSharedIndex = 5;
 };
 
 // In arithmetic: empty is 0, a text that reads as a number is that number,

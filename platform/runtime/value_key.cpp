@@ -11,7 +11,7 @@ std::size_t ValueKeyHash::operator()(const ValueKey& key) const {
 
 ValueKey keyOf(const CellValue& value) {
   if (value.isEmpty()) return {};
-  if (value.isText()) return {ValueKey::Kind::Text, 0, value.textValue()};
+  if (value.isText()) return {ValueKey::Kind::Text, 0, std::string(value.textValue())};
   // A truth value counts as -1 or 0 beside a number; an error value fails here.
   const double number = toNumber(value);
   return {ValueKey::Kind::Number, number == 0 ? 0.0 : number, {}};

@@ -254,15 +254,20 @@ PartStream::PartStream(const Archive& archive, std::string_view part, ReadingBud
     if (budget_ && stat.size > budget_->inflatedLeft()) failBeyondBudget();
     claimed_ = stat.size;
   }
-  if (Inflater::reads(stat)) inflater_ = std::make_unique<Inflater>(stat);
-  file_.reset(zip_fopen_index(archive.zip_, index, inflater_ ? ZIP_FL_COMPRESSED : 0));
+  const bool inflates = Inflater::reads(stat);
+  file_.reset(zip_fopen_index(archive.zip_, index, inflates ? ZIP_FL_COMPRESSED : 0));
   if (!file_) {
     throwWhenOutOfMemory(zip_get_error(archive.zip_));
     archive.fail("has a part that cannot be unpacked: " + name_);
   }
+  // The inflater's room is held while the part is read.
+  if (inflates && budget_) budget_->take(sizeof(Inflater), "markup");
+  if (inflates) inflater_ = std::make_unique<Inflater>(stat);
 }
 
-PartStream::~PartStream() = default;
+PartStream::~PartStream() {
+  if (inflater_ && budget_) budget_->giveBack(sizeof(Inflater));
+}
 
 void PartStream::Closing::operator()(zip_file* file) const {
   zip_fclose(file);

@@ -10,14 +10,16 @@ namespace platform::sheet {
 void* allocateBlock(std::size_t bytes);
 void freeBlock(void* block, std::size_t bytes) noexcept;
 
-// Address room for at least `bytes`, aligned to a huge page and taken from the system only as
-// it is filled, within a mapping to give to unmapRoom.
+// Address room for `bytes`, taken from the system only as it is filled, to give to unmapRoom.
+// Room of half a huge page or more is asked for in whole huge pages; smaller room takes
+// ordinary pages: a sheet of a few cells takes a few pages, not a huge page.
 struct MappedRoom {
   char* room;
-  char* mapping;
-  std::size_t mapped;
+  std::size_t size;  // the memory the room takes once filled, in whole pages
 };
 MappedRoom mapRoom(std::size_t bytes);
+// The memory that mapped room for `bytes` takes once filled.
+std::size_t mappedSize(std::size_t bytes);
 void unmapRoom(const MappedRoom& room) noexcept;
 // Fills mapped room of `size` bytes from `filled` up to at least `needed`, a huge page or
 // more at a time; where the filling now ends.

@@ -72,8 +72,8 @@ class ReadingBudget {
 // What a node of a map takes beside its value: the tree's links and colour.
 inline constexpr std::size_t kTreeNodeBytes = 32;
 
-// The memory that a text takes beyond the object that holds it.
-inline std::size_t textBytes(const std::string& text) {
+// The memory that a text takes beyond the std::string that holds it.
+inline std::size_t textBytes(std::string_view text) {
   return text.size() < sizeof(std::string) / 2 ? 0 : text.size() + 1;
 }
 

@@ -17,10 +17,11 @@ bool SheetRoom::expect(std::size_t rows, std::size_t columns, std::size_t partBy
   constexpr std::size_t kAlign = alignof(std::max_align_t);
   const std::size_t cells = rows * columns;
   const std::size_t bytes = columns * ((rows * kEntryBytes + kAlign - 1) / kAlign * kAlign);
-  if (arena_ || cells == 0 || cells > partBytes / kSmallestCell || bytes > budget_.memoryLeft()) {
+  if (arena_ || cells == 0 || cells > partBytes / kSmallestCell ||
+      mappedSize(bytes) > budget_.memoryLeft()) {
     return false;
   }
-  budget_.take(bytes, "cells");
+  budget_.take(mappedSize(bytes), "cells");
   arena_ = store_.keepArena(std::make_unique<CellArena>(bytes));
   expectedRows_ = rows;
   return true;

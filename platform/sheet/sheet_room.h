@@ -12,9 +12,10 @@
 // might hold.
 namespace platform::sheet {
 
-// The memory that a cell's value takes beyond the cell. Asked for every cell read: inline.
+// The memory that a cell's value takes beyond the cell, a text referred to counted where it is
+// kept. Asked for every cell read: inline.
 inline std::size_t valueBytes(const CellValue& value) {
-  return value.isText()    ? textBytes(value.textValue())
+  return value.isText()    ? (value.refersToText() ? 0 : textBytes(value.textValue()))
          : value.isError() ? textBytes(value.errorCode())
                            : 0;
 }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/sheet/xml_encoding.h"
+
 namespace platform::sheet {
 
 std::unique_ptr<Workbook> WorkbookFile::newWorkbook(std::unique_ptr<WorkbookFile> file) {
@@ -15,7 +17,7 @@ Worksheet& WorkbookFile::addWorksheet(Workbook& book) {
 
 std::string WorkbookFile::contents(const std::string& part) const {
   const auto made = fresh.find(part);
-  return made != fresh.end() ? made->second : archive->read(part);
+  return made != fresh.end() ? made->second : utf8Part(archive->read(part));
 }
 
 void WorkbookFile::adopt(std::unique_ptr<Archive> written) {

@@ -45,6 +45,7 @@ struct WorkbookFile {
   // After a successful write: the written file is the package from now on.
   void adopt(std::unique_ptr<Archive> written);
 
+  // The text of a part as UTF-8, to be edited and written as such.
   std::string contents(const std::string& part) const;
 
  private:

@@ -12,7 +12,10 @@
 #include "platform/sheet/package_faults.h"
 #include "platform/sheet/sheet_data.h"
 #include "platform/sheet/sheet_room.h"
+#include "platform/sheet/text_table.h"
 #include "platform/sheet/workbook_file.h"
+#include "platform/sheet/xml_encoding.h"
+#include "platform/sheet/xml_plain.h"
 #include "platform/sheet/xml_text.h"
 
 namespace platform::sheet {
@@ -23,15 +26,10 @@ class PartReader {
  public:
   using Steps = WorkbookFile::Steps;
 
-  // The part is read as it inflates, never held whole.
+  // The part is read as it inflates, never held whole, from readRoot on.
   PartReader(const Archive& archive, std::string part, ReadingBudget& budget,
              Steps steps = Steps::Quick)
-      : archive_(archive),
-        part_(std::move(part)),
-        stream_(archive, part_, &budget),
-        xml_([this](char* room, std::size_t size) { return stream_.read(room, size); }, &budget) {
-    xml_.takePlainSteps(steps == Steps::Quick);
-  }
+      : archive_(archive), part_(std::move(part)), budget_(budget), steps_(steps) {}
 
   // Where in the part the reading stands, as a fault names it ("" for nowhere in particular).
   void placeFaultsBy(std::function<std::string()> place) { place_ = std::move(place); }
@@ -46,12 +44,16 @@ class PartReader {
   template <typename Read>
   void readRoot(Read read) {
     try {
-      if (!xml_.root()) archive_.fail("has an empty part " + part_);
+      open();
+      if (!xml_->root()) archive_.fail("has an empty part " + part_);
       read();
-      xml_.finish();
+      xml_->finish();
     } catch (const XmlFault& fault) {
       failChecked("has malformed XML in " + part_ + ": " + fault.what() + " at offset " +
                   std::to_string(fault.offset) + placed(place()));
+    } catch (const ForeignEncoding& foreign) {
+      failChecked("has " + part_ + " in " + foreign.what() +
+                  " (only UTF-8 and UTF-16 are read): " + kSaveAsWorkbook);
     } catch (const BeyondBudget& beyond) {
       archive_.fail("has " + std::string(beyond.what()) + " in " + part_ + placed(place()));
     }
@@ -61,13 +63,13 @@ class PartReader {
   // the child's tag as the scanner's current token and reads the child to its end.
   template <typename Read>
   void children(Read read) {
-    if (xml_.kind() != XmlScanner::Kind::StartTag) return;
-    while (xml_.child()) read();
+    if (xml_->kind() != XmlScanner::Kind::StartTag) return;
+    while (xml_->child()) read();
   }
 
   // The value of an attribute of the tag just read, or "" when it has none.
   std::string attribute(std::string_view name) const {
-    const XmlScanner::Attribute* found = xml_.attribute(name);
+    const XmlScanner::Attribute* found = xml_->attribute(name);
     return found ? found->value() : std::string();
   }
 
@@ -76,28 +78,40 @@ class PartReader {
   std::string richText() {
     std::string text;
     children([&] {
-      const std::string_view name = xml_.local();
+      const std::string_view name = xml_->local();
       if (name == "t") {
-        text += xml_.elementText(scratch_);
+        text += xml_->elementText(scratch_);
       } else if (name == "r") {
         text += runText();
       } else {
-        xml_.skipElement();
+        xml_->skipElement();
       }
     });
+    if (!hasEscapes(text)) return text;
     return decodeCellText(text);
   }
 
   // The part's size as the archive gives it, or 0.
-  std::size_t size() const { return stream_.claimedSize(); }
-  XmlScanner& xml() { return xml_; }
+  std::size_t size() const { return stream_->claimedSize(); }
+  XmlScanner& xml() { return *xml_; }
   const Archive& archive() const { return archive_; }
 
  private:
+  // The part opened for reading: inflated, as UTF-8, by the scanner. Its faults and its
+  // cost in memory are those of the part, told as readRoot tells them.
+  void open() {
+    stream_.emplace(archive_, part_, &budget_);
+    text_.emplace([this](char* room, std::size_t size) { return stream_->read(room, size); },
+                  &budget_);
+    xml_.emplace([this](char* room, std::size_t size) { return text_->read(room, size); },
+                 &budget_);
+    xml_->takePlainSteps(steps_ == Steps::Quick);
+  }
+
   // A fault of the contents is told as such only where the part's data are whole: damage
   // in the middle of a part shows as a fault of whatever it garbles.
   [[noreturn]] void failChecked(const std::string& problem) const {
-    stream_.checkRest();
+    if (stream_) stream_->checkRest();
     archive_.fail(problem);
   }
 
@@ -110,11 +124,11 @@ class PartReader {
     std::string text;
     bool found = false;
     children([&] {
-      if (!found && xml_.local() == "t") {
-        text = xml_.elementText(scratch_);
+      if (!found && xml_->local() == "t") {
+        text = xml_->elementText(scratch_);
         found = true;
       } else {
-        xml_.skipElement();
+        xml_->skipElement();
       }
     });
     return text;
@@ -122,8 +136,11 @@ class PartReader {
 
   const Archive& archive_;
   std::string part_;
-  mutable PartStream stream_;  // read on to its end when a fault is found
-  XmlScanner xml_;
+  ReadingBudget& budget_;
+  Steps steps_;
+  mutable std::optional<PartStream> stream_;  // read on to its end when a fault is found
+  std::optional<Utf8Text> text_;
+  std::optional<XmlScanner> xml_;
   std::string scratch_;
   std::function<std::string()> place_;
 };
@@ -248,29 +265,84 @@ std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string&
   return sheets;
 }
 
-// The shared strings, and which of them are not valid UTF-8: the cells that use one of those
-// are refused.
+// The shared strings, which the cells that show them refer to, and which of them are not
+// valid UTF-8: the cells that use one of those are refused.
 struct SharedStrings {
-  std::vector<std::string> texts;
+  std::shared_ptr<TextTable> texts = std::make_shared<TextTable>();
   std::vector<bool> invalid;  // by index, once there is one
+};
+
+// A shared string written plainly, as most are, to be read in one step: "<si><t>TEXT</t></si>",
+// the t tag perhaps keeping its blanks (xml:space="preserve"), TEXT with nothing to decode but
+// the format's escapes, every tag written without blanks and with the table's prefix.
+class PlainItems {
+ public:
+  explicit PlainItems(std::string_view prefix) {
+    const std::string p(prefix);
+    open_ = "<" + p + "si><" + p + "t>";
+    preservedOpen_ = "<" + p + "si><" + p + "t xml:space=\"preserve\">";
+    close_ = "</" + p + "t></" + p + "si>";
+  }
+
+  struct Item {
+    std::string_view text;
+    std::size_t size;  // of its markup, with the blanks before it
+  };
+  // The item that `held` opens with, after at most blanks, where it is written plainly and
+  // wholly held.
+  std::optional<Item> read(std::string_view held) const {
+    const char* const begin = held.data();
+    const char* const end = begin + held.size();
+    const char* const at = xml::blanksEnd(begin, end);
+    const char* text = xml::after(at, end, open_);
+    if (!text) text = xml::after(at, end, preservedOpen_);
+    const char* const textEnd = text ? xml::plainTextEnd(text, end) : nullptr;
+    const char* const after = xml::after(textEnd, end, close_);
+    if (!after) return std::nullopt;
+    return Item{{text, static_cast<std::size_t>(textEnd - text)},
+                static_cast<std::size_t>(after - begin)};
+  }
+
+ private:
+  std::string open_, preservedOpen_, close_;
 };
 
 SharedStrings readSharedStrings(const Archive& archive, const std::string& part,
                                 ReadingBudget& budget, WorkbookFile::Steps steps) {
   SharedStrings strings;
+  TextTable& texts = *strings.texts;
+  const auto add = [&](std::string_view text) {
+    texts.add(text, budget);
+    if (!validUtf8(text)) {
+      strings.invalid.resize(texts.size());
+      strings.invalid.back() = true;
+    }
+  };
   PartReader reader(archive, part, budget, steps);
   reader.readRoot([&] {
-    reader.children([&] {
-      if (reader.xml().local() != "si") return reader.xml().skipElement();
-      std::string read = reader.richText();
-      budget.take(textBytes(read), "shared strings");
-      budget.append(strings.texts, std::move(read), "shared strings");
-      const std::string& text = strings.texts.back();
-      if (!validUtf8(text)) {
-        strings.invalid.resize(strings.texts.size());
-        strings.invalid.back() = true;
+    // The texts take no more than the part.
+    texts.expect(reader.size(), budget);
+    XmlScanner& xml = reader.xml();
+    if (xml.kind() != XmlScanner::Kind::StartTag) return;
+    const PlainItems plain(prefixOf(xml.name()));
+    for (;;) {
+      const auto item = xml.takesPlainSteps() ? plain.read(xml.heldText()) : std::nullopt;
+      if (item) {
+        if (hasEscapes(item->text)) {
+          add(decodeCellText(item->text));
+        } else {
+          add(item->text);
+        }
+        xml.passHeld(item->size);
+      } else if (!xml.child()) {
+        break;
+      } else if (xml.local() == "si") {
+        add(reader.richText());
+      } else {
+        xml.skipElement();
       }
-    });
+    }
+    texts.finish(budget);
   });
   return strings;
 }
@@ -345,6 +417,10 @@ class SheetReader {
         budget_(budget) {
     reader_.placeFaultsBy([this] { return placeText(walk_.place()); });
   }
+
+  ~SheetReader() { budget_.giveBack(columns_.capacity() * sizeof(Column*)); }
+  SheetReader(const SheetReader&) = delete;
+  SheetReader& operator=(const SheetReader&) = delete;
 
   void read(Worksheet& sheet) {
     room_.emplace(cellStore(sheet), budget_);
@@ -460,9 +536,20 @@ class SheetReader {
   // The store's column, found once for the sheet: rows visit the same columns over again.
   Column& storeColumn(long column) {
     const auto index = static_cast<std::size_t>(column);
-    if (index >= columns_.size()) columns_.resize(index + 1, nullptr);
+    if (index >= columns_.size()) findColumnsUpTo(index);
     if (!columns_[index]) columns_[index] = &room_->column(column);
     return *columns_[index];
+  }
+
+  // Room to find the columns up to `index`, from the budget while the sheet is read. Out of
+  // line: the columns are found for each cell, and grow for few.
+  [[gnu::cold]] void findColumnsUpTo(std::size_t index) {
+    if (index >= columns_.capacity()) {
+      const std::size_t room = std::max(index + 1, 2 * columns_.capacity());
+      budget_.take((room - columns_.capacity()) * sizeof(Column*), "cells");
+      columns_.reserve(room);
+    }
+    columns_.resize(index + 1, nullptr);
   }
 
   // Any other cell, read through its children.
@@ -504,15 +591,18 @@ class SheetReader {
     return value;
   }
 
+  // The cell refers to the text in the table, which lives as long as a value refers to it.
   CellValue sharedString(std::string_view text) const {
     const auto index = indexIn(text);
-    const std::vector<std::string>& texts = shared_.texts;
+    const TextTable& texts = *shared_.texts;
     if (!index || *index >= texts.size()) {
       fail("a reference to shared string \"" + std::string(text) + "\" of " +
            std::to_string(texts.size()));
     }
     if (*index < shared_.invalid.size() && shared_.invalid[*index]) failInvalidText();
-    return CellValue::text(texts[*index]);
+    const std::string_view shown = texts[*index];
+    return CellValue::sharedText(std::shared_ptr<const char>(shared_.texts, shown.data()),
+                                 shown.size());
   }
 
   [[noreturn]] void failInvalidText() const { fail("a text that is not valid UTF-8"); }
@@ -548,9 +638,10 @@ class SheetReader {
     // Compared byte by byte: a call to compare costs more than these few bytes.
     const auto is = [type](std::string_view name) { return xml::sameName(type, name); };
     if (is("str")) return CellValue::text(checkedText(decodeCellText(text)));
-    // A shared-string cell without a value ("<v/>") is empty, as the spreadsheet programs show
-    // it.
-    if (is("s")) return text.empty() ? CellValue() : sharedString(text);
+    // A shared-string or truth-value cell without a value ("<v/>", "<v></v>" or none) is
+    // empty, as the spreadsheet programs show it.
+    if (text.empty() && (is("s") || is("b"))) return {};
+    if (is("s")) return sharedString(text);
     if (is("d")) return CellValue::text(checkedText(std::string(text)));
     if (is("e")) return CellValue::error(checkedText(std::string(text)));
     if (is("b")) return truth(text);
@@ -603,15 +694,6 @@ std::optional<std::string> worksheetPartOf(
   return part;
 }
 
-// Takes what reading keeps outside any one part: the names of the parts and the worksheets.
-void take(const Archive& archive, ReadingBudget& budget, std::size_t bytes, std::string_view what) {
-  try {
-    budget.take(bytes, what);
-  } catch (const BeyondBudget& beyond) {
-    archive.fail("has " + std::string(beyond.what()));
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
@@ -620,42 +702,48 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
   file->archive = std::move(archived);
   const Archive& archive = *file->archive;
   ReadingBudget budget(limits);
-  file->parts = archive.parts();
-  // The archive and the file each list the names.
-  for (const std::string& part : file->parts) {
-    take(archive, budget, 2 * (sizeof(std::string) + textBytes(part)), "part names");
-  }
-  file->workbookPart = findWorkbookPart(archive, budget);
-  checkIsWorkbook(archive, file->workbookPart, contentTypeOf(archive, file->workbookPart, budget));
-
-  const auto sheets = readSheetList(archive, file->workbookPart, budget);
-  const auto relationships = readRelationships(archive, file->workbookPart, budget);
-  WorkbookTables tables;
-  for (const auto& [id, relationship] : relationships) {
-    if (relationship.kind == "sharedStrings") {
-      tables.shared = readSharedStrings(archive, relationship.part, budget, steps);
+  std::unique_ptr<Workbook> book;
+  // Whatever reading would hold beyond the budget is refused with the budget's reason.
+  try {
+    file->parts = archive.parts();
+    // The archive and the file each list the names.
+    for (const std::string& part : file->parts) {
+      budget.take(2 * (sizeof(std::string) + textBytes(part)), "part names");
     }
-    if (relationship.kind == "styles" && archive.find(relationship.part)) {
-      tables.textFormats = readTextFormats(archive, relationship.part, budget);
-    }
-  }
-  for (const SheetEntry& sheet : sheets) {
-    const auto part = worksheetPartOf(archive, sheet, relationships);
-    if (!part) continue;
-    take(archive, budget,
-         sizeof(std::string) + textBytes(*part) + sizeof(std::unique_ptr<Worksheet>) +
-             sizeof(Worksheet) + sizeof(CellStore),
-         "worksheets");
-    file->worksheetParts.push_back(*part);
-  }
+    file->workbookPart = findWorkbookPart(archive, budget);
+    checkIsWorkbook(archive, file->workbookPart,
+                    contentTypeOf(archive, file->workbookPart, budget));
 
-  WorkbookFile& kept = *file;
-  auto book = newWorkbook(std::move(file));
-  for (std::size_t i = 0; i < kept.worksheetParts.size(); ++i) {
-    Worksheet& sheet = addWorksheet(*book);
-    if (kept.worksheetParts[i].empty()) continue;
-    SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, tables, budget, steps)
-        .read(sheet);
+    const auto sheets = readSheetList(archive, file->workbookPart, budget);
+    const auto relationships = readRelationships(archive, file->workbookPart, budget);
+    WorkbookTables tables;
+    for (const auto& [id, relationship] : relationships) {
+      if (relationship.kind == "sharedStrings") {
+        tables.shared = readSharedStrings(archive, relationship.part, budget, steps);
+      }
+      if (relationship.kind == "styles" && archive.find(relationship.part)) {
+        tables.textFormats = readTextFormats(archive, relationship.part, budget);
+      }
+    }
+    for (const SheetEntry& sheet : sheets) {
+      const auto part = worksheetPartOf(archive, sheet, relationships);
+      if (!part) continue;
+      budget.take(sizeof(std::string) + textBytes(*part) + sizeof(std::unique_ptr<Worksheet>) +
+                      sizeof(Worksheet) + sizeof(CellStore),
+                  "worksheets");
+      file->worksheetParts.push_back(*part);
+    }
+
+    WorkbookFile& kept = *file;
+    book = newWorkbook(std::move(file));
+    for (std::size_t i = 0; i < kept.worksheetParts.size(); ++i) {
+      Worksheet& sheet = addWorksheet(*book);
+      if (kept.worksheetParts[i].empty()) continue;
+      SheetReader(archive, kept.worksheetParts[i], static_cast<int>(i) + 1, tables, budget, steps)
+          .read(sheet);
+    }
+  } catch (const BeyondBudget& beyond) {
+    archive.fail("has " + std::string(beyond.what()));
   }
   return book;
 }

@@ -42,12 +42,19 @@ class PackageEdits {
     return stored ? *stored : part;
   }
 
-  // Applies edits worked out on the part's outline.
+  // Applies edits worked out on the part's outline. A part that none changes is copied as
+  // the package holds it, in whatever encoding.
   template <class Work>
   void edit(const std::string& part, Work&& work) {
+    const bool changed = changed_.count(storedName(part)) > 0;
     std::string& current = text(part);
     const Outline outline = outlineOf(current, part);
-    current = applyEdits(current, work(current, outline));
+    std::vector<Edit> edits = work(current, outline);
+    if (edits.empty() && !changed) {
+      changed_.erase(storedName(part));
+      return;
+    }
+    current = applyEdits(current, std::move(edits));
   }
 
   void drop(const std::string& part) { dropped_.insert(storedName(part)); }

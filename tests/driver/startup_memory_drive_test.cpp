@@ -19,7 +19,7 @@ TEST(StartingOnAWorkbook, MemoryRunningOutWhileItLoadsEndsWithOneMessage) {
   if (kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory needs more address space";
   const fs::path folder = freshFolder("memory-at-start");
   const std::string workbook = (folder / "million.xlsx").string();
-  writeZip(workbook, sharedTextRows(50000));
+  writeZip(workbook, inlineTextRows(50000));
   const struct {
     std::string command;
     int status;

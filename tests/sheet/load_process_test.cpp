@@ -19,7 +19,8 @@ struct ProbeRun {
   long peakKib = -1;
 };
 
-// Runs sheet_load_probe on `workbook`, with `environment` ("NAME=value ...") before it.
+// Runs sheet_load_probe on `workbook`, with `environment` ("NAME=value ..." or a shell command
+// and ";") before it.
 ProbeRun probe(const std::filesystem::path& workbook, const std::string& environment = "") {
   const std::string command =
       environment + " '" + ZENDAVO_LOAD_PROBE + "' '" + workbook.string() + "'";
@@ -143,6 +144,58 @@ TEST(LoadingProcess, RoomClaimedAheadStaysWithinTheBudget) {
     EXPECT_EQ(run.output.substr(0, run.output.find('\n')), test.loaded) << test.name;
     EXPECT_LT(run.peakKib, 300 * kMiB) << test.name;
   }
+}
+
+// A worksheet part of `rows` rows of twenty numbers, its dimension saying so.
+LongPart numberRows(long rows) {
+  std::string row = "<row>";
+  for (int column = 1; column <= 20; ++column) row += "<c><v>1.25</v></c>";
+  return {{std::string("<worksheet xmlns=\"") + kMain + "\"><dimension ref=\"A1:T" +
+           std::to_string(rows) + "\"/><sheetData>"},
+          {row + "</row>", static_cast<std::size_t>(rows)},
+          {"</sheetData></worksheet>"}};
+}
+
+TEST(LoadingProcess, ManySmallSheetsTakeTheMemoryOfTheirCells) {
+  if (kSanitized)
+    GTEST_SKIP() << "the memory it takes is the point, which a sanitizer's shadow hides";
+  const auto folder = freshFolder("many-sheets");
+  writeZip(folder / "one.xlsx", handmadePackage({{"worksheet", ""}}),
+           {{"xl/worksheets/sheet1.xml", numberRows(50000)}});
+  writeZip(folder / "thousand.xlsx", sheetsNamingOnePart(1000, ""),
+           {{"xl/worksheets/sheet1.xml", numberRows(50)}});
+  const ProbeRun one = probe(folder / "one.xlsx");
+  const ProbeRun thousand = probe(folder / "thousand.xlsx");
+  EXPECT_EQ(one.output.substr(0, one.output.find('\n')), "loaded 1000000 cells");
+  EXPECT_EQ(thousand.output.substr(0, thousand.output.find('\n')), "loaded 1000000 cells");
+  EXPECT_LT(thousand.peakKib, 3 * one.peakKib) << "KiB, against " << one.peakKib;
+}
+
+TEST(LoadingProcess, ASharedTextThatAMillionCellsShowIsKeptOnce) {
+  if (kSanitized)
+    GTEST_SKIP() << "the memory it takes is the point, which a sanitizer's shadow hides";
+  const auto folder = freshFolder("shared-text");
+  writeZip(folder / "numbers.xlsx", handmadePackage({{"worksheet", ""}}),
+           {{"xl/worksheets/sheet1.xml", numberRows(50000)}});
+  writeZip(folder / "texts.xlsx", sharedTextRows(50000));
+  const ProbeRun numbers = probe(folder / "numbers.xlsx");
+  const ProbeRun texts = probe(folder / "texts.xlsx");
+  EXPECT_EQ(texts.output.substr(0, texts.output.find('\n')), "loaded 1000000 cells");
+  // Without a dimension the room of each column grows as it is read: some room to spare.
+  EXPECT_LT(texts.peakKib, numbers.peakKib * 3 / 2) << "KiB, against " << numbers.peakKib;
+}
+
+TEST(LoadingProcess, SheetsBeyondTheBudgetAreRefusedByItBeforeTheSystemRunsShort) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow takes more address space than the limit";
+  const auto file = freshFolder("sheets-beyond") / "sheets.xlsx";
+  writeZip(file, sheetsNamingOnePart(7000, ""), {{"xl/worksheets/sheet1.xml", numberRows(50)}});
+  // Room for the budget's 256 MiB and the program, and not for the sheets' cells.
+  const ProbeRun run = probe(file, "ulimit -v " + std::to_string(400 * kMiB) + ";");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(run.output.starts_with("refused: The workbook file " + file.string() +
+                                     " has cells that would need more than 256 MiB of memory in "
+                                     "xl/worksheets/sheet1.xml (Worksheet "))
+      << run.output;
 }
 
 TEST(LoadingProcess, RowsAsWideAsTheWorksheetTakeTheMemoryOfTheirCells) {

@@ -81,6 +81,17 @@ std::string compoundFile(const std::vector<std::string>& streams) {
   return file;
 }
 
+// The parts of a workbook of one worksheet and shared strings, every XML part in UTF-16 of
+// the byte order asked for with its declaration saying so, after a byte order mark where
+// asked.
+Parts inUtf16(Parts parts, bool bigEndian, bool mark) {
+  for (auto& [name, xml] : parts) {
+    xml = utf16("<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n" + xml,
+                bigEndian, mark);
+  }
+  return parts;
+}
+
 TEST(PackageCases, EachIsReadOrRefusedWithItsReason) {
   const std::size_t kCompressedSize = 20, kSize = 24, kListOffset = 16;
   const auto sizeOf = [&](const std::string& part) {
@@ -106,6 +117,17 @@ TEST(PackageCases, EachIsReadOrRefusedWithItsReason) {
   std::string garbled = rawZip(oneSheet("", {kSheetPart}));
   const std::size_t sheetAt = garbled.find("<sheetData>");
   garbled.replace(sheetAt, 3, "</x");
+
+  // A sheet in UTF-16 whose character beyond 16 bits lacks the second of its two units.
+  const std::string halfCharacterSheet = worksheetXml(
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xF0\x9D\x91\xA5</t></is></c></row>");
+  const std::size_t halfCharacterAt = halfCharacterSheet.find('\xF0');
+  Parts halfCharacter = handmadePackage({{"worksheet", halfCharacterSheet}});
+  for (auto& [name, xml] : halfCharacter) {
+    if (name != kSheetPart) continue;
+    xml = utf16(xml, false, true);
+    xml.erase(2 + 2 * halfCharacterAt + 2, 2);
+  }
 
   const struct {
     const char* what;
@@ -179,6 +201,18 @@ TEST(PackageCases, EachIsReadOrRefusedWithItsReason) {
       {"a deflated part damaged in the middle", garbled, nothingMore,
        "has a damaged part " + kSheetPart + " (checksum error)"},
       {"no zip archive", "just some text", nothingMore, "is not a zip archive"},
+      {"a part in an encoding of its own", rawZip(rawEntries([] {
+         Parts parts = handmadePackage({{"worksheet", worksheetXml("")}});
+         parts.back().second.insert(0, "<?xml version='1.0' encoding = 'windows-1252'?>");
+         return parts;
+       }())),
+       nothingMore,
+       "has xl/_rels/workbook.xml.rels in the encoding windows-1252 (only UTF-8 and UTF-16 are "
+       "read): open it in the spreadsheet program, save it as .xlsx or .xlsm, and try again"},
+      {"a part in UTF-16 with half a character", rawZip(rawEntries(halfCharacter)), nothingMore,
+       "has malformed XML in " + kSheetPart +
+           ": text that is not UTF-16 (a lone high surrogate) at offset " +
+           std::to_string(halfCharacterAt)},
   };
   for (const auto& c : cases) EXPECT_EQ(outcomeOf(c.bytes, c.check), c.outcome) << c.what;
 }
@@ -253,6 +287,82 @@ TEST(PackageCases, ACellWrittenWithTheValueItHoldsKeepsItsBytes) {
   EXPECT_NE(part.find(kept + "<c r=\"B1\"><v>1.50</v></c><c r=\"C1\"><v>2</v></c>"),
             std::string::npos)
       << part;
+}
+
+TEST(PackageCases, UnusualEncodingsAndEmptyValuesAreReadAndWrittenBack) {
+  // Texts beyond ASCII, and one beyond the 16 bits of a UTF-16 unit.
+  const std::string sharedText =
+      "B\xC3\xBCgel \xC3\x98"
+      "12 \xF0\x9D\x91\xA5";
+  const std::string inlineText = "\xC3\xA7ubuk";
+  const auto withTruth = [&](const std::string& truthCell) {
+    Parts parts = handmadePackage(
+        {{"worksheet",
+          worksheetXml("<row r=\"1\"><c r=\"A1\"><v>1.5</v></c><c r=\"B1\" t=\"s\"><v>0</v></c>"
+                       "<c r=\"C1\" t=\"inlineStr\"><is><t>" +
+                       inlineText + "</t></is></c></row><row r=\"3\">" + truthCell + "</row>")}},
+        std::string("<sst xmlns=\"") + kMain + "\"><si><t>" + sharedText + "</t></si></sst>");
+    // Other readers find the shared strings by their content type.
+    std::string& types = parts.front().second;
+    types.insert(types.find("</Types>"),
+                 "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>");
+    return parts;
+  };
+  const Parts truthful = withTruth("<c r=\"D3\" t=\"b\"><v>1</v></c>");
+  const struct {
+    const char* what;
+    Parts parts;
+    std::string truthCell;  // the cell D3 as the file stores it where it holds no value
+  } cases[] = {
+      {"UTF-16, little-endian with a byte order mark", inUtf16(truthful, false, true), ""},
+      {"UTF-16, big-endian with a byte order mark", inUtf16(truthful, true, true), ""},
+      {"UTF-16, little-endian with a declaration only", inUtf16(truthful, false, false), ""},
+      {"UTF-16, big-endian with a declaration only", inUtf16(truthful, true, false), ""},
+      {"a truth value written as an empty tag", withTruth("<c r=\"D3\" t=\"b\"><v/></c>"),
+       "<c r=\"D3\" t=\"b\"><v/></c>"},
+      {"a truth value written as an empty element", withTruth("<c r=\"D3\" t=\"b\"><v></v></c>"),
+       "<c r=\"D3\" t=\"b\"><v></v></c>"},
+      {"a truth value without a value", withTruth("<c r=\"D3\" t=\"b\"/>"),
+       "<c r=\"D3\" t=\"b\"/>"},
+  };
+  const auto folder = freshFolder("package-encodings");
+  for (const auto& c : cases) {
+    const auto file = folder / "book.xlsx";
+    writeZip(file, c.parts);
+    const bool truthEmpty = !c.truthCell.empty();
+    std::unique_ptr<Workbook> book;
+    ASSERT_NO_THROW(book = Workbook::load(file)) << c.what;
+    Worksheet& sheet = book->worksheet(1);
+    EXPECT_EQ(sheet.cell(1, 1), num(1.5)) << c.what;
+    EXPECT_EQ(sheet.cell(1, 2), text(sharedText)) << c.what;
+    EXPECT_EQ(sheet.cell(1, 3), text(inlineText)) << c.what;
+    EXPECT_EQ(sheet.cell(3, 4), truthEmpty ? CellValue() : CellValue::truth(true)) << c.what;
+
+    sheet.setCell(5, 5, num(7));
+    ASSERT_NO_THROW(book->save()) << c.what;
+    const auto saved = readZip(file);
+    // The parts that no change reached stay as they were, in their encoding.
+    for (const auto& [name, original] : c.parts) {
+      if (name != kSheetPart && name != "xl/workbook.xml") {
+        EXPECT_EQ(saved.at(name), original) << c.what << ": " << name;
+      }
+    }
+    const std::string sheetPart = saved.at(kSheetPart);
+    if (truthEmpty) {
+      EXPECT_NE(sheetPart.find(c.truthCell), std::string::npos) << c.what << ": " << sheetPart;
+    } else {
+      EXPECT_TRUE(sheetPart.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\""))
+          << c.what << ": " << sheetPart;
+    }
+    writeExpectation(folder / "expected.json", 1,
+                     {{1, "A1", "n", "1.5"},
+                      {1, "B1", "s", "\"B\\u00fcgel \\u00d812 \\ud835\\udc65\""},
+                      {1, "C1", "s", "\"\\u00e7ubuk\""},
+                      {1, "D3", truthEmpty ? "empty" : "b", truthEmpty ? "null" : "true"},
+                      {1, "E5", "n", "7"}});
+    EXPECT_TRUE(openpyxlAgrees(file, folder / "expected.json")) << c.what;
+  }
 }
 
 TEST(PackageCases, AWorksheetWithoutAPartGetsOneWhenCellsAreWrittenIntoIt) {

@@ -38,6 +38,11 @@ constexpr Written kCells[] = {
     {"s", "<v>0</v>"},
     {"s", "<v>1</v>"},
     {"s", "<v>2</v>"},
+    {"s", "<v>3</v>"},
+    {"s", "<v>4</v>"},
+    {"s", "<v>5</v>"},
+    {"s", "<v>6</v>"},
+    {"s", "<v>7</v>"},
     {"inlineStr", "<is><t>plain</t></is>"},
     {"inlineStr", "<is><t xml:space=\"preserve\"> a  b </t></is>"},
     {"inlineStr", "<is><t>a&amp;b&lt;&#x41;&quot;</t></is>"},
@@ -112,13 +117,18 @@ Cells cellsOf(const Worksheet& sheet) {
 }
 
 TEST(QuickSteps, ReadEveryCellAsTheGeneralPathDoes) {
-  const std::string shared = std::string("<sst xmlns=\"") + kMain +
-                             "\"><si><t>one</t></si><si><r><t>ri</t></r><r><t>ch</t></r></si>"
-                             "<si><t xml:space=\"preserve\"> a&amp;b_x000D_ </t></si></sst>";
+  const std::string items =
+      "<si><t>one</t></si><si><r><t>ri</t></r><r><t>ch</t></r></si>"
+      "<si><t xml:space=\"preserve\"> a&amp;b_x000D_ </t></si>\n <si><t xml:space=\"preserve\">"
+      "  two </t></si><si><t>cr_x000D_lf</t></si><si><t></t></si><si><t/></si>"
+      "<si> <t>blank before</t></si>";
   for (const std::string prefix : {"", "x:"}) {
     SCOPED_TRACE(prefix);
     std::string sheet = sheetXml(prefix);
+    std::string shared =
+        prefixed(std::string("<sst xmlns=\"") + kMain + "\">" + items + "</sst>", prefix);
     if (!prefix.empty()) sheet.replace(sheet.find("xmlns="), 6, "xmlns:x=");
+    if (!prefix.empty()) shared.replace(shared.find("xmlns="), 6, "xmlns:x=");
     const auto file = freshFolder("quick-steps") / "cells.xlsx";
     writeZip(file, handmadePackage({{"worksheet", sheet}}, shared));
     const std::string bytes = readText(file);

@@ -31,6 +31,38 @@ std::string sheetOfRows(const std::vector<long>& order, const std::string& dimen
          "</sheetData></worksheet>";
 }
 
+TEST(Reading, CellsShowingASharedTextReferToItsOneCopyUntilWrittenOver) {
+  const std::string first(60, 'a'), second = "short";
+  const auto file = freshFolder("shared-once") / "book.xlsx";
+  const std::string a1 = "<c r=\"A1\" t=\"s\"><v>0</v></c>",
+                    c1 = "<c r=\"C1\" t=\"s\"><v>1</v></c>";
+  writeZip(file,
+           handmadePackage(
+               {{"worksheet", worksheetXml("<row r=\"1\">" + a1 +
+                                           "<c r=\"B1\" t=\"s\"><v>0</v></c>" + c1 + "</row>")}},
+               std::string("<sst xmlns=\"") + kMain + "\"><si><t>" + first + "</t></si><si><t>" +
+                   second + "</t></si></sst>"));
+  auto book = Workbook::load(file);
+  Worksheet& sheet = book->worksheet(1);
+  const CellValue a = sheet.cell(1, 1);
+  EXPECT_EQ(a, text(first));
+  EXPECT_EQ(a.textValue().data(), sheet.cell(1, 2).textValue().data());
+  EXPECT_EQ(sheet.cell(1, 3), text(second));
+
+  sheet.setCell(1, 2, text("typed"));
+  book->save();
+  const std::string part = readZip(file).at("xl/worksheets/sheet1.xml");
+  EXPECT_NE(part.find(a1), std::string::npos) << part;
+  EXPECT_NE(part.find(c1), std::string::npos) << part;
+  book.reset();
+  // A value taken from the workbook keeps its text when the workbook is gone.
+  EXPECT_EQ(a, text(first));
+  const auto again = Workbook::load(file);
+  EXPECT_EQ(again->worksheet(1).cell(1, 1), text(first));
+  EXPECT_EQ(again->worksheet(1).cell(1, 2), text("typed"));
+  EXPECT_EQ(again->worksheet(1).cell(1, 3), text(second));
+}
+
 TEST(Reading, RowsStoredInAnyOrderReadAsTheirRows) {
   std::vector<long> ascending(kRows);
   std::iota(ascending.begin(), ascending.end(), 1);

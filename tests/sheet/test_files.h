@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -157,6 +158,30 @@ inline std::string readText(const std::filesystem::path& file) {
 
 inline void writeText(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
+}
+
+// `text` (UTF-8) in UTF-16 of the byte order asked for, after a byte order mark where asked.
+inline std::string utf16(std::string_view text, bool bigEndian, bool mark) {
+  std::string out;
+  const auto put = [&](unsigned unit) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out += bigEndian ? std::string{high, low} : std::string{low, high};
+  };
+  if (mark) put(0xFEFF);
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    unsigned code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) code = code << 6 | (text[i + k] & 0x3F);
+    i += length;
+    if (code >= 0x10000) {
+      put(0xD800 + ((code - 0x10000) >> 10));
+      put(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      put(code);
+    }
+  }
+  return out;
 }
 
 // A zip archive written byte by byte, so that a test can damage what a zip library would
@@ -346,11 +371,10 @@ inline std::string worksheetXml(const std::string& rows) {
          "</sheetData></worksheet>";
 }
 
-// A workbook of `rows` rows of 20 cells that each name its one shared string, of 100
-// characters, and no dimension element: small on the disk, and read about 170 bytes a cell.
-inline Parts sharedTextRows(long rows) {
+// `rows` rows of 20 cells, each `cell`, with one shared string of 100 characters.
+inline Parts textRows(long rows, const std::string& cell) {
   std::string row = "<row>";
-  for (int i = 0; i < 20; ++i) row += "<c t=\"s\"><v>0</v></c>";
+  for (int i = 0; i < 20; ++i) row += cell;
   row += "</row>";
   std::string xml;
   xml.reserve(row.size() * static_cast<std::size_t>(rows));
@@ -358,6 +382,17 @@ inline Parts sharedTextRows(long rows) {
   return handmadePackage({{"worksheet", worksheetXml(xml)}},
                          std::string("<sst xmlns=\"") + kMain + "\"><si><t>" +
                              std::string(100, 'x') + "</t></si></sst>");
+}
+
+// A workbook of `rows` rows of 20 cells that each name its one shared string, of 100
+// characters, and no dimension element: small on the disk, and read 40 bytes a cell.
+inline Parts sharedTextRows(long rows) {
+  return textRows(rows, "<c t=\"s\"><v>0</v></c>");
+}
+
+// The same with each cell holding the text itself, inline: read about 170 bytes a cell.
+inline Parts inlineTextRows(long rows) {
+  return textRows(rows, "<c t=\"inlineStr\"><is><t>" + std::string(100, 'x') + "</t></is></c>");
 }
 
 // Built with a sanitizer, whose shadow memory stands beside every byte the program takes:
