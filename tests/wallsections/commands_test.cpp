@@ -243,7 +243,8 @@ TEST_F(CommandsTest, APageThatIsNoNumberStopsEveryWritingCommandBeforeItWrites) 
       {"Command3", CellValue::number(1.5)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " on " + (c.page.isText() ? std::string(c.page.textValue()) : "?"));
+    SCOPED_TRACE(std::string(c.command) + " on " +
+                 (c.page.isText() ? std::string(c.page.textValue()) : "?"));
     openOn(10);
     typeEverywhere("7");
     setCell("gd7", c.page);
