@@ -87,6 +87,17 @@ std::string copyIntoMemory(int in, std::size_t room, FileSnapshot& snapshot,
   return {};
 }
 
+// Whether the file reads as a zip archive. Anything else is refused as it stands, and copying
+// it first could fill the folder for temporary files with gigabytes for nothing.
+bool isArchive(int fd) {
+  try {
+    const Archive archive(fd, {});
+    return true;
+  } catch (const UnreadableWorkbook&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 FileSnapshot FileSnapshot::of(const fs::path& file, std::size_t memoryRoom,
@@ -94,7 +105,9 @@ FileSnapshot FileSnapshot::of(const fs::path& file, std::size_t memoryRoom,
   FileSnapshot snapshot;
   const Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status {};
-  if (in.get() < 0 || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) return snapshot;
+  if (in.get() < 0 || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      !isArchive(in.get()))
+    return snapshot;
   snapshot.original = FileIdentity::uncounted(status);
 
   std::error_code noTemporaryFolder;

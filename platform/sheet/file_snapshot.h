@@ -22,7 +22,8 @@ struct FileSnapshot {
 
   // An unnamed file in the folder for temporary files, else in the user's data folder, else
   // the file's bytes in memory where they take no more than `memoryRoom`; gone with the
-  // archive. A file that cannot be opened has none, so that reading it where it is says why.
+  // archive. A file that cannot be opened or is no zip archive has none, so that reading it
+  // where it is says why.
   // `fileName` is what the archive's failures call it.
   static FileSnapshot of(const std::filesystem::path& file, std::size_t memoryRoom,
                          const std::string& fileName);

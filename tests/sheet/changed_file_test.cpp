@@ -194,6 +194,21 @@ TEST_F(ChangedFileTest, WhereNoCopyCanBeKeptTheSnapshotSaysWhy) {
   EXPECT_NE(none.whyNone.find("too large to be held in memory"), std::string::npos) << none.whyNone;
 }
 
+// Gigabytes that are no workbook (a file chosen by mistake) are not copied before they are
+// refused: no copy is tried at all, where one could not have been kept either.
+TEST_F(ChangedFileTest, AFileThatIsNoZipArchiveIsNotCopied) {
+  const fs::path large = folder / "large.xlsx";
+  std::ofstream(large) << "PK";
+  fs::resize_file(large, std::uintmax_t{4} << 30);
+  ::setenv("TMPDIR", "/proc", 1);
+  ::setenv("XDG_DATA_HOME", "/proc", 1);
+  const FileSnapshot none = FileSnapshot::of(large, 16, large.string());
+  ::unsetenv("TMPDIR");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(none.archive, nullptr);
+  EXPECT_EQ(none.whyNone, "");
+}
+
 TEST_F(ChangedFileTest, AWorkbookHeldElsewhereGoesBesideItEachCopyToANameOfItsOwn) {
   auto first = loadedAndChanged();
   auto second = loadedAndChanged();
