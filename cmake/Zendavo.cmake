@@ -22,6 +22,14 @@ function(zendavo_tests name)
   # Line tables are all a failing test's backtrace needs, and full debug information of the
   # test macros costs a quarter of the build.
   target_compile_options(test_${name} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  # The test framework's headers, parsed once a test program rather than once a file.
+  target_precompile_headers(test_${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
+  # With them precompiled, GCC 12 finds false overflows in std::string's inlined copies (as
+  # in GCC bug 105329).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(test_${name} PRIVATE
+      -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  endif()
   target_compile_definitions(test_${name} PRIVATE
     ZENDAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZENDAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
