@@ -3,9 +3,8 @@
 #include <fcntl.h>
 #include <isa-l/crc.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include "platform/runtime/descriptor.h"
 
 namespace platform {
 
@@ -24,20 +23,15 @@ void FileIdentity::count(const char* data, std::size_t size) {
 }
 
 std::optional<FileIdentity> FileIdentity::of(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status {};
-  std::optional<FileIdentity> identity;
-  if (::fstat(fd, &status) == 0) identity = uncounted(status);
-  char chunk[1 << 16];
-  while (identity) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) identity.reset();
-    if (got <= 0) break;
-    identity->count(chunk, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
+  if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) return std::nullopt;
+  FileIdentity identity = uncounted(status);
+  const int error = readToEnd(fd.get(), [&](const char* data, std::size_t size) {
+    identity.count(data, size);
+    return 0;
+  });
+  if (error != 0) return std::nullopt;
   return identity;
 }
 

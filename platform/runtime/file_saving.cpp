@@ -129,14 +129,12 @@ std::string readAll(const fs::path& file, const std::string& what) {
   Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) fail(what, errno);
   std::string bytes;
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(in.get(), chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail(what, errno);
-    if (got == 0) return bytes;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
+  const int error = readToEnd(in.get(), [&](const char* data, std::size_t size) {
+    bytes.append(data, size);
+    return 0;
+  });
+  if (error != 0) fail(what, error);
+  return bytes;
 }
 
 void syncFolder(const fs::path& folder) {
@@ -253,15 +251,7 @@ class DescriptorBuffer : public std::streambuf {
   }
   bool put(const char* data, std::size_t size) {
     written_.count(data, size);
-    while (size > 0 && error_ == 0) {
-      const ssize_t written = ::write(fd_, data, size);
-      if (written < 0) {
-        if (errno != EINTR) error_ = errno;
-        continue;
-      }
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
+    if (error_ == 0) error_ = writeAll(fd_, data, size);
     return error_ == 0;
   }
 

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <set>
@@ -146,17 +145,7 @@ std::uint64_t Archive::fileSize() const {
 
 std::string Archive::bytesAt(std::uint64_t offset, std::size_t size) const {
   if (file_.get() < 0) return offset < bytes_.size() ? bytes_.substr(offset, size) : std::string();
-  std::string read(size, '\0');
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t piece =
-        ::pread(file_.get(), read.data() + got, size - got, static_cast<off_t>(offset + got));
-    if (piece < 0 && errno == EINTR) continue;
-    if (piece <= 0) break;
-    got += static_cast<std::size_t>(piece);
-  }
-  read.resize(got);
-  return read;
+  return platform::bytesAt(file_.get(), offset, size);
 }
 
 Archive::~Archive() {

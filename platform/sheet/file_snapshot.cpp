@@ -20,26 +20,10 @@ namespace fs = std::filesystem;
 template <class Piece>
 int readThrough(int fd, FileIdentity& identity, Piece piece) {
   if (::lseek(fd, 0, SEEK_SET) != 0) return errno;
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return 0;
-    identity.count(chunk, static_cast<std::size_t>(got));
-    if (const int error = piece(chunk, static_cast<std::size_t>(got)); error != 0) return error;
-  }
-}
-
-int writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return written < 0 ? errno : ENOSPC;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
+  return readToEnd(fd, [&](const char* data, std::size_t size) {
+    identity.count(data, size);
+    return piece(data, size);
+  });
 }
 
 // An unnamed file in `folder`; a file system without unnamed files gets a named one that

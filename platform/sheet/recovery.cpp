@@ -83,13 +83,6 @@ std::optional<Record> recordIn(const std::string& text) {
   return record;
 }
 
-std::string contentsOf(int fd) {
-  std::string bytes(kLongestRecord, '\0');
-  const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
-  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return bytes;
-}
-
 bool writeAll(int fd, const std::string& bytes) {
   return ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
 }
@@ -138,7 +131,7 @@ std::vector<std::unique_ptr<RecoveryCopy>> RecoveryCopy::leftFor(const fs::path&
     const int fd = ::open(lockFile.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     const auto record = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, lockFile)
-                            ? recordIn(contentsOf(fd))
+                            ? recordIn(bytesAt(fd, 0, kLongestRecord))
                             : std::nullopt;
     const fs::path copy = copyFor(lockFile, name);
     std::error_code unseen;

@@ -115,17 +115,7 @@ std::string ourLine() {
 
 // The start of the file, at most kLineLimit bytes.
 std::string lineOf(int fd) {
-  std::string bytes(kLineLimit, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t read =
-        ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    if (read < 0 && errno == EINTR) continue;
-    if (read <= 0) break;
-    got += static_cast<std::size_t>(read);
-  }
-  bytes.resize(got);
-  return bytes;
+  return bytesAt(fd, 0, kLineLimit);
 }
 
 bool ours(const std::string& line) {
