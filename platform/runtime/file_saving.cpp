@@ -18,6 +18,7 @@
 
 #include "platform/runtime/descriptor.h"
 #include "platform/runtime/failure.h"
+#include "platform/runtime/local_time.h"
 #include "platform/runtime/names.h"
 
 namespace platform {
@@ -448,11 +449,7 @@ fs::path backupOf(const fs::path& file) {
 
 std::function<fs::path(int)> notedNames(const fs::path& folder, const fs::path& file,
                                         const std::string& note) {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&t, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M", &local);
+  const std::string stamp = localTimeText(std::time(nullptr), "%Y-%m-%d %H.%M");
   return [=](int n) {
     const std::string more = n > 1 ? " " + std::to_string(n) : "";
     return folder / fittingName(folder, file.stem().string(),

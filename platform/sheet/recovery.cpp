@@ -15,6 +15,7 @@
 #include "platform/runtime/descriptor.h"
 #include "platform/runtime/failure.h"
 #include "platform/runtime/file_saving.h"
+#include "platform/runtime/local_time.h"
 #include "platform/runtime/user_data.h"
 #include "platform/sheet/cell_store.h"
 #include "platform/sheet/sheet.h"
@@ -156,12 +157,7 @@ RecoveryCopy::~RecoveryCopy() {
 }
 
 std::string RecoveryCopy::writtenAt() const {
-  const std::time_t written = modifiedSeconds(copy_);
-  std::tm local{};
-  ::localtime_r(&written, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
+  return localTimeText(modifiedSeconds(copy_), "%Y-%m-%d %H:%M");
 }
 
 bool RecoveryCopy::due(std::uint64_t edits) const {

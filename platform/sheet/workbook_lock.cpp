@@ -16,6 +16,7 @@
 #include "platform/runtime/descriptor.h"
 #include "platform/runtime/failure.h"
 #include "platform/runtime/file_saving.h"
+#include "platform/runtime/local_time.h"
 #include "platform/runtime/names.h"
 
 namespace platform::sheet {
@@ -93,11 +94,7 @@ std::string hostName() {
 
 // A time as lock files give it: "17.12.2026 21:45".
 std::string lockTime(std::time_t t) {
-  std::tm local{};
-  ::localtime_r(&t, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%d.%m.%Y %H:%M", &local);
-  return text;
+  return localTimeText(t, "%d.%m.%Y %H:%M");
 }
 
 std::string profileUrl() {
