@@ -4,9 +4,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,16 +30,36 @@ struct XServer {
   std::string host, port;
 };
 
+// The number that `digits` stand for where it is at most `largest`.
+std::optional<unsigned> numberUpTo(std::string_view digits, unsigned largest) {
+  unsigned number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc() || end != digits.data() + digits.size() || number > largest)
+    return std::nullopt;
+  return number;
+}
+
+bool allDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A client holds a display's number in an int, and reaches a host's display at the port that
+// far above 6000; a server lists at most 255 screens.
+constexpr unsigned kLargestDisplay = std::numeric_limits<int>::max();
+constexpr unsigned kFirstPort = 6000, kLargestPort = 65535, kLargestScreen = 254;
+
 // DISPLAY as "[protocol/][host]:number[.screen]"; none for a form this probe does not know,
-// which Qt is left to find out about.
+// which Qt is left to find out about. A number out of range names a display that nothing
+// reaches: a server with nowhere to connect to.
 std::optional<XServer> serverOf(std::string_view display) {
   const std::size_t colon = display.rfind(':');
   if (colon == std::string_view::npos) return std::nullopt;
   std::string_view host = display.substr(0, colon);
-  std::string_view rest = display.substr(colon + 1);
-  rest = rest.substr(0, rest.find('.'));
-  if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos)
-    return std::nullopt;
+  const std::string_view rest = display.substr(colon + 1);
+  const std::size_t dot = rest.find('.');
+  const std::string_view number = rest.substr(0, dot);
+  const std::string_view screen = dot == std::string_view::npos ? "" : rest.substr(dot + 1);
+  if (!allDigits(number)) return std::nullopt;
   std::string_view protocol;
   if (const std::size_t slash = host.find('/'); slash != std::string_view::npos) {
     protocol = host.substr(0, slash);
@@ -45,13 +67,16 @@ std::optional<XServer> serverOf(std::string_view display) {
   }
   if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
   if (host.ends_with(':') || host.starts_with('/')) return std::nullopt;  // DECnet, a path
-  const std::string number(rest);
   const bool local = host.empty() || host == "unix" || protocol == "unix" || protocol == "local";
+  const auto displayNumber =
+      numberUpTo(number, local ? kLargestDisplay : kLargestPort - kFirstPort);
+  if (!displayNumber || (allDigits(screen) && !numberUpTo(screen, kLargestScreen)))
+    return XServer{};
   if (local) {
-    const std::string path = "/tmp/.X11-unix/X" + number;
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(*displayNumber);
     return XServer{{std::string(1, '\0') + path, path}, {}, {}};
   }
-  return XServer{{}, std::string(host), std::to_string(6000 + std::stol(number))};
+  return XServer{{}, std::string(host), std::to_string(kFirstPort + *displayNumber)};
 }
 
 int remainingMs(Clock::time_point deadline) {

@@ -172,7 +172,11 @@ void Application::showWindow() {
   visible_ = true;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   if (!window_) {
-    window_ = new Window("CAD " + release_.name, [this](bool shown) { visible_ = shown; });
+    // A new drawing as the user starts one: the drawings before it stay open, to be saved
+    // at the end.
+    window_ = new Window(
+        "CAD " + release_.name, [this](bool shown) { visible_ = shown; },
+        [this] { open(Document::fromTemplate(drawingTemplate())); });
     window_->setDrawing(documents_.empty() ? nullptr : documents_.back().get());
   }
   window_->show();

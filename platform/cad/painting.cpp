@@ -275,8 +275,7 @@ View View::fitting(const Extents& extents, const QSizeF& size) {
 namespace {
 
 QColor colourOn(Ground ground, int number) {
-  const QColor colour = colourOf(number);
-  return ground == Ground::Paper && colour == Qt::white ? QColor(Qt::black) : colour;
+  return ground == Ground::Paper ? QColor(Qt::black) : colourOf(number);
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ struct View {
 };
 
 // What a drawing is painted on: the dark ground of model space, as the window shows it, or
-// white paper, as a plot shows it: there white (colours 7 and 255), which stands for black
-// on the dark ground, prints black.
+// white paper, as a plot shows it: there every colour prints black, as a monochrome plot
+// style plots it, so that light colours stay legible.
 enum class Ground { Screen, Paper };
 
 // Paints the ground and every entity of `drawing` through `view` onto a surface of `size`.

@@ -138,7 +138,8 @@ void DrawingView::resizeEvent(QResizeEvent*) {
 
 // ---------------------------------------------------------------- the window
 
-Window::Window(std::string title, std::function<void(bool)> shown)
+Window::Window(std::string title, std::function<void(bool)> shown,
+               std::function<void()> startNewDrawing)
     : title_(std::move(title)), shown_(std::move(shown)) {
   setAttribute(Qt::WA_QuitOnClose, false);
   auto* centre = new QWidget(this);
@@ -164,6 +165,7 @@ Window::Window(std::string title, std::function<void(bool)> shown)
     std::function<void()> chosen;
   };
   const Item kFileMenu[] = {
+      {"&New", std::move(startNewDrawing)},
       {"&Save", [this] { save(); }},
       {"Save &As...", [this] { saveAs(); }},
       {"Export as &PNG...",
@@ -280,7 +282,7 @@ void Window::exportPng(const std::filesystem::path& file) {
   writeExport("The picture", file, bytes);
 }
 
-// The view as it stands, plotted on an A3 page across of white paper.
+// The view as it stands, plotted in black on an A3 page across of white paper.
 void Window::exportPdf(const std::filesystem::path& file) {
   QByteArray bytes;
   QBuffer buffer(&bytes);

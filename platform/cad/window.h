@@ -2,8 +2,8 @@
 
 // The CAD application's window: the active drawing's model space, zoomed to its extents
 // whenever entities have been added, with the wheel zooming at the pointer and the middle
-// button panning; the command line below it; File > Save, Save As, Export as PNG and PDF.
-// Closed by the user, it is hidden, and shows itself again when entities are added.
+// button panning; the command line below it; File > New, Save, Save As, Export as PNG and
+// PDF. Closed by the user, it is hidden, and shows itself again when entities are added.
 
 #include <QMainWindow>
 #include <filesystem>
@@ -56,8 +56,8 @@ class DrawingView : public QWidget {
 class Window : public QMainWindow {
  public:
   // `shown` is told when the user closes the window (false) and when it shows itself again
-  // (true).
-  Window(std::string title, std::function<void(bool)> shown);
+  // (true); `startNewDrawing` when the user chooses File > New.
+  Window(std::string title, std::function<void(bool)> shown, std::function<void()> startNewDrawing);
   ~Window() override;
 
   // Shows `drawing` (the application's active one) and follows its changes.

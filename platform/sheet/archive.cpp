@@ -158,6 +158,15 @@ std::optional<std::string> Archive::find(std::string_view part) const {
   return parts_[static_cast<std::size_t>(index)];
 }
 
+void Archive::failLacking(std::string_view part, const std::string& problem) const {
+  std::string backslashed(part);
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  if (backslashed != part) {
+    if (const auto stored = find(backslashed)) fail(backslashNamesProblem(*stored));
+  }
+  fail(problem);
+}
+
 std::string Archive::read(std::string_view part) const {
   PartStream stream(*this, part);
   std::string contents;
@@ -232,7 +241,7 @@ class PartStream::Inflater {
 PartStream::PartStream(const Archive& archive, std::string_view part, ReadingBudget* budget)
     : archive_(archive), name_(part), budget_(budget) {
   const zip_int64_t index = zip_name_locate(archive.zip_, name_.c_str(), ZIP_FL_NOCASE);
-  if (index < 0) archive.fail("lacks the part " + name_);
+  if (index < 0) archive.failLacking(name_, "lacks the part " + name_);
   zip_stat_t stat;
   if (zip_stat_index(archive.zip_, index, 0, &stat) != 0) {
     throwWhenOutOfMemory(zip_get_error(archive.zip_));

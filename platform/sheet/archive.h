@@ -61,6 +61,9 @@ class Archive {
   [[noreturn]] void fail(const std::string& problem) const {
     throw UnreadableWorkbook(fileName_, problem);
   }
+  // Fails for `part`, which the archive lacks, with `problem`; or, where it holds the part
+  // under its name written with backslashes, says that instead.
+  [[noreturn]] void failLacking(std::string_view part, const std::string& problem) const;
 
  private:
   friend class ArchiveWriter;

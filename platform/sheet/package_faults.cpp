@@ -101,6 +101,11 @@ std::string zipProblem(const ReadBytes& read, std::uint64_t fileSize) {
 
 }  // namespace
 
+std::string backslashNamesProblem(const std::string& part) {
+  return "names its parts with backslashes, as " + part +
+         ", where the format has slashes: open and save it again in a spreadsheet program";
+}
+
 std::string whyNoArchive(const ReadBytes& read, std::uint64_t fileSize) {
   if (read(0, kCompoundFileSignature.size()) == kCompoundFileSignature) {
     return compoundFileProblem(read, fileSize);

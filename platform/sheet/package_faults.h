@@ -10,6 +10,10 @@ namespace platform::sheet {
 inline constexpr const char* kSaveAsWorkbook =
     "open it in the spreadsheet program, save it as .xlsx or .xlsm, and try again";
 
+// What a package whose parts are named with backslashes, as some Windows tools write them,
+// is, naming one of those parts: the format separates the folders of a name by slashes.
+std::string backslashNamesProblem(const std::string& part);
+
 // Up to `size` bytes of a file from `offset` (fewer at its end).
 using ReadBytes = std::function<std::string(std::uint64_t offset, std::size_t size)>;
 

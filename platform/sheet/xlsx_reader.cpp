@@ -196,7 +196,7 @@ std::string findWorkbookPart(const Archive& archive, ReadingBudget& budget) {
     archive.fail("is an OpenDocument file (" + type +
                  "), not an .xlsx or .xlsm workbook: " + kSaveAsWorkbook);
   }
-  archive.fail("has no workbook part");
+  archive.failLacking("xl/workbook.xml", "has no workbook part");
 }
 
 // The content type that the package gives `part`, or "" where it gives none. The content
@@ -266,10 +266,12 @@ std::vector<SheetEntry> readSheetList(const Archive& archive, const std::string&
 }
 
 // The shared strings, which the cells that show them refer to, and which of them are not
-// valid UTF-8: the cells that use one of those are refused.
+// valid UTF-8: the cells that use one of those are refused. A workbook whose relationship
+// names a part that it lacks has none: only a cell that refers to one is refused.
 struct SharedStrings {
   std::shared_ptr<TextTable> texts = std::make_shared<TextTable>();
   std::vector<bool> invalid;  // by index, once there is one
+  std::string missingPart;
 };
 
 // A shared string written plainly, as most are, to be read in one step: "<si><t>TEXT</t></si>",
@@ -595,6 +597,10 @@ class SheetReader {
   CellValue sharedString(std::string_view text) const {
     const auto index = indexIn(text);
     const TextTable& texts = *shared_.texts;
+    if (!shared_.missingPart.empty()) {
+      fail("a reference to shared string \"" + std::string(text) + "\" of the missing part " +
+           shared_.missingPart);
+    }
     if (!index || *index >= texts.size()) {
       fail("a reference to shared string \"" + std::string(text) + "\" of " +
            std::to_string(texts.size()));
@@ -690,7 +696,10 @@ std::optional<std::string> worksheetPartOf(
   }
   if (found->second.kind != "worksheet") return std::nullopt;
   const auto part = archive.find(found->second.part);
-  if (!part) archive.fail("lacks the part " + found->second.part + " that its workbook names");
+  if (!part) {
+    archive.failLacking(found->second.part,
+                        "lacks the part " + found->second.part + " that its workbook names");
+  }
   return part;
 }
 
@@ -718,7 +727,9 @@ std::unique_ptr<Workbook> WorkbookFile::read(std::unique_ptr<Archive> archived,
     const auto relationships = readRelationships(archive, file->workbookPart, budget);
     WorkbookTables tables;
     for (const auto& [id, relationship] : relationships) {
-      if (relationship.kind == "sharedStrings") {
+      if (relationship.kind == "sharedStrings" && !archive.find(relationship.part)) {
+        tables.shared.missingPart = relationship.part;
+      } else if (relationship.kind == "sharedStrings") {
         tables.shared = readSharedStrings(archive, relationship.part, budget, steps);
       }
       if (relationship.kind == "styles" && archive.find(relationship.part)) {

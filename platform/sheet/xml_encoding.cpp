@@ -28,6 +28,17 @@ std::optional<Utf16Start> utf16Start(std::string_view head) {
   return std::nullopt;
 }
 
+// Whether the first bytes of a part are UTF-32's: its byte order mark, or the "<" that opens
+// the part, in 32 bits. Its mark in little-endian order starts as UTF-16's does.
+bool utf32Start(std::string_view head) {
+  for (const std::string_view start :
+       {std::string_view("\xFF\xFE\0\0", 4), std::string_view("\0\0\xFE\xFF", 4),
+        std::string_view("<\0\0\0", 4), std::string_view("\0\0\0<", 4)}) {
+    if (head.starts_with(start)) return true;
+  }
+  return false;
+}
+
 // Where the encoding that the declaration at the start of `text` names stands, or nothing
 // where the text holds no whole declaration naming one.
 std::optional<Span> declaredEncoding(std::string_view text) {
@@ -91,6 +102,7 @@ std::size_t Utf8Text::start(char* room, std::size_t size) {
     if (more == 0) break;
     got += more;
   }
+  if (utf32Start(std::string_view(room, got))) throw ForeignEncoding("UTF-32");
   const auto utf16 = utf16Start(std::string_view(room, got));
   if (utf16) {
     const std::size_t held = kUnitBytes + kUnitBytes / 2 * 3;

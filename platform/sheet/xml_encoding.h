@@ -13,10 +13,11 @@
 // A part's XML may be written in UTF-8 or in UTF-16 of either byte order, as its byte order
 // mark or the first bytes of its declaration tell. The scanner and the writer read UTF-8
 // only: a part in UTF-16 is converted once, as it is read. A part whose declaration names
-// another encoding is refused.
+// another encoding, or whose first bytes are UTF-32's, is refused.
 namespace platform::sheet {
 
-// A declaration naming an encoding that is neither UTF-8 nor UTF-16.
+// A part in an encoding that is neither UTF-8 nor UTF-16, as its declaration or first bytes
+// tell.
 struct ForeignEncoding : std::runtime_error {
   explicit ForeignEncoding(std::string_view name)
       : std::runtime_error("the encoding " + std::string(name)) {}

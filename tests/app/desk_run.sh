@@ -49,7 +49,7 @@ main=$(window '^Zendavo   [|]   Zendavo$') || fail "the main window did not appe
 cad=$(window '^CAD ') || fail "the CAD window did not appear"
 
 click_column_drawings 2
-choose_in_file_menu "$cad" Down Return # the first item: Save
+choose_in_file_menu "$cad" Down Down Return # the second item, after New: Save
 for _ in $(seq 100); do
   [ -e "$work/root/Drawing1.dxf" ] && break
   sleep 0.1

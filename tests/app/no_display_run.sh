@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # no_display_run.sh PROGRAM
 # Starts the program where it cannot show its windows. With DISPLAY unset, naming a display
-# that does not exist, or naming one that takes a connection and never answers, it says in
-# one line what it needs, within ten seconds, and ends with status 1, not with Qt's abort
-# nor hung. Where Qt itself cannot start on a display that answers (a platform plugin that
-# cannot load), Qt's own lines come first, then one line of the program's, which does not
-# blame the display.
+# that does not exist (a number of a display or screen out of range too), or naming one that
+# takes a connection and never answers, it says in one line what it needs, within ten
+# seconds, and ends with status 1, not with Qt's abort nor hung. Where Qt itself cannot start
+# on a display that answers (a platform plugin that cannot load), Qt's own lines come first,
+# then one line of the program's, which does not blame the display.
 set -uo pipefail
 program=$1
 fail() {
@@ -45,7 +45,11 @@ done
 silent_display=":$(cat "$silent")"
 rm -f "$silent"
 
-for display in "" ":7391" "$silent_display"; do
+# Displays that nothing reaches: none by that number, or a number of a display (a client's
+# int, a port) or of a screen (one of 255) out of range.
+unreachable=(":7391" "localhost:99999999999999999999" ":99999999999999999999.5"
+  "unix:4294967296" "localhost:59536" ":7391.99999999999999999999" ":0.255")
+for display in "" "${unreachable[@]}" "$silent_display"; do
   started=$(date +%s)
   said=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" \
     timeout 30 "$program" 2>&1 >/dev/null)
@@ -58,12 +62,15 @@ for display in "" ":7391" "$silent_display"; do
     *"DISPLAY"*"xvfb-run scripts/run"*) ;;
     *) fail "DISPLAY=\"$display\": it does not say what it needs: $said" ;;
   esac
-  if [ "$display" = "$silent_display" ]; then
-    case "$said" in
-      *"DISPLAY=\"$display\""*"did not answer"*) ;;
-      *) fail "DISPLAY=\"$display\": it does not say that the display did not answer: $said" ;;
-    esac
-  fi
+  case "$display" in
+    "") expected="DISPLAY is not set" ;;
+    "$silent_display") expected="DISPLAY=\"$display\" takes a connection but did not answer" ;;
+    *) expected="DISPLAY is \"$display\" and cannot be reached" ;;
+  esac
+  case "$said" in
+    *"$expected"*) ;;
+    *) fail "DISPLAY=\"$display\": it does not say \"$expected\": $said" ;;
+  esac
 done
 
 said=$(xvfb-run -a env QT_QPA_PLATFORM=nosuchplugin timeout 30 "$program" 2>&1 >/dev/null)

@@ -214,6 +214,53 @@ TEST_F(WindowFilesTest, ExportAsPdfPlotsOnWhitePaperAndSaysWhereItWentOrWhyNot) 
   EXPECT_THAT(commandLine().toStdString(), HasSubstr("no such file or directory"));
 }
 
+// As a monochrome plot style plots: every colour of the layers is black on the white page.
+// Rendered without smoothing, the page holds no other colour.
+TEST_F(WindowFilesTest, ExportAsPdfPlotsEveryColourBlack) {
+  drawEveryKind();
+  answerWith("plot.pdf");
+  choose("File/Export as PDF...");
+  bool ok = false;
+  outputOf("pdftoppm -r 30 -aa no -aaVector no -singlefile plot.pdf page", ok);
+  ASSERT_TRUE(ok);
+  const QImage page("page.ppm");
+  ASSERT_FALSE(page.isNull());
+  int black = 0, other = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor colour = page.pixelColor(x, y);
+      black += colour == Qt::black;
+      other += colour != Qt::black && colour != Qt::white;
+    }
+  }
+  EXPECT_GT(black, 0);
+  EXPECT_EQ(other, 0);
+}
+
+// File > New starts an empty drawing from the template and makes it the active one; the
+// drawing before it stays open and is saved at the end to the first free DrawingN.dxf, and
+// the new one, with nothing drawn into it, is not.
+TEST_F(WindowFilesTest, NewStartsAnEmptyDrawingFromTheTemplateAndTheEndSavesTheOneBefore) {
+  Application::setDrawingTemplate(kTemplate);
+  polyline({0, 0, 1, 1});
+  const Document& before = document();
+  choose("File/New");
+  const Document* made = Application::activeDrawing(kRelease);
+  ASSERT_NE(made, &before);
+  EXPECT_TRUE(made->entities().empty());
+  EXPECT_NE(made->findDimensionStyle("913"), nullptr);
+  EXPECT_EQ(window().windowTitle(), "CAD acad2019-64 - [Drawing2]");
+  EXPECT_EQ(Application::drawings(), (std::vector<const Document*>{&before, made}));
+
+  Application::saveChangedDrawings();
+  EXPECT_EQ(before.path(), folder_ / "Drawing1.dxf");
+  EXPECT_TRUE(made->path().empty());
+  const std::vector<std::filesystem::directory_entry> files{
+      std::filesystem::directory_iterator(folder_), {}};
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].path(), before.path());
+}
+
 // Far apart, two circles span more than the largest number: the view still has a middle and
 // a scale that are numbers.
 TEST_F(WindowTest, ADrawingSpanningMoreThanTheLargestNumberIsStillFitted) {

@@ -167,6 +167,23 @@ TEST_F(OwnWorkbookDrive, ADrawingSavedOnceIsWrittenAgainToItsOwnFileKeepingABak)
   EXPECT_EQ(linesWith(run.log, R"("event":"drawing")"), Log{drawingEvent(own)});
 }
 
+// File > New in the CAD window: the column command then draws into an empty drawing from the
+// template, as it drew into the first, and the end saves both, each to the first free name.
+TEST_F(OwnWorkbookDrive, FileNewStartsAnEmptyDrawingAndTheEndSavesTheDrawingBeforeItToo) {
+  const DriveRun run =
+      folder.drive({"--workbook", workbook.string(), "--cad-window", "menu:File/column",
+                    "cad:File/New", "menu:File/column", "menu:File/exit"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(linesWith(run.log, R"("event":"message")"), Log{});
+  const std::string first = fileContents(desk / "Drawing1.dxf");
+  EXPECT_TRUE(first.ends_with("EOF\n"));
+  EXPECT_TRUE(fileContents(desk / "Drawing2.dxf") == first);
+  EXPECT_EQ(linesWith(run.log, R"("event":"drawing")"),
+            (Log{drawingEvent(desk / "Drawing1.dxf"),
+                 R"({"event":"drawing","text":"Drawing2 is saved in )" +
+                     (desk / "Drawing2.dxf").string() + R"("})"}));
+}
+
 // A drawing saved once whose file another program saves while the engineer thinks: the end
 // leaves that file as the other program wrote it, writes the drawing beside it, and names both.
 TEST_F(OwnWorkbookDrive, ADrawingsFileChangedByAnotherProgramIsLeftAndTheDrawingGoesBesideIt) {

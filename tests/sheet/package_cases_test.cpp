@@ -2,6 +2,7 @@
 // what is read can be written back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/runtime/failure.h"
@@ -14,6 +15,8 @@ namespace {
 using namespace testing;
 
 const std::string kSheetPart = "xl/worksheets/sheet1.xml";
+const std::string kSaveAs =
+    "open it in the spreadsheet program, save it as .xlsx or .xlsm, and try again";
 
 // A workbook of one worksheet holding `rows`, its parts stored.
 std::vector<RawEntry> oneSheet(const std::string& rows,
@@ -90,6 +93,38 @@ Parts inUtf16(Parts parts, bool bigEndian, bool mark) {
                 bigEndian, mark);
   }
   return parts;
+}
+
+// A workbook whose relationship names shared strings that it lacks, its one worksheet holding
+// `rows`.
+std::vector<RawEntry> lackingSharedStrings(const std::string& rows) {
+  Parts parts = handmadePackage({{"worksheet", worksheetXml(rows)}}, "<sst/>");
+  std::erase_if(parts, [](const auto& part) { return part.first == "xl/sharedStrings.xml"; });
+  return rawEntries(parts);
+}
+
+// A workbook of one worksheet, that part in UTF-32 of the byte order asked for after its byte
+// order mark.
+std::vector<RawEntry> sheetInUtf32(bool bigEndian) {
+  Parts parts = handmadePackage({{"worksheet", worksheetXml("")}});
+  for (auto& [name, xml] : parts) {
+    if (name != kSheetPart) continue;
+    std::string units = bigEndian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+    for (const char c : xml)
+      units += bigEndian ? std::string{'\0', '\0', '\0', c} : std::string{c, '\0', '\0', '\0'};
+    xml = units;
+  }
+  return rawEntries(parts);
+}
+
+// A workbook of one worksheet whose part names, or those that `named` picks, have
+// backslashes for slashes, as some Windows tools write them.
+std::vector<RawEntry> backslashNames(bool (*named)(const std::string& name)) {
+  Parts parts = handmadePackage({{"worksheet", worksheetXml("")}});
+  for (auto& [name, xml] : parts) {
+    if (named(name)) std::replace(name.begin(), name.end(), '/', '\\');
+  }
+  return rawEntries(parts);
 }
 
 TEST(PackageCases, EachIsReadOrRefusedWithItsReason) {
@@ -213,6 +248,38 @@ TEST(PackageCases, EachIsReadOrRefusedWithItsReason) {
        "has malformed XML in " + kSheetPart +
            ": text that is not UTF-16 (a lone high surrogate) at offset " +
            std::to_string(halfCharacterAt)},
+      {"a part in UTF-32, little-endian", rawZip(sheetInUtf32(false)), nothingMore,
+       "has " + kSheetPart +
+           " in the encoding UTF-32 (only UTF-8 and UTF-16 are read): " + kSaveAs},
+      {"a part in UTF-32, big-endian", rawZip(sheetInUtf32(true)), nothingMore,
+       "has " + kSheetPart +
+           " in the encoding UTF-32 (only UTF-8 and UTF-16 are read): " + kSaveAs},
+      {"shared strings that are missing and that no cell uses",
+       rawZip(lackingSharedStrings("<row><c t=\"inlineStr\"><is><t>a</t></is></c><c><v>2</v></c>"
+                                   "<c t=\"s\"/></row>")),
+       [](Workbook& book) {
+         const Worksheet& sheet = book.worksheet(1);
+         return std::string(sheet.cell(1, 1) == text("a") && sheet.cell(1, 2) == num(2) &&
+                                    sheet.cell(1, 3).isEmpty()
+                                ? ""
+                                : " wrongly");
+       },
+       "read"},
+      {"a cell that uses shared strings that are missing",
+       rawZip(lackingSharedStrings("<row r=\"2\"><c r=\"A2\"><v>1</v></c>"
+                                   "<c r=\"B2\" t=\"s\"><v>0</v></c></row>")),
+       nothingMore,
+       "has a reference to shared string \"0\" of the missing part xl/sharedStrings.xml in " +
+           kSheetPart + " (Worksheet 1, cell B2)"},
+      {"every part named with backslashes",
+       rawZip(backslashNames([](const std::string&) { return true; })), nothingMore,
+       "names its parts with backslashes, as xl\\workbook.xml, where the format has slashes: "
+       "open and save it again in a spreadsheet program"},
+      {"the worksheet's part named with backslashes",
+       rawZip(backslashNames([](const std::string& name) { return name == kSheetPart; })),
+       nothingMore,
+       "names its parts with backslashes, as xl\\worksheets\\sheet1.xml, where the format has "
+       "slashes: open and save it again in a spreadsheet program"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcomeOf(c.bytes, c.check), c.outcome) << c.what;
 }
