@@ -29,9 +29,12 @@ fi
 source "$source_dir/tests/app/desktop.sh"
 unset ZENDAVO_DRIVE_ROOT # the command makes the user's own
 
+# The component, all that the project installs, names the list of installed files that
+# cmake --install leaves in the build tree: not install_manifest.txt, which an earlier
+# `sudo cmake --install build` leaves to root.
 prefix=$work/prefix
-"$cmake" --install "$build" --prefix "$prefix" --strip >"$work/installed" 2>&1 ||
-  fail "cmake --install failed: $(cat "$work/installed")"
+"$cmake" --install "$build" --prefix "$prefix" --strip --component Unspecified \
+  >"$work/installed" 2>&1 || fail "cmake --install failed: $(cat "$work/installed")"
 
 entry=$prefix/share/applications/zendavo.desktop
 if [ "$user" = owner ]; then
