@@ -168,7 +168,7 @@ TEST_F(DxfTest, DrawingWithEveryKindConvertsToPdf) {
   EXPECT_EQ(head, "%PDF-");
 }
 
-// As the README tells how to print a drawing: LibreCAD takes an A3 page across from the
+// As docs/drawings.md tells how to print a drawing: LibreCAD takes an A3 page across from the
 // drawing's paper limits, though the drawing is in metres, and fits the drawing to it.
 TEST_F(DxfTest, LibreCadPrintsTheDrawingOnAnA3PageAcross) {
   drawEveryKind();
