@@ -24,7 +24,8 @@ struct Holder {
   // have ended), or another user's copy of this program ended: the engineer may take it over.
   bool mayTakeOver = false;
   // Where the lock file itself is what holds the workbook, what is wrong with it: "its lock
-  // file /x/.~lock.a.xlsm# is a symbolic link".
+  // file /x/.~lock.a.xlsm# is a symbolic link"; where a lock that a copy left cannot be taken
+  // over, why.
   std::string lockProblem;
 };
 

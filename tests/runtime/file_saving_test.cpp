@@ -64,15 +64,17 @@ std::vector<std::string> temporaries(const fs::path& folder) {
   return found;
 }
 
-// Saves `text` as the file, keeping a backup; the failure's message, or "" when it is saved.
+// Saves `text` as the file, keeping a backup; the failure's message, or "" when it is saved
+// (as `saved`, where given).
 std::string save(const fs::path& file, const std::string& text,
-                 std::function<void(const std::string&)> check = {}) {
+                 std::function<void(const std::string&)> check = {}, SavedFile* saved = nullptr) {
   SaveRules rules;
   rules.keepBackup = true;
   rules.check = std::move(check);
   try {
-    saveFile(
+    const SavedFile written = saveFile(
         file, [&](std::ostream& out) { out << text; }, rules);
+    if (saved) *saved = written;
     return "";
   } catch (const Failure& failure) {
     return failure.what();
@@ -552,11 +554,12 @@ bool as(const User& user, const std::function<bool()>& check, const Refusals& re
 }
 
 // Saves `text` as the file; whether the failure's message is `failure` ("" for none), said
-// on the standard error where it is not.
+// on the standard error where it is not, and a save tells the file as it was written.
 bool savedAs(const fs::path& file, const std::string& text, const std::string& failure = "") {
-  const std::string got = save(file, text);
+  SavedFile saved;
+  const std::string got = save(file, text, {}, &saved);
   if (got != failure) std::cerr << "the save said: " << got << "\n";
-  return got == failure;
+  return got == failure && (!got.empty() || saved.written == FileIdentity::of(file));
 }
 
 // Who a file is and who may do what with it.
