@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <iostream>
+#include <set>
 #include <utility>
 
 #include "platform/sheet/archive.h"
@@ -74,32 +75,32 @@ WorkbookLock::Taken lockFor(const std::filesystem::path& file) {
   return taken;
 }
 
-// Whether the engineer was told in this run that other copies cannot be seen.
-bool& toldOtherCopiesUnseen() {
-  static bool told = false;
+// The notices that the engineer was told in this run, of those told once a run.
+std::set<std::string>& toldOnce() {
+  static std::set<std::string> told;
   return told;
 }
 
-// Whether the engineer was told in this run that LibreOffice cannot see a holder.
-bool& toldUnseenByLibreOffice() {
-  static bool told = false;
-  return told;
+// Tells `text` unless the notice `kind` was told in this run: what it says of one file holds
+// for the others alike.
+void tellOnce(const std::string& kind, const std::string& text) {
+  if (toldOnce().insert(kind).second) tell(text);
 }
 
-// Said once a run: the file systems that keep no advisory locks are few, and alike.
+// The file systems that keep no advisory locks are few, and alike.
 void tellOtherCopiesUnseen(const std::filesystem::path& file) {
-  if (std::exchange(toldOtherCopiesUnseen(), true)) return;
-  tell("Other copies of Zendavo cannot be detected on the file system of " + file.string() +
-       ", which keeps no advisory locks: LibreOffice still sees that you edit it, but make sure "
-       "that no other copy of Zendavo edits it at the same time.");
+  tellOnce("other copies unseen",
+           "Other copies of Zendavo cannot be detected on the file system of " + file.string() +
+               ", which keeps no advisory locks: LibreOffice still sees that you edit it, but "
+               "make sure that no other copy of Zendavo edits it at the same time.");
 }
 
-// Said once a run: names that long are rare, and what to do is the same for each.
+// Names that long are rare, and what to do is the same for each.
 void tellUnseenByLibreOffice(const std::filesystem::path& file) {
-  if (std::exchange(toldUnseenByLibreOffice(), true)) return;
-  tell("LibreOffice cannot see that you edit " + file.string() +
-       ": the name of its lock file would be longer than a name may be. Other copies of Zendavo "
-       "see it; make sure that no one opens it in LibreOffice meanwhile.");
+  tellOnce("unseen by LibreOffice",
+           "LibreOffice cannot see that you edit " + file.string() +
+               ": the name of its lock file would be longer than a name may be. Other copies of "
+               "Zendavo see it; make sure that no one opens it in LibreOffice meanwhile.");
 }
 
 // Opens a workbook for the host: held for this process where no one else holds it, kept as
@@ -171,8 +172,7 @@ Application& Application::openedByTheUser(const std::filesystem::path& file) {
 void Application::reset() {
   instances().clear();
   clipboard().reset();
-  toldOtherCopiesUnseen() = false;
-  toldUnseenByLibreOffice() = false;
+  toldOnce().clear();
 }
 
 namespace {
