@@ -83,8 +83,9 @@ std::string fittingName(const std::filesystem::path& folder, std::string_view st
 // Where the file written beside cannot have the file's owner, group or attributes (the file
 // is another user's), or may not replace it (a sticky folder), what was written and checked
 // is written into the file itself, as editors do: the backup first, a copy, then the file,
-// flushed and read back. The file then keeps all that it has; a failure midway puts back
-// what it held where it can, and else says that the backup holds it.
+// flushed and read back. The file then keeps all that it has, but is whole only at the end:
+// a failure midway puts back what it held where it can, and else says that the backup holds
+// it, as it does after a crash midway.
 // Temporary files that earlier saves of the file left behind are removed. A failure is a
 // Failure whose message gives the reason in plain words.
 SavedFile saveFile(const std::filesystem::path& file,
