@@ -1,6 +1,5 @@
 #include "platform/runtime/file_saving.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -26,6 +25,7 @@
 #include <utility>
 
 #include "platform/runtime/failure.h"
+#include "tests/support/other_users.h"
 
 namespace platform {
 namespace {
@@ -281,19 +281,6 @@ bool refuseSystemCalls(const Refusals& refused) {
 }
 
 constexpr int kCannotRefuse = 2;
-
-// A user of the machine other than the superuser: an uid and its groups, the first its own.
-struct User {
-  uid_t uid;
-  std::vector<gid_t> groups;
-};
-
-// Makes this process `user`'s; whether it could.
-bool become(const User& user) {
-  return ::setgroups(user.groups.size(), user.groups.data()) == 0 &&
-         ::setresgid(user.groups[0], user.groups[0], user.groups[0]) == 0 &&
-         ::setresuid(user.uid, user.uid, user.uid) == 0;
-}
 
 // Starts a process that runs `save` where the system calls `refused` fail, as `user` where
 // one is given; it ends with 0 when `save` gives true.
@@ -596,6 +583,8 @@ bool grantColleague(const fs::path& file) {
 // the file gives them, and the owner's next save replaces it, also in the sticky folder.
 TEST(FileSaving, AColleaguesSaveWritesIntoTheOwnersFileAndKeepsWhoMayUseIt) {
   if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as two users";
+  if (!reachableByEveryone(freshFolder("colleague")))
+    GTEST_SKIP() << "other users cannot reach the build folder";
   const User owner{kOtherOwner, {kOtherOwner, kOffice}};
   const struct {
     const char* folder;
@@ -651,6 +640,7 @@ TEST(FileSaving, AColleaguesSaveWritesIntoTheOwnersFileAndKeepsWhoMayUseIt) {
 TEST(FileSaving, AWriteIntoTheFileThatFailsPutsBackWhatItHeldOrNamesTheBackup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as another user";
   const fs::path folder = freshFolder("into-itself");
+  if (!reachableByEveryone(folder)) GTEST_SKIP() << "other users cannot reach the build folder";
   const fs::path book = folder / "book";
   const struct {
     const char* failure;

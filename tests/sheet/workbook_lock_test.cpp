@@ -1,7 +1,6 @@
 #include "platform/sheet/workbook_lock.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include "platform/runtime/failure.h"
 #include "platform/sheet/sheet.h"
 #include "tests/sheet/test_files.h"
+#include "tests/support/other_users.h"
 
 namespace platform::sheet {
 namespace {
@@ -232,11 +232,7 @@ TEST_F(WorkbookLockTest, AnOddLockFileHoldsTheWorkbookAndIsLeftAsItIs) {
 // Runs `check` in a process of the user `user`: whether it gave true.
 bool as(uid_t user, const std::function<bool()>& check) {
   const pid_t child = ::fork();
-  if (child == 0) {
-    const bool became = ::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0 &&
-                        ::setresuid(user, user, user) == 0;
-    ::_exit(became && check() ? 0 : 1);
-  }
+  if (child == 0) ::_exit(become({user, {user}}) && check() ? 0 : 1);
   int status = 0;
   return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -300,6 +296,7 @@ TEST_F(WorkbookLockTest, AnotherUsersLockIsTakenOverOnlyWhereItsCopyEnded) {
 // ended holds the workbook, saying why it cannot be taken over.
 TEST_F(WorkbookLockTest, AnotherUsersEndedCopyInAStickyFolderHoldsTheWorkbookSayingWhy) {
   if (::geteuid() != 0) GTEST_SKIP() << "a test that is not the superuser runs as one user only";
+  if (!reachableByEveryone(folder)) GTEST_SKIP() << "other users cannot reach the build folder";
   ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
   leave(kColleaguesCopy);
   ASSERT_EQ(::chown(lockFile.c_str(), kColleague, kColleague), 0);
