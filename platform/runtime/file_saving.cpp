@@ -16,6 +16,7 @@
 #include <random>
 #include <streambuf>
 
+#include "platform/runtime/access_list.h"
 #include "platform/runtime/descriptor.h"
 #include "platform/runtime/failure.h"
 #include "platform/runtime/local_time.h"
@@ -126,16 +127,39 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
-std::string readAll(const fs::path& file, const std::string& what) {
-  Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) fail(what, errno);
+// All that the descriptor reads from where it stands.
+std::string readAll(int fd, const std::string& what) {
   std::string bytes;
-  const int error = readToEnd(in.get(), [&](const char* data, std::size_t size) {
+  const int error = readToEnd(fd, [&](const char* data, std::size_t size) {
     bytes.append(data, size);
     return 0;
   });
   if (error != 0) fail(what, error);
   return bytes;
+}
+
+std::string readAll(const fs::path& file, const std::string& what) {
+  Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) fail(what, errno);
+  return readAll(in.get(), what);
+}
+
+// Writes `bytes` over all that the file held and flushes it: 0, or the error that stopped it.
+int overwrite(int fd, const std::string& bytes) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return errno;
+  if (const int error = writeAll(fd, bytes.data(), bytes.size()); error != 0) return error;
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) return errno;
+  return 0;
+}
+
+// Sets aside room for `size` bytes of the file before any is written, so that a disk too
+// full for them fails before the file is touched: 0, or the error; 0 where the file system
+// sets nothing aside.
+int reserve(int fd, std::size_t size) {
+  if (size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) {
+    return 0;
+  }
+  return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ? 0 : errno;
 }
 
 void syncFolder(const fs::path& folder) {
@@ -198,14 +222,22 @@ std::optional<std::string> attributeBytes(Call call, const std::string& what) {
   }
 }
 
+// Whether an error says that this process may not do something, or the file system cannot.
+bool notAllowed(int error) {
+  return error == EPERM || error == EACCES || error == EINVAL || error == ENOTSUP ||
+         error == EOPNOTSUPP;
+}
+
 // The extended attributes of the file replaced, its access control list among them (the
-// attribute system.posix_acl_access), set on the file that replaces it. The labels of the
-// security modules are theirs to give a new file, and are left to them.
-void copyExtendedAttributes(const fs::path& from, int to) {
+// attribute system.posix_acl_access), set on the file that replaces it; whether each could
+// be (some are the superuser's to set). The labels of the security modules are theirs to
+// give a new file, and are left to them.
+bool copyExtendedAttributes(const fs::path& from, int to) {
   const auto names = attributeBytes(
       [&](char* room, std::size_t size) { return ::listxattr(from.c_str(), room, size); },
       "the file's extended attributes cannot be read");
-  if (!names) return;
+  if (!names) return true;
+  bool all = true;
   for (std::size_t at = 0; at < names->size(); at = names->find('\0', at) + 1) {
     const std::string name = names->c_str() + at;
     if (name.starts_with("security.")) continue;
@@ -215,9 +247,12 @@ void copyExtendedAttributes(const fs::path& from, int to) {
         },
         "the file's extended attribute " + name + " cannot be read");
     if (value && ::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0) {
-      fail("the file's extended attribute " + name + " cannot be kept", errno);
+      if (!notAllowed(errno))
+        fail("the file's extended attribute " + name + " cannot be kept", errno);
+      all = false;
     }
   }
+  return all;
 }
 
 // Hands what a stream writes to a file descriptor, keeping the reason a write failed and
@@ -282,20 +317,32 @@ class Temporary {
     if (!out) throw Failure("what was to be saved could not be written");
   }
 
-  // The mode, owner, access control list and extended attributes that the file to be
-  // replaced has (`status` tells its mode and owner), or a new file's mode.
-  void takeOver(const fs::path& replaced, const struct stat* status) {
-    if (::fchmod(fd_.get(), status ? status->st_mode & 07777 : newFileMode()) != 0) {
+  // Gives it the owner, mode, access control list and extended attributes that the file to
+  // be replaced has (`status` tells its mode and owner), or a new file's mode; whether it
+  // has them all. Only the superuser may give a file away, anyone may keep its group where
+  // a member, and some attributes are the superuser's: where the owner or group cannot be
+  // kept, theirs is the access that the file gives them (grantTheFilesAccess).
+  bool takeOver(const fs::path& replaced, const struct stat* status) {
+    if (!status) {
+      if (::fchmod(fd_.get(), newFileMode()) != 0) fail("the file's mode cannot be set", errno);
+      return true;
+    }
+    // The owner first: changing it clears the set-user-ID bit, which the mode then sets.
+    // What could not be kept shows in what the file then has (a file system without owners
+    // gives every file the same).
+    if (::fchown(fd_.get(), status->st_uid, status->st_gid) != 0 &&
+        ::fchown(fd_.get(), static_cast<uid_t>(-1), status->st_gid) != 0 && !notAllowed(errno)) {
+      fail("the file's owner cannot be kept", errno);
+    }
+    if (::fchmod(fd_.get(), status->st_mode & 07777) != 0) {
       fail("the file's mode cannot be set", errno);
     }
-    if (!status) return;
-    // Only the superuser may give a file away; anyone may keep its group where a member.
-    if (::fchown(fd_.get(), status->st_uid, status->st_gid) != 0) {
-      if (::fchown(fd_.get(), static_cast<uid_t>(-1), status->st_gid) != 0 && errno != EPERM) {
-        fail("the file's owner cannot be kept", errno);
-      }
-    }
-    copyExtendedAttributes(replaced, fd_.get());
+    struct stat made {};
+    if (::fstat(fd_.get(), &made) != 0) fail("", errno);
+    const bool owned = made.st_uid == status->st_uid && made.st_gid == status->st_gid;
+    const bool attributes = copyExtendedAttributes(replaced, fd_.get());
+    if (!owned) grantTheFilesAccess(fd_.get(), replaced, *status);
+    return owned && attributes;
   }
 
   void finish() {
@@ -311,6 +358,15 @@ class Temporary {
   const FileIdentity& written() const { return written_; }
 
   std::string readBack() const { return readAll(path_, "the written file cannot be read back"); }
+
+  // Where it is while it is not in place.
+  const fs::path& path() const { return path_; }
+
+  // Goes now, never to be put in place.
+  void discard() {
+    ::unlink(path_.c_str());
+    path_.clear();
+  }
 
   void putInPlace() {
     const fs::path folder = folderOf(target_);
@@ -374,11 +430,33 @@ bool linkAsBackup(const fs::path& file, const fs::path& backup, std::string_view
   return true;
 }
 
-// Writes a complete copy of `file` as its backup, replacing the previous one only once
-// the copy is whole.
-void copyAsBackup(const fs::path& file, const fs::path& backup, const struct stat& status,
+// Writes `bytes` into the previous backup, which this process may not replace: only a plain
+// file with no other name that is not `file` itself (as a save stopped after its backup
+// leaves it) is written so.
+void writeIntoBackup(const std::string& bytes, const fs::path& file, const fs::path& backup,
+                     const std::string& whyNotReplaced) {
+  const std::string what = backup.string() + " cannot be replaced (" + whyNotReplaced + ")";
+  Descriptor fd(::open(backup.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) fail(what + " nor written", errno);
+  struct stat kept {
+  }, saved{};
+  if (::fstat(fd.get(), &kept) != 0 || ::stat(file.c_str(), &saved) != 0) fail(what, errno);
+  if (!S_ISREG(kept.st_mode) || kept.st_nlink != 1 ||
+      (kept.st_dev == saved.st_dev && kept.st_ino == saved.st_ino)) {
+    throw Failure(what);
+  }
+  if (const int error = overwrite(fd.get(), bytes); error != 0) fail(what + " nor written", error);
+}
+
+// Writes `bytes`, what `file` holds, as its backup: a new file that replaces the previous
+// backup only once it is whole, or where that may not be replaced, written into it.
+void copyAsBackup(const std::string& bytes, const fs::path& file, const struct stat& status,
                   std::string_view mark) {
-  const std::string bytes = readAll(file, "the file cannot be read to keep a copy");
+  const fs::path backup = backupOf(file);
+  if (const std::string why = whyNotReplaceable(backup); !why.empty()) {
+    writeIntoBackup(bytes, file, backup, why);
+    return;
+  }
   Temporary copy(backup, mark);
   copy.write([&](std::ostream& out) { out << bytes; });
   copy.takeOver(file, &status);
@@ -389,8 +467,51 @@ void copyAsBackup(const fs::path& file, const fs::path& backup, const struct sta
 // Keeps what `file` holds as its backup: under a second name where it can, so that no byte
 // is read or written for it, else as a copy.
 void keepBackup(const fs::path& file, const struct stat& status, std::string_view mark) {
-  const fs::path backup = backupOf(file);
-  if (!linkAsBackup(file, backup, mark)) copyAsBackup(file, backup, status, mark);
+  if (whyNotReplaceable(backupOf(file)).empty() && linkAsBackup(file, backupOf(file), mark)) return;
+  copyAsBackup(readAll(file, "the file cannot be read to keep a copy"), file, status, mark);
+}
+
+// What a write into the file itself that failed midway says, once what the file held is put
+// back where that can be done.
+[[noreturn]] void failMidway(int fd, const fs::path& file, const std::string& previous,
+                             bool backedUp, const std::string& reason) {
+  if (overwrite(fd, previous) == 0) {
+    throw Failure(reason + "; " + file.string() + " holds what it held before");
+  }
+  throw Failure(reason + "; " + file.string() + " may be incomplete" +
+                (backedUp ? ": " + backupOf(file).string() + " holds its previous version" : ""));
+}
+
+// Writes `bytes` into the file itself, so that it keeps its owner, group, mode and access
+// entries: the backup first, always a copy (a second name would be the file being
+// rewritten), then the bytes over the file's, flushed and read back.
+SavedFile writeIntoItself(const fs::path& file, const struct stat& status, const std::string& bytes,
+                          const SaveRules& rules) {
+  Descriptor fd(::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) fail(file.string() + " cannot be written", errno);
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0) fail(file.string() + " cannot be reached", errno);
+  if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+    throw Failure(file.string() + " was replaced while it was being saved");
+  }
+  const std::string previous = readAll(fd.get(), "the file cannot be read to keep a copy");
+  if (rules.keepBackup) copyAsBackup(previous, file, status, rules.temporaryMark);
+  if (const int error = reserve(fd.get(), bytes.size()); error != 0) fail("", error);
+
+  if (const int error = overwrite(fd.get(), bytes); error != 0) {
+    failMidway(fd.get(), file, previous, rules.keepBackup, reasonOf(error));
+  }
+  if (bytesAt(fd.get(), 0, bytes.size() + 1) != bytes) {
+    failMidway(fd.get(), file, previous, rules.keepBackup, "the written file does not read back");
+  }
+  struct stat written {};
+  if (::fstat(fd.get(), &written) != 0) fail("", errno);
+  FileIdentity identity = FileIdentity::uncounted(written);
+  identity.count(bytes.data(), bytes.size());
+  if (const int error = fd.close(); error != 0) {
+    throw Failure(reasonOf(error) + "; " + file.string() + " may be incomplete");
+  }
+  return {file, true, identity, 0};
 }
 
 // The names that the file has beside its own and its backup's.
@@ -438,6 +559,26 @@ std::string whyNotWritableInPlace(const fs::path& file) {
   return {};
 }
 
+std::string whyNotReplaceable(const fs::path& file) {
+  const fs::path folder = folderOf(file);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return "its folder cannot be written (" + reasonOf(errno) + ")";
+  }
+  struct stat entry {
+  }, held{};
+  if (::lstat(file.c_str(), &entry) != 0) {
+    return errno == ENOENT ? "" : file.string() + " cannot be reached: " + reasonOf(errno);
+  }
+  if (::stat(folder.c_str(), &held) != 0) {
+    return "the folder " + folder.string() + " cannot be reached: " + reasonOf(errno);
+  }
+  const uid_t user = ::geteuid();
+  if ((held.st_mode & S_ISVTX) && entry.st_uid != user && held.st_uid != user && user != 0) {
+    return "its folder is sticky, as /tmp is, and lets only the file's owner replace it";
+  }
+  return {};
+}
+
 std::string fittingName(const fs::path& folder, std::string_view stem, std::string_view rest) {
   return std::string(cutToFit(folder, stem, rest.size())) + std::string(rest);
 }
@@ -480,11 +621,20 @@ SavedFile saveFile(const fs::path& file, const std::function<void(std::ostream&)
 
   Temporary temporary(target, rules.temporaryMark);
   temporary.write(write);
-  temporary.takeOver(target, exists ? &status : nullptr);
+  const bool alike = temporary.takeOver(target, exists ? &status : nullptr);
   temporary.finish();
-  if (rules.check) rules.check(temporary.readBack());
+  // Replacing the file would give it another owner or group, lose an attribute, or is not
+  // this process's to do: it is written into instead.
+  const bool intoItself = exists && (!alike || !whyNotReplaceable(target).empty());
+  const std::string written = rules.check || intoItself ? temporary.readBack() : std::string();
+  if (rules.check) rules.check(written);
+  if (intoItself) {
+    temporary.discard();
+    return writeIntoItself(target, status, written, rules);
+  }
   const int otherNames = exists ? otherNamesOf(target, status) : 0;
   if (exists && rules.keepBackup) keepBackup(target, status, rules.temporaryMark);
+  if (rules.beforeReplacing) rules.beforeReplacing(temporary.path());
   temporary.putInPlace();
   return {target, exists, temporary.written(), otherNames};
 }

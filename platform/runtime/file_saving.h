@@ -19,6 +19,9 @@ struct SaveRules {
   // Looks at the bytes read back from the temporary file before it replaces the file; a
   // failure there leaves the file as it was.
   std::function<void(const std::string& writtenBack)> check;
+  // Called with the file written and checked just before it replaces the file by a rename
+  // (not where the file is written into): a failure there leaves the file as it was.
+  std::function<void(const std::filesystem::path& replacement)> beforeReplacing;
 };
 
 struct SavedFile {
@@ -26,6 +29,7 @@ struct SavedFile {
   bool replaced = false;       // it existed before
   FileIdentity written;        // the file as it was written
   // How many other names (hard links) the file replaced had: they still hold what it held.
+  // None where the file was written into: they hold what it holds.
   int otherNames = 0;
 };
 
@@ -51,6 +55,11 @@ using FailedSaveHandler = std::function<void(const FailedSave&)>;
 // plain file, or its folder cannot be written), in plain words; empty where it may.
 std::string whyNotWritableInPlace(const std::filesystem::path& file);
 
+// Why this process may not remove `file` from its folder or put another file in its place
+// (the folder cannot be written, or it is sticky, as /tmp is, and the file is another
+// user's), in plain words; empty where it may.
+std::string whyNotReplaceable(const std::filesystem::path& file);
+
 // The file that a path names, its symbolic links followed.
 std::filesystem::path linkTarget(const std::filesystem::path& file);
 
@@ -69,9 +78,16 @@ std::string fittingName(const std::filesystem::path& folder, std::string_view st
 // A symbolic link is followed; the file keeps its mode, owner, access control list and
 // extended attributes; a file that may not be written in place (whyNotWritableInPlace) is
 // refused. The backup is the file replaced under a second name (a hard link), a copy only
-// where the file system has no hard links. Temporary files that earlier saves of the file
-// left behind are removed. A failure is a Failure whose message gives the reason in plain
-// words.
+// where the file system has no hard links, written into the previous backup where that may
+// not be replaced (whyNotReplaceable).
+// Where the file written beside cannot have the file's owner, group or attributes (the file
+// is another user's), or may not replace it (a sticky folder), what was written and checked
+// is written into the file itself, as editors do: the backup first, a copy, then the file,
+// flushed and read back. The file then keeps all that it has, but is whole only at the end:
+// a failure midway puts back what it held where it can, and else says that the backup holds
+// it, as it does after a crash midway.
+// Temporary files that earlier saves of the file left behind are removed. A failure is a
+// Failure whose message gives the reason in plain words.
 SavedFile saveFile(const std::filesystem::path& file,
                    const std::function<void(std::ostream&)>& write, const SaveRules& rules);
 

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <iostream>
+#include <set>
 #include <utility>
 
 #include "platform/sheet/archive.h"
@@ -47,10 +48,18 @@ bool ask(const std::string& question) {
 }
 
 std::string describe(const Holder& holder) {
+  if (holder.name.empty()) return "another copy of Zendavo";
+  std::string notes = holder.thisProgram ? "another copy of Zendavo" : "";
+  if (holder.ended) notes = "left by a copy of Zendavo that no longer runs";
+  if (!holder.lockProblem.empty()) notes += (notes.empty() ? "" : "; ") + holder.lockProblem;
   return holder.name + (holder.host.empty() ? "" : " on " + holder.host) +
          (holder.since.empty() ? "" : " since " + holder.since) +
-         (holder.thisProgram ? " (another copy of Zendavo)" : "") +
-         (holder.lockProblem.empty() ? "" : " (" + holder.lockProblem + ")");
+         (notes.empty() ? "" : " (" + notes + ")");
+}
+
+// How the workbook is held, for a message: "is in use by ...".
+std::string heldBy(const Holder& holder) {
+  return (holder.ended ? "is held by the lock of " : "is in use by ") + describe(holder);
 }
 
 // Whom the workbook is held by, asking whether a lock that this user may take over is to be
@@ -59,25 +68,39 @@ WorkbookLock::Taken lockFor(const std::filesystem::path& file) {
   WorkbookLock::Taken taken = WorkbookLock::take(file, false);
   const Holder* holder = std::get_if<Holder>(&taken);
   if (holder && holder->mayTakeOver &&
-      ask("The workbook " + file.string() + " is in use by " + describe(*holder) +
+      ask("The workbook " + file.string() + " " + heldBy(*holder) +
           ".\n\nTake it over and edit it here? With No it is opened read-only, and what you "
           "change is saved beside it."))
     taken = WorkbookLock::take(file, true);
   return taken;
 }
 
-// Whether the engineer was told in this run that other copies cannot be seen.
-bool& toldOtherCopiesUnseen() {
-  static bool told = false;
+// The notices that the engineer was told in this run, of those told once a run.
+std::set<std::string>& toldOnce() {
+  static std::set<std::string> told;
   return told;
 }
 
-// Said once a run: the file systems that keep no advisory locks are few, and alike.
+// Tells `text` unless the notice `kind` was told in this run: what it says of one file holds
+// for the others alike.
+void tellOnce(const std::string& kind, const std::string& text) {
+  if (toldOnce().insert(kind).second) tell(text);
+}
+
+// The file systems that keep no advisory locks are few, and alike.
 void tellOtherCopiesUnseen(const std::filesystem::path& file) {
-  if (std::exchange(toldOtherCopiesUnseen(), true)) return;
-  tell("Other copies of Zendavo cannot be detected on the file system of " + file.string() +
-       ", which keeps no advisory locks: LibreOffice still sees that you edit it, but make sure "
-       "that no other copy of Zendavo edits it at the same time.");
+  tellOnce("other copies unseen",
+           "Other copies of Zendavo cannot be detected on the file system of " + file.string() +
+               ", which keeps no advisory locks: LibreOffice still sees that you edit it, but "
+               "make sure that no other copy of Zendavo edits it at the same time.");
+}
+
+// Names that long are rare, and what to do is the same for each.
+void tellUnseenByLibreOffice(const std::filesystem::path& file) {
+  tellOnce("unseen by LibreOffice",
+           "LibreOffice cannot see that you edit " + file.string() +
+               ": the name of its lock file would be longer than a name may be. Other copies of "
+               "Zendavo see it; make sure that no one opens it in LibreOffice meanwhile.");
 }
 
 // Opens a workbook for the host: held for this process where no one else holds it, kept as
@@ -96,11 +119,12 @@ std::unique_ptr<Workbook> loadHeld(const std::filesystem::path& file) {
   }
   std::unique_ptr<Workbook> book = Workbook::loadRecovering(file, tell, ask);
   if (auto* holder = std::get_if<Holder>(&taken)) {
-    book->keepFileAsItIs("is in use by " + describe(*holder));
+    book->keepFileAsItIs(heldBy(*holder));
   } else if (!unlocked.empty()) {
     book->keepFileAsItIs("could not be locked (" + unlocked + ")");
   } else if (auto* lock = std::get_if<std::unique_ptr<WorkbookLock>>(&taken); lock && *lock) {
     if (!(*lock)->seenByOtherCopies()) tellOtherCopiesUnseen(file);
+    if (!(*lock)->seenByLibreOffice()) tellUnseenByLibreOffice(file);
     book->hold(std::move(*lock));
   }
   if (!book->keptAsItIs().empty()) {
@@ -148,7 +172,7 @@ Application& Application::openedByTheUser(const std::filesystem::path& file) {
 void Application::reset() {
   instances().clear();
   clipboard().reset();
-  toldOtherCopiesUnseen() = false;
+  toldOnce().clear();
 }
 
 namespace {

@@ -179,7 +179,9 @@ SavedFile Workbook::saveTo(const std::filesystem::path& file) {
   const auto canonical = std::filesystem::weakly_canonical(file, ignored);
   const SavedFile saved = write(file, [&](const auto& contents, SaveRules& rules) {
     rules.keepBackup = !backedUp().count(canonical);
-    const SavedFile written = saveFile(file, contents, rules);
+    const auto put = [&] { return saveFile(file, contents, rules); };
+    // The lock that holds the workbook holds the file saved in its place.
+    const SavedFile written = lock_ && file == path_ ? lock_->keepThrough(rules, put) : put();
     if (written.replaced) backedUp().insert(canonical);
     return written;
   });

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/descriptor.h"
@@ -186,19 +187,25 @@ fs::path WorkbookLock::fileFor(const fs::path& workbook) {
   return file.parent_path() / (".~lock." + file.filename().string() + "#");
 }
 
-WorkbookLock::Taken WorkbookLock::take(const fs::path& workbook, bool overOtherPrograms) {
+WorkbookLock::Taken WorkbookLock::take(const fs::path& workbook, bool takeOver) {
   const fs::path file = fileFor(workbook);
   for (;;) {
     struct stat status {};
-    const bool exists = ::lstat(file.c_str(), &status) == 0;
-    if (!exists && errno != ENOENT) cannotMake(file, errno);
-    std::optional<Taken> taken = exists ? takeExisting(file, overOtherPrograms) : makeNew(file);
+    const int error = ::lstat(file.c_str(), &status) == 0 ? 0 : errno;
+    if (error != 0 && error != ENOENT && error != ENAMETOOLONG) cannotMake(file, error);
+    std::optional<Taken> taken;
+    if (error == 0) {
+      taken = takeExisting(file, takeOver);
+    } else if (error == ENAMETOOLONG) {
+      taken = takeTheWorkbook(linkTarget(workbook));
+    } else {
+      taken = makeNew(file);
+    }
     if (taken) return std::move(*taken);
   }
 }
 
-std::optional<WorkbookLock::Taken> WorkbookLock::takeExisting(const fs::path& file,
-                                                              bool overOtherPrograms) {
+std::optional<WorkbookLock::Taken> WorkbookLock::takeExisting(const fs::path& file, bool takeOver) {
   const int reading = openLock(file, O_RDONLY);
   if (reading < 0) {
     if (errno == ENOENT) return std::nullopt;
@@ -207,14 +214,17 @@ std::optional<WorkbookLock::Taken> WorkbookLock::takeExisting(const fs::path& fi
   }
   struct stat status {};
   const bool plain = ::fstat(reading, &status) == 0 && S_ISREG(status.st_mode);
-  const std::string line = plain ? lineOf(reading) : std::string();
+  // A second name of some other file is never read as a lock, let alone written.
+  if (!plain || status.st_nlink != 1) {
+    ::close(reading);
+    return heldByTheFile(file, plain ? "has other names (hard links)" : "is not a plain file");
+  }
+  if (status.st_uid != ::geteuid()) return takeOthers(file, reading, status, takeOver);
+  const std::string line = lineOf(reading);
   ::close(reading);
-  if (!plain) return heldByTheFile(file, "is not a plain file");
   Holder holder = holderOf(line, status);
-  // Another user's lock is theirs to remove, whatever it says.
-  if (status.st_uid != ::geteuid()) return holder;
   holder.mayTakeOver = true;
-  if (!line.empty() && !ours(line) && !overOtherPrograms) return holder;
+  if (!line.empty() && !ours(line) && !takeOver) return holder;
 
   // This user's lock, of a copy of this program or to be taken over: whether a copy still
   // holds it is what its advisory lock tells.
@@ -228,17 +238,22 @@ std::optional<WorkbookLock::Taken> WorkbookLock::takeExisting(const fs::path& fi
   }
   const bool advisory = advisoryLock(fd, LOCK_EX | LOCK_NB) == 0;
   const int refused = advisory ? 0 : errno;
-  if (!stillNamed(fd, file)) {
+  struct stat opened {};
+  if (!stillNamed(fd, file) || ::fstat(fd, &opened) != 0 || opened.st_ino != status.st_ino ||
+      opened.st_dev != status.st_dev) {
     ::close(fd);
     return std::nullopt;
+  }
+  if (opened.st_nlink != 1) {
+    ::close(fd);
+    return heldByTheFile(file, "has other names (hard links)");
   }
   const std::string now = lineOf(fd);
   holder = holderOf(now, status);
   holder.thisProgram = refused == EWOULDBLOCK;
   // Without advisory locks, a line of a copy of this program may be that of a running one.
   holder.mayTakeOver = !holder.thisProgram;
-  const bool taken =
-      !holder.thisProgram && (now.empty() || overOtherPrograms || (advisory && ours(now)));
+  const bool taken = !holder.thisProgram && (now.empty() || takeOver || (advisory && ours(now)));
   if (!taken) {
     ::close(fd);
     return holder;
@@ -250,6 +265,41 @@ std::optional<WorkbookLock::Taken> WorkbookLock::takeExisting(const fs::path& fi
     cannotMake(file, error);
   }
   return std::unique_ptr<WorkbookLock>(new WorkbookLock(file, fd, mine, advisory));
+}
+
+std::optional<WorkbookLock::Taken> WorkbookLock::takeOthers(const fs::path& file, int fd,
+                                                            const struct stat& status,
+                                                            bool takeOver) {
+  const std::string line = lineOf(fd);
+  Holder holder = holderOf(line, status);
+  // Another program's lock is theirs, and so is a copy's that may still run: only "would
+  // block" tells that one runs, and a file system without advisory locks tells nothing.
+  const bool copyOfOurs = ours(line);
+  if (!copyOfOurs || advisoryLock(fd, LOCK_EX | LOCK_NB) != 0) {
+    holder.thisProgram = copyOfOurs && errno == EWOULDBLOCK;
+    ::close(fd);
+    return holder;
+  }
+  if (!stillNamed(fd, file)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  holder.ended = true;
+  if (const std::string why = whyNotReplaceable(file); !why.empty()) {
+    holder.lockProblem = "its lock file " + file.string() + " cannot be replaced: " + why;
+  } else if (!takeOver) {
+    holder.mayTakeOver = true;
+  } else if (::unlink(file.c_str()) != 0) {
+    holder.lockProblem =
+        "its lock file " + file.string() + " cannot be removed: " + std::strerror(errno);
+  } else {
+    // Removed while this process holds its advisory lock, so that no other copy takes it
+    // over meanwhile: the next turn makes a lock of this process's own.
+    ::close(fd);
+    return std::nullopt;
+  }
+  ::close(fd);
+  return holder;
 }
 
 std::optional<WorkbookLock::Taken> WorkbookLock::makeNew(const fs::path& file) {
@@ -272,8 +322,58 @@ std::optional<WorkbookLock::Taken> WorkbookLock::makeNew(const fs::path& file) {
   return std::unique_ptr<WorkbookLock>(new WorkbookLock(file, fd, mine, advisory));
 }
 
+std::optional<WorkbookLock::Taken> WorkbookLock::takeTheWorkbook(const fs::path& workbook) {
+  const int fd = openLock(workbook, O_RDONLY);
+  if (fd < 0) {
+    throw Failure("the workbook cannot be opened to be locked: " +
+                  std::string(std::strerror(errno)));
+  }
+  if (advisoryLock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) {
+      Holder holder;
+      holder.thisProgram = true;
+      return holder;
+    }
+    throw Failure(
+        "the name of its lock file would be too long, and its file system keeps no "
+        "advisory locks (" +
+        std::string(std::strerror(error)) + ")");
+  }
+  if (!stillNamed(fd, workbook)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return std::unique_ptr<WorkbookLock>(new WorkbookLock(workbook, fd, "", true, true));
+}
+
+SavedFile WorkbookLock::keepThrough(SaveRules& rules, const std::function<SavedFile()>& save) {
+  if (!onTheWorkbook_) return save();
+  int replacement = -1;
+  rules.beforeReplacing = [&](const fs::path& file) {
+    replacement = openLock(file, O_RDONLY);
+    if (replacement < 0 || advisoryLock(replacement, LOCK_EX | LOCK_NB) != 0) {
+      throw Failure("the workbook could not stay locked: " + std::string(std::strerror(errno)));
+    }
+  };
+  SavedFile saved;
+  try {
+    saved = save();
+  } catch (...) {
+    rules.beforeReplacing = {};
+    if (replacement >= 0) ::close(replacement);
+    throw;
+  }
+  rules.beforeReplacing = {};
+  if (replacement >= 0) {
+    ::close(stillNamed(replacement, file_) ? std::exchange(fd_, replacement) : replacement);
+  }
+  return saved;
+}
+
 WorkbookLock::~WorkbookLock() {
-  if (stillNamed(fd_, file_) && lineOf(fd_) == line_) ::unlink(file_.c_str());
+  if (!onTheWorkbook_ && stillNamed(fd_, file_) && lineOf(fd_) == line_) ::unlink(file_.c_str());
   ::close(fd_);
 }
 

@@ -3,8 +3,10 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -236,6 +238,7 @@ TEST_F(HoldersDrive, AnOddLockFileHoldsTheWorkbookAndOnlyTheEditBesideItIsWritte
     std::function<void(const fs::path& lock)> make;
   } cases[] = {
       {"link", [&](const fs::path& lock) { fs::create_symlink(important, lock); }},
+      {"second name", [&](const fs::path& lock) { fs::create_hard_link(important, lock); }},
       {"dangling", [](const fs::path& lock) { fs::create_symlink("else/absent.txt", lock); }},
       {"zero", [](const fs::path& lock) { fs::create_symlink("/dev/zero", lock); }},
       {"folder", [](const fs::path& lock) { fs::create_directory(lock); }},
@@ -300,9 +303,10 @@ TEST_F(HoldersDrive, ALinkAndItsTargetAreOneWorkbookWithOneHolder) {
   EXPECT_FALSE(fs::exists(lockFile));
 }
 
-// Names as long as a name may be: a workbook whose lock name would not fit, and one that
-// LibreOffice holds, each goes beside itself under a name that fits.
-TEST_F(HoldersDrive, ALongNameHeldByAnotherProgramKeepsTheEditBesideItUnderANameThatFits) {
+// Names as long as a name may be: a workbook whose lock file's name would not fit is held by
+// its own file and edited in place, the engineer told that LibreOffice cannot see it; one
+// that LibreOffice holds goes beside itself under a name that fits.
+TEST_F(HoldersDrive, ALongNameIsEditedInPlaceAndBesideItselfWhereAnotherProgramHoldsIt) {
   std::string persian;
   for (int i = 0; i < 110; ++i) persian += "\u0634";
   const fs::path unlockable = folder.path() / (std::string(245, 'a') + ".xlsm");
@@ -310,15 +314,108 @@ TEST_F(HoldersDrive, ALongNameHeldByAnotherProgramKeepsTheEditBesideItUnderAName
   for (const fs::path& file : {unlockable, held}) fs::copy_file(workbook, file);
   fs::copy_file(ZENDAVO_SOURCE_DIR "/tests/sheet/fixtures/libreoffice-lock",
                 WorkbookLock::fileFor(held));
-  for (const DriveRun& run : folder.driveAtOnce(
-           {typeThenExit(unlockable, "Text3", "12"), typeThenExit(held, "Text3", "12")}))
-    EXPECT_EQ(run.status, 0) << run.errors;
-  for (const fs::path& file : {unlockable, held}) {
-    EXPECT_TRUE(fileContents(file) == fileContents(workbook));
-    ASSERT_THAT(besides(file), SizeIs(1));
-    EXPECT_LE(besides(file)[0].filename().string().size(), 255u);
-    EXPECT_EQ(setting(besides(file)[0], "D13"), CellValue::number(12));
+  const std::vector<DriveRun> ran = folder.driveAtOnce(
+      {typeThenExit(unlockable, "Text3", "12"), typeThenExit(held, "Text3", "12")});
+  for (const DriveRun& run : ran) EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_THAT(messages(ran[0]), ElementsAre(HasSubstr("LibreOffice cannot see that you edit " +
+                                                      unlockable.string())));
+  EXPECT_EQ(setting(unlockable, "D13"), CellValue::number(12));
+  EXPECT_THAT(besides(unlockable), IsEmpty());
+  EXPECT_TRUE(fileContents(held) == fileContents(workbook));
+  ASSERT_THAT(besides(held), SizeIs(1));
+  EXPECT_LE(besides(held)[0].filename().string().size(), 255u);
+  EXPECT_EQ(setting(besides(held)[0], "D13"), CellValue::number(12));
+}
+
+// Who a file is and who may use it: its number, owner, group, mode and access entries.
+std::string whoMayUse(const fs::path& file) {
+  struct stat status {};
+  ::stat(file.c_str(), &status);
+  char list[1024];
+  const ssize_t size = ::getxattr(file.c_str(), "system.posix_acl_access", list, sizeof list);
+  return std::to_string(status.st_ino) + " " + std::to_string(status.st_uid) + ":" +
+         std::to_string(status.st_gid) + " " + std::to_string(status.st_mode) + " " +
+         (size > 0 ? std::string(list, static_cast<std::size_t>(size)) : "");
+}
+
+// A copy of the workbook in a folder beside it that everyone may write, sticky as /tmp is.
+fs::path inAStickyFolder(const fs::path& workbook) {
+  const fs::path office = workbook.parent_path() / "office";
+  fs::create_directory(office);
+  fs::permissions(office, fs::perms::all | fs::perms::sticky_bit);
+  fs::copy_file(workbook, office / workbook.filename());
+  return office / workbook.filename();
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A colleague edits the owner's workbook in a sticky office folder, let by an access entry:
+// the save writes into the file, which keeps its owner, mode and entries; the backup holds
+// the workbook as it was, and nothing else is left beside it.
+TEST_F(HoldersDrive, AColleaguesEditKeepsTheOwnersWorkbookAndWhoMayUseIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a test that is not the superuser runs as one user only";
+  const fs::path owners = inAStickyFolder(workbook);
+  const fs::path office = owners.parent_path();
+  ASSERT_EQ(::chown(owners.c_str(), kColleague, kColleague), 0);
+  fs::permissions(owners, fs::perms::owner_read | fs::perms::owner_write);
+  if (std::system(("setfacl -m u:nobody:rw " + owners.string() + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no access entry can be set here";
+  const std::string before = whoMayUse(owners);
+
+  const DriveRun run = folder.driveUnprivileged(typeThenExit(owners, "Text3", "12"));
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_THAT(messages(run), IsEmpty());
+  EXPECT_EQ(setting(owners, "D13"), CellValue::number(12));
+  EXPECT_EQ(whoMayUse(owners), before);
+  EXPECT_THAT(namesIn(office), ElementsAre("tower.xlsm", "tower.xlsm.bak"));
+  EXPECT_EQ(setting(office / "tower.xlsm.bak", "D13"), CellValue::number(8));
+}
+
+// The lock of a colleague's copy of Zendavo that was killed: in a sticky folder, where only
+// the colleague may remove it, the workbook opens read-only saying why; elsewhere the
+// engineer is asked, and Yes takes it over.
+TEST_F(HoldersDrive, AColleaguesCopyThatEndedIsAskedAboutAndTakenOverWhereTheFolderLetsIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a test that is not the superuser runs as one user only";
+  const fs::path stuck = inAStickyFolder(workbook);
+  for (const fs::path& file : {workbook, stuck}) {
+    const fs::path lock = WorkbookLock::fileFor(file);
+    std::ofstream(lock) << "Colleague,colleague,workstation-7,18.12.2026 02:30,"
+                           "file:///home/colleague/.config/zendavo;";
+    ASSERT_EQ(::chown(lock.c_str(), kColleague, kColleague), 0);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read |
+                              fs::perms::others_write);
   }
+  const std::string held =
+      " is held by the lock of Colleague on workstation-7 since 18.12.2026 "
+      "02:30 (left by a copy of Zendavo that no longer runs";
+  const std::string stuckLock = entryOf(WorkbookLock::fileFor(stuck));
+
+  const DriveRun refused = folder.driveUnprivileged(typeThenExit(stuck, "Text3", "12"));
+  EXPECT_EQ(refused.status, 0) << refused.errors;
+  const Log told = messages(refused);
+  ASSERT_THAT(told, SizeIs(2));
+  EXPECT_THAT(told[0], HasSubstr(stuck.string() + held + "; its lock file " +
+                                 WorkbookLock::fileFor(stuck).string() +
+                                 " cannot be replaced: its folder is sticky"));
+  EXPECT_THAT(told[0], HasSubstr(": it is opened read-only"));
+  EXPECT_EQ(entryOf(WorkbookLock::fileFor(stuck)), stuckLock);
+  ASSERT_THAT(besides(stuck), SizeIs(1));
+
+  const DriveRun taken =
+      folder.driveUnprivileged(with(typeThenExit(workbook, "Text3", "12"), {"--answer", "yes"}));
+  EXPECT_EQ(taken.status, 0) << taken.errors;
+  ASSERT_THAT(messages(taken), SizeIs(1));
+  EXPECT_THAT(messages(taken)[0], HasSubstr(workbook.string() + held + ")."));
+  EXPECT_THAT(messages(taken)[0], HasSubstr(R"("buttons":"YesNo","answer":"Yes")"));
+  EXPECT_EQ(setting(workbook, "D13"), CellValue::number(12));
+  EXPECT_FALSE(fs::exists(lockFile));
+  EXPECT_THAT(besides(workbook), IsEmpty());
 }
 
 // With no temporary folder to copy it into, the copy goes to the user's data folder: a rewrite

@@ -17,12 +17,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <utility>
 
 #include "platform/runtime/failure.h"
+#include "tests/support/other_users.h"
 
 namespace platform {
 namespace {
@@ -61,15 +64,17 @@ std::vector<std::string> temporaries(const fs::path& folder) {
   return found;
 }
 
-// Saves `text` as the file, keeping a backup; the failure's message, or "" when it is saved.
+// Saves `text` as the file, keeping a backup; the failure's message, or "" when it is saved
+// (as `saved`, where given).
 std::string save(const fs::path& file, const std::string& text,
-                 std::function<void(const std::string&)> check = {}) {
+                 std::function<void(const std::string&)> check = {}, SavedFile* saved = nullptr) {
   SaveRules rules;
   rules.keepBackup = true;
   rules.check = std::move(check);
   try {
-    saveFile(
+    const SavedFile written = saveFile(
         file, [&](std::ostream& out) { out << text; }, rules);
+    if (saved) *saved = written;
     return "";
   } catch (const Failure& failure) {
     return failure.what();
@@ -277,11 +282,13 @@ bool refuseSystemCalls(const Refusals& refused) {
 
 constexpr int kCannotRefuse = 2;
 
-// Starts a process that runs `save` where the system calls `refused` fail; it ends with 0
-// when `save` gives true.
-pid_t startSaving(const Refusals& refused, const std::function<bool()>& save) {
+// Starts a process that runs `save` where the system calls `refused` fail, as `user` where
+// one is given; it ends with 0 when `save` gives true.
+pid_t startSaving(const Refusals& refused, const std::function<bool()>& save,
+                  const std::optional<User>& user = std::nullopt) {
   const pid_t child = ::fork();
   if (child != 0) return child;
+  if (user && !become(*user)) ::_exit(kCannotRefuse + 1);
   if (!refuseSystemCalls(refused)) ::_exit(kCannotRefuse);
   try {
     ::_exit(save() ? 0 : 1);
@@ -519,6 +526,156 @@ INSTANTIATE_TEST_SUITE_P(
                           "NeitherOfThem",
                           {{SYS_renameat2, EINVAL}, {SYS_link, EPERM}, {SYS_linkat, EPERM}}}),
     [](const ::testing::TestParamInfo<FileSystem>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- another user's file
+
+const uid_t kColleague = 4322;
+const gid_t kOffice = 4400;
+
+// Runs `check` in a process of `user`, where the system calls `refused` fail: whether it
+// gave true.
+bool as(const User& user, const std::function<bool()>& check, const Refusals& refused = {}) {
+  const int end = endOf(startSaving(refused, check, user));
+  EXPECT_NE(end, kCannotRefuse) << "system calls cannot be refused here";
+  return end == 0;
+}
+
+// Saves `text` as the file; whether the failure's message is `failure` ("" for none), said
+// on the standard error where it is not, and a save tells the file as it was written.
+bool savedAs(const fs::path& file, const std::string& text, const std::string& failure = "") {
+  SavedFile saved;
+  const std::string got = save(file, text, {}, &saved);
+  if (got != failure) std::cerr << "the save said: " << got << "\n";
+  return got == failure && (!got.empty() || saved.written == FileIdentity::of(file));
+}
+
+// Who a file is and who may do what with it.
+struct Access {
+  ino_t number;
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  std::string list;  // the access control list as the kernel keeps it
+  bool operator==(const Access&) const = default;
+};
+
+Access accessOf(const fs::path& file) {
+  const struct stat status = statusOf(file);
+  return {status.st_ino, status.st_uid, status.st_gid, status.st_mode,
+          attributeOf(file, "system.posix_acl_access")};
+}
+
+void PrintTo(const Access& access, std::ostream* out) {
+  *out << access.number << " " << access.owner << ":" << access.group << " " << std::oct
+       << access.mode << std::dec << " list of " << access.list.size() << " bytes";
+}
+
+// Whether an access entry can be set here: the file `file` gets one for the colleague.
+bool grantColleague(const fs::path& file) {
+  const std::string grant =
+      "setfacl -m u:" + std::to_string(kColleague) + ":rw " + file.string() + " 2>/dev/null";
+  return std::system(grant.c_str()) == 0;
+}
+
+// A colleague whom an access entry, the group of a setgid folder or a sticky folder lets
+// write the owner's file: the colleague's save writes into it, and it keeps its owner,
+// group, mode and access entries. The backup, the colleague's copy, gives the owner what
+// the file gives them, and the owner's next save replaces it, also in the sticky folder.
+TEST(FileSaving, AColleaguesSaveWritesIntoTheOwnersFileAndKeepsWhoMayUseIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as two users";
+  if (!reachableByEveryone(freshFolder("colleague")))
+    GTEST_SKIP() << "other users cannot reach the build folder";
+  const User owner{kOtherOwner, {kOtherOwner, kOffice}};
+  const struct {
+    const char* folder;
+    mode_t folderMode;
+    gid_t group;  // the folder's and the file's
+    mode_t fileMode;
+    bool entry;  // an access entry lets the colleague write, else the group
+    User colleague;
+  } cases[] = {
+      {"a folder that everyone may write",
+       0777,
+       kOtherOwner,
+       0600,
+       true,
+       {kColleague, {kColleague}}},
+      {"a setgid folder of the office's group",
+       02775,
+       kOffice,
+       0660,
+       false,
+       {kColleague, {kColleague, kOffice}}},
+      {"a sticky folder", 01777, kOtherOwner, 0600, true, {kColleague, {kColleague}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path folder = freshFolder("colleague");
+    const fs::path book = folder / "book", backup = folder / "book.bak";
+    ASSERT_EQ(::chown(folder.c_str(), 0, c.group), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    writeText(book, "old");
+    ASSERT_EQ(::chown(book.c_str(), kOtherOwner, c.group), 0);
+    ASSERT_EQ(::chmod(book.c_str(), c.fileMode), 0);
+    if (c.entry && !grantColleague(book)) GTEST_SKIP() << "no access entry can be set here";
+    const Access before = accessOf(book);
+
+    EXPECT_TRUE(as(c.colleague, [&] { return savedAs(book, "new"); }));
+    EXPECT_EQ(readText(book), "new");
+    EXPECT_EQ(accessOf(book), before);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"book", "book.bak"}));
+    EXPECT_EQ(statusOf(backup).st_uid, kColleague);
+    EXPECT_TRUE(as(owner, [&] { return readText(backup) == "old"; })) << "the owner's backup";
+
+    EXPECT_TRUE(as(owner, [&] { return savedAs(book, "newer"); }));
+    EXPECT_EQ(readText(book), "newer");
+    EXPECT_EQ(readText(backup), "new");
+    EXPECT_EQ(statusOf(book).st_uid, kOtherOwner);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"book", "book.bak"}));
+  }
+}
+
+// A write into the file that fails: before it is touched, the file is as it was; midway,
+// what it held is put back where that can be done, and else the backup named.
+TEST(FileSaving, AWriteIntoTheFileThatFailsPutsBackWhatItHeldOrNamesTheBackup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as another user";
+  const fs::path folder = freshFolder("into-itself");
+  if (!reachableByEveryone(folder)) GTEST_SKIP() << "other users cannot reach the build folder";
+  const fs::path book = folder / "book";
+  const struct {
+    const char* failure;
+    Refusals refused;
+    std::string message;
+    bool putBack;
+  } cases[] = {
+      {"no room can be set aside", {{SYS_fallocate, ENOSPC}}, "no space left on the device", true},
+      {"the read-back fails",
+       {{SYS_pread64, EIO}},
+       "the written file does not read back; " + book.string() + " holds what it held before",
+       true},
+      {"the write fails midway",
+       {{SYS_ftruncate, EIO}},
+       "input/output error; " + book.string() + " may be incomplete: " + book.string() +
+           ".bak holds its previous version",
+       false},
+  };
+  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    writeText(book, "the old version");
+    ASSERT_EQ(::chown(book.c_str(), kOtherOwner, kOtherOwner), 0);
+    ASSERT_EQ(::chmod(book.c_str(), 0666), 0);
+    const Access before = accessOf(book);
+    EXPECT_TRUE(as(
+        {kColleague, {kColleague}}, [&] { return savedAs(book, "new", c.message); }, c.refused));
+    EXPECT_EQ(accessOf(book), before);
+    if (c.putBack) {
+      EXPECT_EQ(readText(book), "the old version");
+    }
+    EXPECT_EQ(readText(folder / "book.bak"), "the old version");
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"book", "book.bak"}));
+  }
+}
 
 }  // namespace
 }  // namespace platform

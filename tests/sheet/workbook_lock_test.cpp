@@ -1,8 +1,10 @@
 #include "platform/sheet/workbook_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,9 +13,11 @@
 #include <map>
 #include <regex>
 
+#include "platform/runtime/descriptor.h"
 #include "platform/runtime/failure.h"
 #include "platform/sheet/sheet.h"
 #include "tests/sheet/test_files.h"
+#include "tests/support/other_users.h"
 
 namespace platform::sheet {
 namespace {
@@ -144,6 +148,11 @@ std::map<std::string, std::string> entriesOf(const fs::path& folder) {
 constexpr uid_t kColleague = 4321;
 const std::string kColleaguesLine =
     ",colleague,workstation-7,18.12.2026 02:30,file:///home/colleague/.config/libreoffice/4;";
+// The lock of a colleague's copy of this program, and one of this user's that ended.
+const std::string kColleaguesCopy =
+    "Colleague,colleague,workstation-7,18.12.2026 02:30,file:///home/colleague/.config/zendavo;";
+const std::string kEndedCopy =
+    ",,drafting-pc,01.01.2026 08:00,file:///home/engineer/.config/zendavo;";
 
 // A lock file that is not a plain file of this user's that can be read is evidence only: the
 // workbook is held, the lock read no further than a few kilobytes, and nothing of the lock or
@@ -182,6 +191,13 @@ TEST_F(WorkbookLockTest, AnOddLockFileHoldsTheWorkbookAndIsLeftAsItIs) {
       {"a directory", [&] { fs::create_directory(lockFile); }, false, "another program"},
       {"a fifo", [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0); }, false, "another program"},
       {"1 MB without separators", [&] { leave(std::string(1 << 20, 'x')); }, true, nullptr},
+      // A lock of this user's that ended, as the lock would be taken over silently.
+      {"a second name of another file",
+       [&] {
+         testing::writeText(folder / "precious.rc", kEndedCopy);
+         fs::create_hard_link(folder / "precious.rc", lockFile);
+       },
+       false, nullptr},
       // Where the test cannot give it away, a lock that this user cannot read.
       {"another user's lock that others cannot read", [&] { another(0); }, false, nullptr},
       {"another user's lock that others can read", [&] { another(0644); }, false,
@@ -213,15 +229,155 @@ TEST_F(WorkbookLockTest, AnOddLockFileHoldsTheWorkbookAndIsLeftAsItIs) {
   }
 }
 
+// Runs `check` in a process of the user `user`: whether it gave true.
+bool as(uid_t user, const std::function<bool()>& check) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(become({user, {user}}) && check() ? 0 : 1);
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const auto kNoAdvisoryLocks = [](int, int) {
+  errno = ENOLCK;
+  return -1;
+};
+
+// Another user's lock of a copy of this program tells by its advisory lock whether that copy
+// runs: a free one was left by a copy that ended, which the engineer may take over; a held
+// one, or one where the file system cannot tell, holds the workbook as LibreOffice's does.
+TEST_F(WorkbookLockTest, AnotherUsersLockIsTakenOverOnlyWhereItsCopyEnded) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a test that is not the superuser runs as one user only";
+  const struct {
+    const char* lock;
+    std::string line;
+    bool running;   // its copy holds the advisory lock
+    bool lockable;  // the file system keeps advisory locks
+    bool ended;
+  } cases[] = {
+      {"a copy that ended", kColleaguesCopy, false, true, true},
+      {"a copy that runs", kColleaguesCopy, true, true, false},
+      {"a copy where advisory locks cannot tell", kColleaguesCopy, false, false, false},
+      {"LibreOffice's", kColleaguesLine, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lock);
+    SetUp();
+    leave(c.line);
+    ASSERT_EQ(::chown(lockFile.c_str(), kColleague, kColleague), 0);
+    Descriptor running(c.running ? ::open(lockFile.c_str(), O_RDONLY) : -1);
+    if (c.running) {
+      ASSERT_EQ(::flock(running.get(), LOCK_EX | LOCK_NB), 0);
+    }
+    if (!c.lockable) advisoryLock = kNoAdvisoryLocks;
+    const auto before = entriesOf(folder);
+    const auto asked = WorkbookLock::take(workbook(), false);
+    ASSERT_TRUE(std::holds_alternative<Holder>(asked));
+    const Holder& holder = std::get<Holder>(asked);
+    EXPECT_EQ(holder.ended, c.ended);
+    EXPECT_EQ(holder.mayTakeOver, c.ended);
+    EXPECT_EQ(holder.thisProgram, c.running);
+    EXPECT_EQ(holder.host, "workstation-7");
+    EXPECT_EQ(holder.since, "18.12.2026 02:30");
+    EXPECT_EQ(entriesOf(folder), before);
+
+    const auto taken = WorkbookLock::take(workbook(), true);
+    advisoryLock = ::flock;
+    EXPECT_EQ(std::holds_alternative<std::unique_ptr<WorkbookLock>>(taken), c.ended);
+    if (c.ended) {
+      EXPECT_NE(contents(lockFile).find("/zendavo;"), std::string::npos);
+      EXPECT_EQ(contents(lockFile).find("workstation-7"), std::string::npos);
+    } else {
+      EXPECT_EQ(entriesOf(folder), before);
+    }
+  }
+}
+
+// In a sticky folder another user's lock is theirs to remove: a colleague's copy that
+// ended holds the workbook, saying why it cannot be taken over.
+TEST_F(WorkbookLockTest, AnotherUsersEndedCopyInAStickyFolderHoldsTheWorkbookSayingWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a test that is not the superuser runs as one user only";
+  if (!reachableByEveryone(folder)) GTEST_SKIP() << "other users cannot reach the build folder";
+  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+  leave(kColleaguesCopy);
+  ASSERT_EQ(::chown(lockFile.c_str(), kColleague, kColleague), 0);
+  const auto before = entriesOf(folder);
+  EXPECT_TRUE(as(kColleague + 1, [&] {
+    for (bool takeOver : {false, true}) {
+      const auto taken = WorkbookLock::take(workbook(), takeOver);
+      const Holder* holder = std::get_if<Holder>(&taken);
+      if (!holder || !holder->ended || holder->mayTakeOver ||
+          holder->lockProblem.find("sticky") == std::string::npos)
+        return false;
+    }
+    return true;
+  }));
+  EXPECT_EQ(entriesOf(folder), before);
+}
+
+// A name whose lock file's name would not fit: the workbook file itself carries the advisory
+// lock, and nothing is written beside it.
+TEST_F(WorkbookLockTest, AWorkbookWhoseLockFileWouldNotFitIsHeldByItsOwnFile) {
+  const fs::path book = folder / (std::string(244, 'a') + ".xlsm");
+  testing::writeText(book, "workbook");
+  const auto before = entriesOf(folder);
+  {
+    const auto taken = WorkbookLock::take(book, false);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<WorkbookLock>>(taken));
+    EXPECT_TRUE(std::get<std::unique_ptr<WorkbookLock>>(taken)->seenByOtherCopies());
+    EXPECT_FALSE(std::get<std::unique_ptr<WorkbookLock>>(taken)->seenByLibreOffice());
+    for (bool takeOver : {false, true}) {
+      const auto second = WorkbookLock::take(book, takeOver);
+      ASSERT_TRUE(std::holds_alternative<Holder>(second));
+      EXPECT_TRUE(std::get<Holder>(second).thisProgram);
+      EXPECT_FALSE(std::get<Holder>(second).mayTakeOver);
+    }
+    EXPECT_EQ(entriesOf(folder), before);
+  }
+  EXPECT_TRUE(
+      std::holds_alternative<std::unique_ptr<WorkbookLock>>(WorkbookLock::take(book, false)));
+  EXPECT_EQ(entriesOf(folder), before);
+
+  advisoryLock = kNoAdvisoryLocks;
+  EXPECT_THROW(WorkbookLock::take(book, false), Failure) << "nothing would hold it";
+  advisoryLock = ::flock;
+}
+
+// A save that replaces such a workbook's file locks the new file before it takes the name:
+// another copy finds the workbook held after it as before. The engineer is told once that
+// LibreOffice cannot see the holder.
+TEST_F(WorkbookLockTest, ASaveKeepsAWorkbookHeldByItsOwnFileHeld) {
+  const fs::path book = folder / (std::string(244, 'a') + ".xlsm");
+  Workbook::fromCells("13!AP15 = \"v9\"")->saveAs(book);
+  std::vector<std::string> told;
+  setSpeaker({[&](std::string_view text) { told.emplace_back(text); }, {}});
+  Application::openedByTheUser(book);
+  Application::running()->worksheet(13).range("AQ15").setValue(CellValue::text("drawn"));
+  struct stat opened {
+  }, saved{};
+  ASSERT_EQ(::stat(book.c_str(), &opened), 0);
+  Application::saveChangedWorkbooks();
+  ASSERT_EQ(::stat(book.c_str(), &saved), 0);
+  EXPECT_NE(saved.st_ino, opened.st_ino) << "replaced by a rename";
+  const auto other = WorkbookLock::take(book, false);
+  ASSERT_TRUE(std::holds_alternative<Holder>(other));
+  EXPECT_TRUE(std::get<Holder>(other).thisProgram);
+  Application::reset();
+  setSpeaker({});
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("LibreOffice cannot see that you edit " + book.string()),
+            std::string::npos)
+      << told[0];
+  EXPECT_EQ(Workbook::load(book)->worksheet(13).range("AQ15").value(), CellValue::text("drawn"));
+  EXPECT_TRUE(
+      std::holds_alternative<std::unique_ptr<WorkbookLock>>(WorkbookLock::take(book, false)));
+}
+
 // A file system that keeps no advisory locks: flock fails with ENOLCK.
 class WithoutAdvisoryLocks : public WorkbookLockTest {
  protected:
   void SetUp() override {
     WorkbookLockTest::SetUp();
-    advisoryLock = [](int, int) {
-      errno = ENOLCK;
-      return -1;
-    };
+    advisoryLock = kNoAdvisoryLocks;
   }
   void TearDown() override {
     advisoryLock = ::flock;
