@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,12 +15,11 @@
 #include "platform/runtime/descriptor.h"
 #include "platform/runtime/failure.h"
 #include "platform/runtime/file_saving.h"
+#include "platform/runtime/held_file.h"
 #include "platform/runtime/local_time.h"
 #include "platform/runtime/names.h"
 
 namespace platform::sheet {
-
-int (*advisoryLock)(int fd, int operation) = ::flock;
 
 namespace {
 
@@ -226,15 +224,15 @@ std::optional<WorkbookLock::Taken> WorkbookLock::takeExisting(const fs::path& fi
     holder.mayTakeOver = false;
     return holder;
   }
-  const bool advisory = advisoryLock(fd, LOCK_EX | LOCK_NB) == 0;
-  const int refused = advisory ? 0 : errno;
+  const AdvisoryLock advisoryLock = takeAdvisoryLock(fd);
+  const bool advisory = advisoryLock == AdvisoryLock::Taken;
   if (!stillNamed(fd, file)) {
     ::close(fd);
     return std::nullopt;
   }
   const std::string now = lineOf(fd);
   holder = holderOf(now, status);
-  holder.thisProgram = refused == EWOULDBLOCK;
+  holder.thisProgram = advisoryLock == AdvisoryLock::HeldElsewhere;
   // Without advisory locks, a line of a copy of this program may be that of a running one.
   holder.mayTakeOver = !holder.thisProgram;
   const bool taken =
@@ -256,9 +254,10 @@ std::optional<WorkbookLock::Taken> WorkbookLock::makeNew(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0 && errno == EEXIST) return std::nullopt;
   if (fd < 0) cannotMake(file, errno);
-  const bool advisory = advisoryLock(fd, LOCK_EX | LOCK_NB) == 0;
+  const AdvisoryLock advisoryLock = takeAdvisoryLock(fd);
+  const bool advisory = advisoryLock == AdvisoryLock::Taken;
   // Another copy locked it the moment it was made: its line says who.
-  if (!advisory && errno == EWOULDBLOCK) {
+  if (advisoryLock == AdvisoryLock::HeldElsewhere) {
     ::close(fd);
     return std::nullopt;
   }

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "platform/runtime/failure.h"
+#include "platform/runtime/held_file.h"
 #include "platform/sheet/sheet.h"
 #include "tests/sheet/test_files.h"
 
