@@ -264,14 +264,11 @@ std::vector<LeftCopy> leftCopiesOf(const std::string& workbook) {
   const fs::path folder = recoveryFolder();
   const std::string key = keyOf(workbook) + "-";
   std::vector<LeftCopy> left;
-  std::set<std::string> unwritten;  // copies whose temporaries are of no use
+  std::set<std::string> writing;  // the stems of copies whose program runs, or may
   for (auto& [stem, group] : groupsIn(folder)) {
     const bool ours = stem.starts_with(key);
-    const std::string ownCopy = copyFor(stem + std::string(kRecordEnd), workbook).string();
     if (group.record.empty()) {
-      unwritten.insert(ownCopy);
-      for (const fs::path& copy : group.copies) unwritten.insert(copy.filename().string());
-      if (ours && !group.copies.empty()) {
+      if (ours) {
         Examined missing;
         missing.problem = "its record is missing";
         left.push_back({std::move(missing), {}, group.copies});
@@ -279,15 +276,11 @@ std::vector<LeftCopy> leftCopiesOf(const std::string& workbook) {
       continue;
     }
     Examined examined = examine(group.record);
+    if (examined.gone || examined.writer != Liveness::Ended) writing.insert(stem);
     if (examined.gone || examined.writer == Liveness::Running ||
         (examined.writer == Liveness::Unknown && !examined.record))
       continue;
     const Record* record = examined.record ? &*examined.record : nullptr;
-    if (examined.writer == Liveness::Ended) {
-      unwritten.insert(record ? copyFor(group.record, record->workbook).filename().string()
-                              : ownCopy);
-      for (const fs::path& copy : group.copies) unwritten.insert(copy.filename().string());
-    }
     const fs::path offered = record ? offeredBy(group, *record) : fs::path();
     if (offered.empty() && (record || group.copies.empty())) {
       // Ended before its first copy, or its file went.
@@ -300,7 +293,11 @@ std::vector<LeftCopy> leftCopiesOf(const std::string& workbook) {
     left.push_back({std::move(examined), group.record, std::move(files), ofItsOwn});
   }
   removeStaleTemporaries(
-      folder, [&](std::string_view name) { return unwritten.count(std::string(name)) > 0; },
+      folder,
+      [&](std::string_view saved) {
+        const auto stem = stemOf(std::string(saved));
+        return stem && !writing.count(*stem);
+      },
       kTemporaryMark);
   std::stable_sort(left.begin(), left.end(), [](const LeftCopy& a, const LeftCopy& b) {
     return modifiedSeconds(a.files.front()) > modifiedSeconds(b.files.front());
@@ -388,6 +385,39 @@ std::string questionAboutAnother(const fs::path& workbook, const fs::path& copy,
          ", and this computer cannot tell whether that Zendavo still runs.\n\nContinue from "
          "the recovered version? Answer No while it may still run: the workbook then opens as "
          "it was saved, and the copy is left to it.";
+}
+
+// The question about a copy whose program ended, or runs where this process cannot tell.
+std::string questionAbout(const LeftCopy& copy, const fs::path& workbook) {
+  const fs::path& file = copy.files.front();
+  if (copy.examined.writer == Liveness::Unknown)
+    return questionAboutAnother(workbook, file, copy.examined.record->writer);
+  return question(workbook, file);
+}
+
+// Why reading a copy as a workbook failed ("it is not a zip archive"); empty where it did not.
+std::string whyUnreadable(const std::function<void()>& read) {
+  try {
+    read();
+    return {};
+  } catch (const UnreadableWorkbook& unreadable) {
+    return "it " + unreadable.problem();
+  } catch (...) {
+    return currentFailure().what();
+  }
+}
+
+// The copies of a left copy, taken over by this process: its record now names this process.
+std::unique_ptr<RecoveryCopy> takenOver(LeftCopy& copy, const std::string& workbook) {
+  Record taken = *copy.examined.record;
+  taken.writer = ProcessMark::ofThisProcess();
+  try {
+    writeRecord(copy.examined.lock.get(), taken);
+  } catch (const Failure&) {
+    // Where advisory locks are kept they tell other programs that this one holds it.
+  }
+  return std::make_unique<RecoveryCopy>(workbook, taken.read, copy.record,
+                                        std::move(copy.examined.lock));
 }
 
 // The copy goes beside the workbook, or where that folder cannot be written into the
@@ -552,47 +582,30 @@ std::unique_ptr<Workbook> Workbook::loadRecovering(
   const std::string name = nameOf(file);
   std::unique_ptr<Workbook> book;
   for (LeftCopy& left : leftCopiesOf(name)) {
-    const Examined& examined = left.examined;
-    if (!examined.problem.empty()) {
-      for (const fs::path& copy : left.files) setAside(copy, false, examined.problem, file, tell);
+    if (!left.examined.problem.empty()) {
+      for (const fs::path& copy : left.files)
+        setAside(copy, false, left.examined.problem, file, tell);
       removeRecord(left);
       continue;
     }
-    const fs::path& copy = left.files.front();
-    const bool elsewhere = examined.writer == Liveness::Unknown;
+    const bool elsewhere = left.examined.writer == Liveness::Unknown;
     if (book && elsewhere) continue;
-    OpenedCopy opened = openCopy(copy);
+    OpenedCopy opened = openCopy(left.files.front());
     std::unique_ptr<Workbook> recovered;
     if (opened.problem.empty() && !book) {
-      try {
-        recovered = loadOpened(opened.fd.get(), copy.string());
-      } catch (const UnreadableWorkbook& unreadable) {
-        opened.problem = "it " + unreadable.problem();
-      } catch (...) {
-        opened.problem = currentFailure().what();
-      }
+      opened.problem = whyUnreadable(
+          [&] { recovered = loadOpened(opened.fd.get(), left.files.front().string()); });
     }
     if (!opened.problem.empty()) {
-      setAside(copy, left.ofItsOwn, opened.problem, file, tell);
+      if (elsewhere) continue;  // left to its program, which may still write it
+      setAside(left.files.front(), left.ofItsOwn, opened.problem, file, tell);
       removeRecord(left);
-      continue;
-    }
-    const Record& record = *examined.record;
-    if (!book &&
-        ask(elsewhere ? questionAboutAnother(file, copy, record.writer) : question(file, copy))) {
+    } else if (!book && ask(questionAbout(left, file))) {
       book = std::move(recovered);
       book->path_ = file;
-      book->read_ = record.read;
+      book->read_ = left.examined.record->read;
       book->recovered_ = true;
-      Record taken = record;
-      taken.writer = ProcessMark::ofThisProcess();
-      try {
-        writeRecord(left.examined.lock.get(), taken);
-      } catch (const Failure&) {
-        // Where advisory locks are kept they tell other programs that this one holds it.
-      }
-      book->recovery_ = std::make_unique<RecoveryCopy>(name, record.read, left.record,
-                                                       std::move(left.examined.lock));
+      book->recovery_ = takenOver(left, name);
       book->recovery_->holds(editsOf(*book));
     } else if (!elsewhere) {
       keepBeside(left, opened.fd.get(), file, tell);

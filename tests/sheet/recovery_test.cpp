@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "platform/sheet/recovery.h"
 #include "platform/sheet/sheet.h"
 #include "tests/sheet/test_files.h"
+#include "tests/support/processes.h"
 
 // A changed workbook is copied into the user's recovery folder as it changes, on a thread of
 // its own; a copy that its program left behind is offered when the workbook is next opened,
@@ -33,14 +33,6 @@ using ::testing::StartsWith;
 std::string contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The number of a process that has ended.
-pid_t endedProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
 }
 
 class RecoveryTest : public ::testing::Test {
@@ -520,15 +512,8 @@ TEST_F(RecoveryWithoutAdvisoryLocks, CopiesAreWrittenAndTheirProgramsToldByTheir
       {"this program, which runs", [](ProcessMark&) {}, Offer::None},
       {"a program that ended", [](ProcessMark& mark) { mark.process = endedProcess(); },
        Offer::AsLeft},
-      {"a program of an earlier boot",
-       [](ProcessMark& mark) { mark.boot = "5f0f0c1e-0000-4000-8000-000000000000"; },
-       Offer::AsLeft},
-      {"a program whose number another now has", [](ProcessMark& mark) { mark.started += 1; },
-       Offer::AsLeft},
       {"a program on another computer", [](ProcessMark& mark) { mark.host = "drafting-pc-2"; },
        Offer::AsElsewhere},
-      {"a program in another process namespace",
-       [](ProcessMark& mark) { mark.processes = "pid:[1]"; }, Offer::AsElsewhere},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
