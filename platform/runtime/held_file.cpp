@@ -1,12 +1,10 @@
 #include "platform/runtime/held_file.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -74,8 +72,8 @@ ProcessMark ProcessMark::ofThisProcess() {
   return mark;
 }
 
-// "<process> <started> <boot> <namespace> <host>": the host, which the others never contain,
-// last.
+// "<process> <started> <boot> <namespace> <host>": the host last, the one field that may hold
+// a blank.
 std::string ProcessMark::line() const {
   return std::to_string(process) + " " + std::to_string(started) + " " + field(boot) + " " +
          field(processes) + " " + field(host);
