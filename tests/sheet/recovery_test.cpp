@@ -211,6 +211,17 @@ TEST_F(RecoveryTest, ACopyHoldsTheWorkbookAsItStoodWhenItWasTakenWhateverIsWritt
   EXPECT_EQ(mismatches(copyFile(), base), 0);
 }
 
+// A save waits for the copy being written, which reads the same package; the copy then goes
+// with the save, and none is put in place after it.
+TEST_F(RecoveryTest, ASaveWaitsForTheCopyBeingWrittenAndRemovesIt) {
+  auto book = Workbook::load(file);
+  for (long row = 1; row <= 2000; ++row) book->worksheet(3).setCell(row, 1, num(row));
+  book->keepRecoveryCopy();
+  EXPECT_EQ(book->save(), "");
+  EXPECT_THAT(recoveryFiles(), IsEmpty());
+  EXPECT_EQ(Workbook::load(file)->worksheet(3).cell(2000, 1), num(2000));
+}
+
 TEST_F(RecoveryTest, ACopyThatItsProgramStillHoldsIsNotOffered) {
   auto running = changed(2);
   copied(*running);
