@@ -378,10 +378,9 @@ std::string question(const fs::path& workbook, const fs::path& copy) {
 // engineer knows whether it still runs there.
 std::string questionAboutAnother(const fs::path& workbook, const fs::path& copy,
                                  const ProcessMark& writer) {
-  return "Zendavo on the computer " + writer.host +
-         " wrote a recovery copy of your changes "
-         "to the workbook " +
-         workbook.string() + " on " + writtenAt(copy) +
+  const std::string wrote = "Zendavo on the computer " + writer.host +
+                            " wrote a recovery copy of your changes to the workbook ";
+  return wrote + workbook.string() + " on " + writtenAt(copy) +
          ", and this computer cannot tell whether that Zendavo still runs.\n\nContinue from "
          "the recovered version? Answer No while it may still run: the workbook then opens as "
          "it was saved, and the copy is left to it.";
@@ -461,16 +460,18 @@ void keepBeside(LeftCopy& copy, int fd, const fs::path& workbook,
 
 }  // namespace
 
+std::vector<const CellStore*> WorkbookState::cells() const {
+  std::vector<const CellStore*> stores;
+  for (const CellStore& sheet : sheets) stores.push_back(&sheet);
+  return stores;
+}
+
 std::string WorkbookState::write() {
-  std::vector<const CellStore*> cells;
-  for (const CellStore& sheet : sheets) cells.push_back(&sheet);
-  return file.write(cells, path);
+  return file.write(cells(), path);
 }
 
 void WorkbookState::check(const std::string& writtenBack) const {
-  std::vector<const CellStore*> cells;
-  for (const CellStore& sheet : sheets) cells.push_back(&sheet);
-  checkWritten(cells, writtenBack, path.string());
+  checkWritten(cells(), writtenBack, path.string());
 }
 
 RecoveryCopy::RecoveryCopy(const fs::path& workbook, const FileIdentity& read)

@@ -28,6 +28,9 @@ struct WorkbookState {
   std::string write();
   // Fails where `writtenBack` does not read back as these cells.
   void check(const std::string& writtenBack) const;
+
+ private:
+  std::vector<const CellStore*> cells() const;
 };
 
 // The recovery copies of a workbook that this process writes, in the user's recovery folder:
