@@ -60,9 +60,9 @@ void endWhenTheSessionEnds();
 // the places that run outside the event loop: before it starts, between a driver's actions.
 bool sessionEnded();
 
-// From now on, while the program idles, each workbook that changed since its last recovery
-// copy is copied again (platform::sheet::Application::keepRecoveryCopies); a copy that cannot
-// be written is told on the standard error. Needs a QApplication.
+// From now on, between commands, each workbook that changed since its last recovery copy is
+// copied again, on a thread of its own (platform::sheet::Application::keepRecoveryCopies); a
+// copy that cannot be written is told on the standard error. Needs a QApplication.
 void keepRecoveryCopies();
 // No more recovery copies are written: the program ends.
 void stopRecoveryCopies();

@@ -22,6 +22,15 @@ void tellAndLog(const std::string& text) {
   ui::messageBox(text);
 }
 
+// What the next start does with a recovery file.
+std::string offeredAtTheNextStart(const platform::FailedSave& failed,
+                                  const platform::RecoveryFile& saved) {
+  if (!failed.saveAsRecovery) return "";
+  if (!saved.notOffered.empty())
+    return "\n\nIt cannot be offered at the next start: " + saved.notOffered;
+  return "\n\nThe next start on " + failed.what + " offers to continue from it.";
+}
+
 // Where no one can choose: a recovery file beside the file, or in the user's data folder.
 // Whether it was written.
 bool recover(const platform::FailedSave& failed) {
@@ -29,10 +38,13 @@ bool recover(const platform::FailedSave& failed) {
   for (const bool beside : {true, false}) {
     try {
       const fs::path folder = beside ? failed.file.parent_path() : platform::madeRecoveryFolder();
-      const fs::path saved =
-          failed.saveAsNew(platform::notedNames(folder, failed.file, "Zendavo recovery"));
+      const auto names = platform::notedNames(folder, failed.file, "Zendavo recovery");
+      const platform::RecoveryFile saved =
+          failed.saveAsRecovery ? failed.saveAsRecovery(names)
+                                : platform::RecoveryFile{failed.saveAsNew(names), {}};
       tellAndLog(failed.reason + "\n\nYour changes to " + failed.what +
-                 " were saved in the recovery file " + saved.string());
+                 " were saved in the recovery file " + saved.file.string() +
+                 offeredAtTheNextStart(failed, saved));
       return true;
     } catch (...) {
       why += "\n" + std::string(platform::currentFailure().what());

@@ -12,9 +12,10 @@ namespace app {
 
 namespace {
 
-// Often enough that a copy follows a change within seconds; a look at a workbook that did
-// not change costs next to nothing.
-constexpr auto kLookEvery = std::chrono::seconds(1);
+// Often enough that a copy follows a change, or the copy being written, within a moment: a
+// look at a workbook that did not change, or whose copy is being written, costs next to
+// nothing, and the copy is written on a thread of its own.
+constexpr auto kLookEvery = std::chrono::milliseconds(250);
 
 // Goes with the application.
 QPointer<QTimer>& timer() {
@@ -22,7 +23,7 @@ QPointer<QTimer>& timer() {
   return instance;
 }
 
-// Copies while the engineer waits for nothing: never in the middle of a command, where a
+// Copies the workbooks as they stand between commands: never in the middle of one, where a
 // box may wait with the command's work half done.
 void copyChangedWorkbooks() {
   static std::string told;

@@ -6,7 +6,8 @@
 //   process of its own, takes at most 3 times the sheet's XML in memory beyond what the
 //   loaded workbook holds;
 // - the recovery copy of the sample building's workbook after a setting changed, as the
-//   program writes it while it idles (at most 50 ms, judged on the median of as many turns).
+//   program writes it while it idles, from the change to the copy in place (at most 50 ms,
+//   judged on the median of as many turns).
 //
 // bench_save                  the saves and their limits
 // bench_save --memory-saving  loads the larger workbook, changes a cell and saves it; prints
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/memory.h"
 #include "bench/pairs.h"
 #include "bench/workbooks.h"
 #include "platform/sheet/sheet.h"
@@ -91,45 +93,10 @@ bool recoveryCopyWithinLimit() {
   const bench::Time copy = bench::medianTime([&] {
     book->worksheet(14).setCell(13, 4, CellValue::number(++value));
     book->keepRecoveryCopy();
+    book->finishRecoveryCopy();
   });
   book->dropRecoveryCopy();
   return bench::judged("recovery copy of the sample workbook", copy, kRecoveryCopyLimitMs);
-}
-
-// The uncompressed size of the larger workbook's sheet.
-double sheetXmlMiB() {
-  for (const auto& [name, contents] : bench::partsOf(bench::workbook(kMillion))) {
-    if (name == "xl/worksheets/sheet1.xml") return static_cast<double>(contents.size()) / (1 << 20);
-  }
-  return 0;
-}
-
-// A figure of this process's memory in KiB from /proc/self/status ("VmRSS", "VmHWM").
-long statusKib(const std::string& name) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(name + ":")) return std::stol(line.substr(name.size() + 1));
-  }
-  return -1;
-}
-
-bool memoryWithinLimit() {
-  std::fflush(stdout);
-  const std::string command =
-      "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --memory-saving";
-  FILE* child = popen(command.c_str(), "r");
-  long before = -1, peak = -1;
-  if (child && std::fscanf(child, "%ld %ld", &before, &peak) != 2) peak = -1;
-  if (child) pclose(child);
-  const double xml = sheetXmlMiB();
-  const double saving = static_cast<double>(peak - before) / 1024;
-  const bool within = peak > 0 && saving <= kMemoryPerXmlLimit * xml;
-  std::printf(
-      "memory saving 1000000 cells: %.1f MiB beyond the loaded workbook's %.1f MiB, %.2f "
-      "times the sheet's %.1f MiB of XML (at most %.0f: %s)\n",
-      saving, static_cast<double>(before) / 1024, saving / xml, xml, kMemoryPerXmlLimit,
-      bench::verdict(within));
-  return within;
 }
 
 }  // namespace
@@ -138,11 +105,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--memory-saving") {
     auto book = Workbook::load(bench::workbook(kMillion));
     book->worksheet(1).setCell(15, 7, CellValue::number(-1));
-    // The peak is counted afresh from here (see proc(5), clear_refs).
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = statusKib("VmRSS");
-    book->saveAs(saveFolder() / "peak.xlsx");
-    std::printf("%ld %ld\n", before, statusKib("VmHWM"));
+    bench::printMemoryOf([&] { book->saveAs(saveFolder() / "peak.xlsx"); });
     return 0;
   }
   if (argc != 1) {
@@ -155,6 +118,8 @@ int main(int argc, char** argv) {
                            "1000000 cells", kMillionSaveLimit) &&
            within;
   within = recoveryCopyWithinLimit() && within;
-  within = memoryWithinLimit() && within;
+  within = bench::memoryPerXmlJudged("memory saving 1000000 cells", "--memory-saving", kMillion,
+                                     kMemoryPerXmlLimit) &&
+           within;
   return within ? 0 : 1;
 }

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <streambuf>
@@ -121,7 +123,16 @@ bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
   return true;
 }
 
+// The process's file mode mask, read where the system tells it: reading it by setting it
+// would leave it open for a moment to the files that other threads make.
 mode_t newFileMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Umask:"))
+      return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  static std::mutex settingIt;
+  const std::lock_guard<std::mutex> oneAtATime(settingIt);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
@@ -186,21 +197,6 @@ bool staleTemporary(std::string_view name, std::string_view base, std::string_vi
   const auto [end, error] = std::from_chars(rest.data(), rest.data() + dot, process);
   if (error != std::errc() || end != rest.data() + dot || process <= 0) return false;
   return process == ::getpid() || (::kill(process, 0) != 0 && errno == ESRCH);
-}
-
-void removeStaleTemporaries(const fs::path& file, std::string_view mark) {
-  const std::string start = temporaryStart(file, mark);
-  const std::string backupStart = temporaryStart(backupOf(file), mark);
-  const std::string_view base = std::string_view(start).substr(0, start.size() - mark.size());
-  const std::string_view backupBase =
-      std::string_view(backupStart).substr(0, backupStart.size() - mark.size());
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folderOf(file), error)) {
-    const std::string name = entry.path().filename().string();
-    if (staleTemporary(name, base, mark) || staleTemporary(name, backupBase, mark)) {
-      fs::remove(entry.path(), error);
-    }
-  }
 }
 
 // The bytes that an extended attribute call fills in, asked for in a room that grows with
@@ -596,6 +592,26 @@ std::function<fs::path(int)> notedNames(const fs::path& folder, const fs::path& 
     return folder / fittingName(folder, file.stem().string(),
                                 " (" + note + " " + stamp + more + ")" + file.extension().string());
   };
+}
+
+void removeStaleTemporaries(const fs::path& file, std::string_view mark) {
+  const std::string start = temporaryStart(file, mark);
+  const std::string backupStart = temporaryStart(backupOf(file), mark);
+  const std::string_view base = std::string_view(start).substr(0, start.size() - mark.size());
+  const std::string_view backupBase =
+      std::string_view(backupStart).substr(0, backupStart.size() - mark.size());
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folderOf(file), error)) {
+    const std::string name = entry.path().filename().string();
+    if (staleTemporary(name, base, mark) || staleTemporary(name, backupBase, mark)) {
+      fs::remove(entry.path(), error);
+    }
+  }
+}
+
+fs::path renameToNewName(const fs::path& from, const std::function<fs::path(int)>& nameFor) {
+  for (int n = 1;; ++n)
+    if (renameWithoutReplacing(from, nameFor(n))) return nameFor(n);
 }
 
 void removeStaleTemporaries(const fs::path& folder,

@@ -33,6 +33,12 @@ struct SavedFile {
   int otherNames = 0;
 };
 
+// A recovery file of changes that could not be saved where they were to go.
+struct RecoveryFile {
+  std::filesystem::path file;
+  std::string notOffered;  // why the next start will not offer it; empty where it will
+};
+
 // A save that failed, and what can still be done with what was to be saved.
 struct FailedSave {
   std::string what;             // "the workbook", "the drawing Drawing1"
@@ -42,6 +48,9 @@ struct FailedSave {
   std::function<void(const std::filesystem::path&)> saveAs;
   // Saves it as a new file under the first name that `nameFor` gives, as saveNewFile does.
   std::function<std::filesystem::path(const std::function<std::filesystem::path(int)>&)> saveAsNew;
+  // The same as a recovery file that the next start offers to continue from (a workbook's);
+  // where it is empty, saveAsNew serves and nothing is offered.
+  std::function<RecoveryFile(const std::function<std::filesystem::path(int)>&)> saveAsRecovery;
   // The user chose to end without saving it: what was kept of it against a crash goes too.
   // Empty where nothing was kept.
   std::function<void()> giveUp;
@@ -104,6 +113,16 @@ SavedFile saveNewFile(const std::function<std::filesystem::path(int)>& nameFor,
 std::function<std::filesystem::path(int)> notedNames(const std::filesystem::path& folder,
                                                      const std::filesystem::path& file,
                                                      const std::string& note);
+
+// Gives the folder entry `from`, whatever it is, the first name that `nameFor` gives for 1,
+// 2, ... that no folder entry holds, in the same folder, never replacing one: the name given.
+// A failure is a Failure.
+std::filesystem::path renameToNewName(const std::filesystem::path& from,
+                                      const std::function<std::filesystem::path(int)>& nameFor);
+
+// Removes the temporary files that saves of `file` and of its backup by processes now ended
+// left beside it, as saveFile does before it saves.
+void removeStaleTemporaries(const std::filesystem::path& file, std::string_view mark);
 
 // Removes from `folder` the temporary files that saves by processes now ended left for any
 // file whose name `saved` accepts (as saveFile does for the one file it saves).

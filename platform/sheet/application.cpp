@@ -126,6 +126,8 @@ std::unique_ptr<Workbook> loadHeld(const std::filesystem::path& file) {
     if (!(*lock)->seenByOtherCopies()) tellOtherCopiesUnseen(file);
     if (!(*lock)->seenByLibreOffice()) tellUnseenByLibreOffice(file);
     book->hold(std::move(*lock));
+    // What saves of a program that was killed left half-written beside it.
+    removeStaleTemporaries(linkTarget(file), ".writing");
   }
   if (!book->keptAsItIs().empty()) {
     tell("The workbook " + file.string() + " " + book->keptAsItIs() +
@@ -187,8 +189,8 @@ FailedSave failedSave(Workbook& workbook, const Failure& failure) {
     if (const std::string notice = workbook.save(); !notice.empty()) tell(notice);
   };
   failed.saveAs = [&workbook](const std::filesystem::path& file) { workbook.saveAs(file); };
-  failed.saveAsNew = [&workbook](const std::function<std::filesystem::path(int)>& nameFor) {
-    return workbook.saveAsNew(nameFor);
+  failed.saveAsRecovery = [&workbook](const std::function<std::filesystem::path(int)>& nameFor) {
+    return workbook.saveAsRecovery(nameFor);
   };
   failed.giveUp = [&workbook] { workbook.dropRecoveryCopy(); };
   return failed;

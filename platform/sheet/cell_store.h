@@ -119,7 +119,9 @@ struct CellBlocks {
 };
 
 // The held cells of one column by ascending row, kept in one block: reading a file and
-// writing rows in order only ever append.
+// writing rows in order only ever append. A copy shares the cells until either is written
+// (the first write copies them), so that a copy of a sheet costs little where few columns
+// change after it.
 class Column {
  public:
   using Entry = RowCell;
@@ -127,17 +129,19 @@ class Column {
   using iterator = Entries::iterator;
   using const_iterator = Entries::const_iterator;
 
-  Column() = default;
+  Column() : Column(nullptr) {}
   // A column read from a file, whose room comes from the sheet's arena while it has some.
-  explicit Column(CellArena* arena) : entries_(CellBlocks<Entry>(arena)) {}
-  Column(const Column&) = delete;
+  explicit Column(CellArena* arena)
+      : entries_(std::make_shared<Entries>(CellBlocks<Entry>(arena))) {}
+  Column(const Column&) = default;
   Column& operator=(const Column&) = delete;
 
-  iterator begin() { return entries_.begin(); }
-  iterator end() { return entries_.end(); }
-  const_iterator begin() const { return entries_.begin(); }
-  const_iterator end() const { return entries_.end(); }
-  bool empty() const { return entries_.empty(); }
+  // What is reached through these may be written: they make the cells this column's own.
+  iterator begin() { return own().begin(); }
+  iterator end() { return own().end(); }
+  const_iterator begin() const { return entries_->begin(); }
+  const_iterator end() const { return entries_->end(); }
+  bool empty() const { return entries_->empty(); }
 
   iterator lowerBound(long row);
   const_iterator lowerBound(long row) const;
@@ -145,30 +149,39 @@ class Column {
   Cell* find(long row);
   // The cell of a row, put in place empty when the column has none.
   Cell& at(long row);
-  iterator erase(iterator first, iterator last) { return entries_.erase(first, last); }
+  iterator erase(iterator first, iterator last) { return own().erase(first, last); }
 
   // Reading a file: cells go in as the file lists them, then `order` sorts them by row,
-  // the last of two cells of one row winning.
-  void reserve(std::size_t rows) { entries_.reserve(rows); }
-  std::size_t size() const { return entries_.size(); }
-  std::size_t room() const { return entries_.capacity(); }
-  const Entry* data() const { return entries_.data(); }
+  // the last of two cells of one row winning. A column being read is no one else's.
+  void reserve(std::size_t rows) { entries_->reserve(rows); }
+  std::size_t size() const { return entries_->size(); }
+  std::size_t room() const { return entries_->capacity(); }
+  const Entry* data() const { return entries_->data(); }
   // The arena its room comes from while the arena has some, or nullptr.
-  CellArena* arena() const { return entries_.get_allocator().arena; }
+  CellArena* arena() const { return entries_->get_allocator().arena; }
   // The cell appended, read from the file, its value made in its place by `makeValue()`:
   // millions of cells go in this way, and moving each value costs.
   template <class MakeValue>
   Cell& append(long row, MakeValue&& makeValue, bool formula, bool textFormat) {
-    if (!entries_.empty() && entries_.back().row() >= row) unordered_ = true;
-    return entries_.emplace_back(row, makeValue, formula, textFormat).cell();
+    Entries& entries = *entries_;
+    if (!entries.empty() && entries.back().row() >= row) unordered_ = true;
+    return entries.emplace_back(row, makeValue, formula, textFormat).cell();
   }
   void order();
 
  private:
-  Entries entries_;
+  // The cells, copied first where a copy of the column shares them.
+  Entries& own() {
+    if (entries_.use_count() > 1) entries_ = std::make_shared<Entries>(*entries_);
+    return *entries_;
+  }
+
+  std::shared_ptr<Entries> entries_;
   bool unordered_ = false;
 };
 
+// A copy of a store is the sheet's cells as they stood when it was made, sharing with the store
+// every column that neither writes after it.
 class CellStore {
  public:
   const std::map<long, Column>& columns() const { return columns_; }
@@ -211,7 +224,7 @@ class CellStore {
     ++edits_;
   }
 
-  std::unique_ptr<CellArena> arena_;  // outlives the columns that hold its room
+  std::shared_ptr<CellArena> arena_;  // outlives the columns that hold its room, in copies too
   std::map<long, Column> columns_;
   std::set<std::pair<long, long>> touched_;
   std::uint64_t edits_ = 0;

@@ -86,25 +86,27 @@ bool isArchive(int fd) {
 
 FileSnapshot FileSnapshot::of(const fs::path& file, std::size_t memoryRoom,
                               const std::string& fileName) {
-  FileSnapshot snapshot;
   const Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  return in.get() < 0 ? FileSnapshot() : of(in.get(), memoryRoom, fileName);
+}
+
+FileSnapshot FileSnapshot::of(int in, std::size_t memoryRoom, const std::string& fileName) {
+  FileSnapshot snapshot;
   struct stat status {};
-  if (in.get() < 0 || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      !isArchive(in.get()))
-    return snapshot;
+  if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode) || !isArchive(in)) return snapshot;
   snapshot.original = FileIdentity::uncounted(status);
 
   std::error_code noTemporaryFolder;
   const fs::path temporary = fs::temp_directory_path(noTemporaryFolder);
   std::string why =
-      copyInto(noTemporaryFolder ? fs::path("/tmp") : temporary, in.get(), snapshot, fileName);
+      copyInto(noTemporaryFolder ? fs::path("/tmp") : temporary, in, snapshot, fileName);
   if (why.empty()) return snapshot;
   std::error_code noDataFolder;
   fs::create_directories(userDataFolder(), noDataFolder);
-  std::string failed = copyInto(userDataFolder(), in.get(), snapshot, fileName);
+  std::string failed = copyInto(userDataFolder(), in, snapshot, fileName);
   if (failed.empty()) return snapshot;
   why += "; " + failed;
-  failed = copyIntoMemory(in.get(), memoryRoom, snapshot, fileName);
+  failed = copyIntoMemory(in, memoryRoom, snapshot, fileName);
   if (failed.empty()) return snapshot;
   why += "; " + failed;
   snapshot.whyNone = why;

@@ -27,6 +27,8 @@ struct FileSnapshot {
   // `fileName` is what the archive's failures call it.
   static FileSnapshot of(const std::filesystem::path& file, std::size_t memoryRoom,
                          const std::string& fileName);
+  // The same for the file open on `fd`.
+  static FileSnapshot of(int fd, std::size_t memoryRoom, const std::string& fileName);
 };
 
 }  // namespace platform::sheet

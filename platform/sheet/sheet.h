@@ -17,6 +17,7 @@ struct WorkbookFile;
 class WorkbookLock;
 struct FileSnapshot;
 class RecoveryCopy;
+struct WorkbookState;
 
 inline constexpr long kMaxRows = 1048576;
 inline constexpr long kMaxColumns = 16384;  // column XFD
@@ -107,10 +108,15 @@ class Workbook {
   // Reads the bytes of an .xlsx or .xlsm file; `name` is what failures call it.
   static std::unique_ptr<Workbook> loadBytes(std::string bytes, const std::string& name);
   // Reads `file` as `load` does, having first offered each recovery copy of it that a program
-  // which no longer runs left, newest first. Asked Yes, the workbook is that copy, unsaved,
-  // written to `file` at the end unless the file changed since the copy was taken; No, the
-  // copy is kept beside the file as "<stem> (Zendavo recovery YYYY-MM-DD HH.MM)<ext>" (or in
-  // the recovery folder where the file's folder cannot be written), and `tell` names it.
+  // which no longer runs left, newest first (a copy whose program runs on another computer is
+  // asked about as such). Asked Yes, the workbook is that copy, unsaved, written to `file` at
+  // the end unless the file changed since the copy was taken; No, the copy is kept beside the
+  // file as "<stem> (Zendavo recovery YYYY-MM-DD HH.MM)<ext>" (or in the recovery folder where
+  // the file's folder cannot be written), and `tell` names it. A copy that cannot be used (no
+  // plain file, empty, damaged, no workbook) is never offered: it is set aside in the recovery
+  // folder ("<stem> (Zendavo unusable recovery ...)<ext>"), or removed where it holds nothing,
+  // and `tell` says so. On the way, what ended programs left of no use in the recovery folder
+  // goes.
   static std::unique_ptr<Workbook> loadRecovering(
       const std::filesystem::path& file, const std::function<void(const std::string&)>& tell,
       const std::function<bool(const std::string&)>& ask);
@@ -123,6 +129,9 @@ class Workbook {
   // Writes to a new file under the first name that `nameFor` gives that no file has, and
   // makes it the workbook's file; the file written.
   std::filesystem::path saveAsNew(const std::function<std::filesystem::path(int)>& nameFor);
+  // The same for changes that could not be saved to the workbook's own file: the next start on
+  // that file offers the new file as it offers a recovery copy.
+  RecoveryFile saveAsRecovery(const std::function<std::filesystem::path(int)>& nameFor);
   // Writes back to the workbook's own file. Where that file is no longer the one read (it
   // was replaced or rewritten since) or it is kept as it is (keepFileAsItIs), it is left as
   // it is and the workbook goes beside it as "<stem> (Zendavo YYYY-MM-DD HH.MM)<ext>": then
@@ -139,11 +148,15 @@ class Workbook {
   const std::string& keptAsItIs() const { return keptAsItIs_; }
   // Something was written or cleared since the last save.
   bool changed() const;
-  // Copies the workbook into the user's recovery folder when it has a file, changed since its
-  // last copy, and a copy is due: at once, unless a copy takes longer than half a second,
-  // then once a minute. The copy replaces the last one atomically, and this process holds it
-  // with an advisory lock while it runs; a save, or `dropRecoveryCopy`, removes it.
+  // Copies the workbook into the user's recovery folder when it has a file and changed since
+  // its last copy: the workbook as it stands is written on a thread of its own, and the call
+  // returns at once. While a copy is being written, the next waits for it; a copy that failed
+  // fails at the next call. The copy replaces the last one atomically; a save, or
+  // `dropRecoveryCopy`, removes it.
   void keepRecoveryCopy();
+  // Waits for the recovery copy being written, if any; one that failed fails here.
+  void finishRecoveryCopy();
+  bool writingRecoveryCopy() const;
   // The recovery copy goes: the changes were saved, or the engineer gave them up.
   void dropRecoveryCopy();
 
@@ -156,9 +169,12 @@ class Workbook {
  private:
   explicit Workbook(std::unique_ptr<WorkbookFile> file);
   friend struct WorkbookFile;
-  // The saved bytes read back as a workbook whose rewritten sheets hold every cell as this
-  // one does.
-  void checkWritten(const std::string& writtenBack) const;
+  // Reads the workbook of the file open on `fd`; `name` is what failures call it.
+  static std::unique_ptr<Workbook> loadOpened(int fd, const std::string& name);
+  // The worksheets' cells, by position.
+  std::vector<const CellStore*> cells() const;
+  // The workbook as it stands, to be written while it goes on changing.
+  std::unique_ptr<WorkbookState> state() const;
 
   // Why the file may not be overwritten now; empty when it may.
   std::string notToBeOverwritten() const;

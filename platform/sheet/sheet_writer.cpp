@@ -145,10 +145,10 @@ Survey surveyOf(std::string_view text, const Touched& touched, std::string_view 
 // stand in order.
 class SheetDataWriter {
  public:
-  SheetDataWriter(std::string_view text, const Worksheet& sheet, const Touched& touched,
+  SheetDataWriter(std::string_view text, const CellStore& cells, const Touched& touched,
                   const Survey* survey)
       : text_(text),
-        sheet_(sheet),
+        cells_(cells),
         touched_(touched),
         written_(touched.size(), 0),
         survey_(survey) {
@@ -358,7 +358,7 @@ class SheetDataWriter {
            "</" + name + ">";
   }
 
-  const Cell* held(long row, long column) const { return cellStore(sheet_).find(row, column); }
+  const Cell* held(long row, long column) const { return cells_.find(row, column); }
 
   // Writes a touched cell in place of its element in the file, or of none.
   void writeTouchedCell(std::size_t index, const CellElement* element) {
@@ -408,7 +408,7 @@ class SheetDataWriter {
   }
 
   std::string_view text_;
-  const Worksheet& sheet_;
+  const CellStore& cells_;
   const Touched& touched_;
   std::vector<char> written_;
   const Survey* survey_;
@@ -450,9 +450,9 @@ std::string aroundRows(std::string_view text, Span content, std::string rows,
   return rows;
 }
 
-std::string rewrite(std::string_view text, const Worksheet& sheet, const Touched& touched,
+std::string rewrite(std::string_view text, const CellStore& cells, const Touched& touched,
                     const Survey* survey, std::string_view part) {
-  SheetDataWriter writer(text, sheet, touched, survey);
+  SheetDataWriter writer(text, cells, touched, survey);
   SheetWalk walk;
   std::size_t closing = 0;
   const Outline outline = outlineOf(text, part, [&](XmlScanner& scanner) {
@@ -485,14 +485,14 @@ std::string rewrite(std::string_view text, const Worksheet& sheet, const Touched
 
 }  // namespace
 
-std::string rewriteSheet(std::string_view original, const Worksheet& sheet, std::string_view part) {
-  const Touched touched(cellStore(sheet).touched().begin(), cellStore(sheet).touched().end());
+std::string rewriteSheet(std::string_view original, const CellStore& cells, std::string_view part) {
+  const Touched touched(cells.touched().begin(), cells.touched().end());
   try {
     try {
-      return rewrite(original, sheet, touched, nullptr, part);
+      return rewrite(original, cells, touched, nullptr, part);
     } catch (const OutOfOrder&) {
       const Survey survey = surveyOf(original, touched, part);
-      return rewrite(original, sheet, touched, &survey, part);
+      return rewrite(original, cells, touched, &survey, part);
     }
   } catch (const SheetFault& fault) {
     throw Failure("The workbook part " + std::string(part) + " has " + fault.what());

@@ -41,9 +41,9 @@ void sideBySide(const Entries& ours, const Entries& theirs, Visit visit) {
 
 // Every cell of a sheet read back holds what the sheet holds, and no other cell holds
 // anything: the two stores walked side by side.
-void checkSameCells(const Worksheet& sheet, const Worksheet& readBack, int position) {
+void checkSameCells(const CellStore& sheet, const CellStore& readBack, int position) {
   const Column none;
-  sideBySide(cellStore(sheet).columns(), cellStore(readBack).columns(),
+  sideBySide(sheet.columns(), readBack.columns(),
              [&](long column, const Column* ours, const Column* theirs) {
                sideBySide(ours ? *ours : none, theirs ? *theirs : none,
                           [&](long row, const Cell* a, const Cell* b) {
@@ -75,7 +75,39 @@ FileSnapshot snapshotOf(const std::filesystem::path& file) {
   return snapshot;
 }
 
+// The same for a file open on `fd`.
+FileSnapshot snapshotOf(int fd, const std::string& name) {
+  FileSnapshot snapshot = FileSnapshot::of(fd, kMemoryForTheCopy, name);
+  if (!snapshot.archive) snapshot.archive = std::make_unique<Archive>(fd, name);
+  return snapshot;
+}
+
+// Reads the workbook of a snapshot, in what memory its copy leaves.
+std::unique_ptr<Workbook> readSnapshot(FileSnapshot& snapshot) {
+  ReadingLimits limits;
+  limits.memory -= snapshot.memory;
+  return WorkbookFile::read(std::move(snapshot.archive), limits);
+}
+
 }  // namespace
+
+void checkWritten(const std::vector<const CellStore*>& sheets, const std::string& writtenBack,
+                  const std::string& name) {
+  std::unique_ptr<Workbook> again;
+  try {
+    again = WorkbookFile::read(std::make_unique<Archive>(writtenBack, name));
+  } catch (const UnreadableWorkbook& unreadable) {
+    throw Failure("the written file does not read back: it " + unreadable.problem());
+  }
+  for (int position = 1; position <= static_cast<int>(sheets.size()); ++position) {
+    const CellStore& sheet = *sheets[static_cast<std::size_t>(position - 1)];
+    if (sheet.touched().empty()) continue;
+    if (position > again->worksheetCount()) {
+      throw Failure("the written file lacks worksheet " + std::to_string(position));
+    }
+    checkSameCells(sheet, cellStore(again->worksheet(position)), position);
+  }
+}
 
 Workbook::Workbook(std::unique_ptr<WorkbookFile> file) : file_(std::move(file)) {}
 Workbook::~Workbook() = default;
@@ -86,10 +118,15 @@ std::unique_ptr<Workbook> Workbook::blank(int worksheetCount) {
 
 std::unique_ptr<Workbook> Workbook::load(const std::filesystem::path& file) {
   FileSnapshot snapshot = snapshotOf(file);
-  ReadingLimits limits;
-  limits.memory -= snapshot.memory;
-  auto book = WorkbookFile::read(std::move(snapshot.archive), limits);
+  auto book = readSnapshot(snapshot);
   book->path_ = file;
+  book->noteRead(snapshot);
+  return book;
+}
+
+std::unique_ptr<Workbook> Workbook::loadOpened(int fd, const std::string& name) {
+  FileSnapshot snapshot = snapshotOf(fd, name);
+  auto book = readSnapshot(snapshot);
   book->noteRead(snapshot);
   return book;
 }
@@ -133,32 +170,29 @@ bool Workbook::changed() const {
   return false;
 }
 
-void Workbook::checkWritten(const std::string& writtenBack) const {
-  std::unique_ptr<Workbook> again;
-  try {
-    again = WorkbookFile::read(std::make_unique<Archive>(writtenBack, path_.string()));
-  } catch (const UnreadableWorkbook& unreadable) {
-    throw Failure("the written file does not read back: it " + unreadable.problem());
-  }
-  for (int position = 1; position <= worksheetCount(); ++position) {
-    const Worksheet& sheet = *worksheets_[static_cast<std::size_t>(position - 1)];
-    if (cellStore(sheet).touched().empty()) continue;
-    if (position > again->worksheetCount()) {
-      throw Failure("the written file lacks worksheet " + std::to_string(position));
-    }
-    checkSameCells(sheet, again->worksheet(position), position);
-  }
+std::vector<const CellStore*> Workbook::cells() const {
+  std::vector<const CellStore*> stores;
+  for (const auto& sheet : worksheets_) stores.push_back(&cellStore(*sheet));
+  return stores;
 }
 
 SavedFile Workbook::write(
     const std::filesystem::path& file,
     const std::function<SavedFile(const std::function<void(std::ostream&)>&, SaveRules&)>& put) {
+  // A copy being written reads the same package, which one thread reads at a time.
+  try {
+    finishRecoveryCopy();
+  } catch (const Failure&) {
+    // A copy that failed no longer matters once the save is written.
+  }
   SavedFile saved;
   try {
-    const std::string written = file_->write(*this, file);
+    const std::string written = file_->write(cells(), file);
     SaveRules rules;
     rules.temporaryMark = ".writing";
-    rules.check = [this](const std::string& writtenBack) { checkWritten(writtenBack); };
+    rules.check = [this](const std::string& writtenBack) {
+      checkWritten(cells(), writtenBack, path_.string());
+    };
     saved = put([&](std::ostream& out) { out << written; }, rules);
   } catch (const std::bad_alloc&) {
     throw Failure("The workbook could not be saved as " + file.string() + ": memory ran out");

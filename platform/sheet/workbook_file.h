@@ -21,7 +21,9 @@ inline constexpr const char* kRelationshipsNamespace =
 // The package behind a workbook: its parts as last read or written, and which of them
 // hold the workbook and its worksheets.
 struct WorkbookFile {
-  std::unique_ptr<Archive> archive;          // none for a workbook never written
+  // None for a workbook never written; shared with the states of the workbook being written
+  // as recovery copies.
+  std::shared_ptr<Archive> archive;
   std::vector<std::string> parts;            // in the package's order
   std::map<std::string, std::string> fresh;  // parts made here and not yet written
   std::string workbookPart;
@@ -38,10 +40,11 @@ struct WorkbookFile {
                                         Steps steps = Steps::Quick);
   static std::unique_ptr<Workbook> makeBlank(int worksheetCount);
 
-  // The package with the workbook's changes, as the bytes of a file to be saved as `file`.
-  // Each part written anew must be well-formed XML by the standard's rules, or the write
-  // fails naming it. A worksheet without a part that now holds cells is given one.
-  std::string write(Workbook& book, const std::filesystem::path& file);
+  // The package with the changes of the worksheets' cells (`sheets`, by position), as the
+  // bytes of a file to be saved as `file`. Each part written anew must be well-formed XML by
+  // the standard's rules, or the write fails naming it. A worksheet without a part that now
+  // holds cells is given one.
+  std::string write(const std::vector<const CellStore*>& sheets, const std::filesystem::path& file);
   // After a successful write: the written file is the package from now on.
   void adopt(std::unique_ptr<Archive> written);
 
@@ -66,6 +69,11 @@ std::string relationshipIdOf(const XmlScanner& xml);
 std::string emptyWorksheet();
 
 // The sheet part with the worksheet's touched cells written into it.
-std::string rewriteSheet(std::string_view original, const Worksheet& sheet, std::string_view part);
+std::string rewriteSheet(std::string_view original, const CellStore& cells, std::string_view part);
+
+// Fails unless the saved bytes read back as a workbook whose rewritten sheets hold every cell
+// as `sheets` do; `name` is what failures call the file.
+void checkWritten(const std::vector<const CellStore*>& sheets, const std::string& writtenBack,
+                  const std::string& name);
 
 }  // namespace platform::sheet

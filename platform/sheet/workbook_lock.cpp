@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,12 +16,11 @@
 #include "platform/runtime/descriptor.h"
 #include "platform/runtime/failure.h"
 #include "platform/runtime/file_saving.h"
+#include "platform/runtime/held_file.h"
 #include "platform/runtime/local_time.h"
 #include "platform/runtime/names.h"
 
 namespace platform::sheet {
-
-int (*advisoryLock)(int fd, int operation) = ::flock;
 
 namespace {
 
@@ -236,8 +234,8 @@ std::optional<WorkbookLock::Taken> WorkbookLock::takeExisting(const fs::path& fi
     holder.mayTakeOver = false;
     return holder;
   }
-  const bool advisory = advisoryLock(fd, LOCK_EX | LOCK_NB) == 0;
-  const int refused = advisory ? 0 : errno;
+  const AdvisoryLock lock = takeAdvisoryLock(fd);
+  const bool advisory = lock == AdvisoryLock::Taken;
   struct stat opened {};
   if (!stillNamed(fd, file) || ::fstat(fd, &opened) != 0 || opened.st_ino != status.st_ino ||
       opened.st_dev != status.st_dev) {
@@ -250,7 +248,7 @@ std::optional<WorkbookLock::Taken> WorkbookLock::takeExisting(const fs::path& fi
   }
   const std::string now = lineOf(fd);
   holder = holderOf(now, status);
-  holder.thisProgram = refused == EWOULDBLOCK;
+  holder.thisProgram = lock == AdvisoryLock::HeldElsewhere;
   // Without advisory locks, a line of a copy of this program may be that of a running one.
   holder.mayTakeOver = !holder.thisProgram;
   const bool taken = !holder.thisProgram && (now.empty() || takeOver || (advisory && ours(now)));
@@ -275,8 +273,9 @@ std::optional<WorkbookLock::Taken> WorkbookLock::takeOthers(const fs::path& file
   // Another program's lock is theirs, and so is a copy's that may still run: only "would
   // block" tells that one runs, and a file system without advisory locks tells nothing.
   const bool copyOfOurs = ours(line);
-  if (!copyOfOurs || advisoryLock(fd, LOCK_EX | LOCK_NB) != 0) {
-    holder.thisProgram = copyOfOurs && errno == EWOULDBLOCK;
+  const AdvisoryLock lock = copyOfOurs ? takeAdvisoryLock(fd) : AdvisoryLock::NotKept;
+  if (lock != AdvisoryLock::Taken) {
+    holder.thisProgram = lock == AdvisoryLock::HeldElsewhere;
     ::close(fd);
     return holder;
   }
@@ -306,9 +305,10 @@ std::optional<WorkbookLock::Taken> WorkbookLock::makeNew(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0 && errno == EEXIST) return std::nullopt;
   if (fd < 0) cannotMake(file, errno);
-  const bool advisory = advisoryLock(fd, LOCK_EX | LOCK_NB) == 0;
+  const AdvisoryLock lock = takeAdvisoryLock(fd);
+  const bool advisory = lock == AdvisoryLock::Taken;
   // Another copy locked it the moment it was made: its line says who.
-  if (!advisory && errno == EWOULDBLOCK) {
+  if (lock == AdvisoryLock::HeldElsewhere) {
     ::close(fd);
     return std::nullopt;
   }
@@ -328,10 +328,10 @@ std::optional<WorkbookLock::Taken> WorkbookLock::takeTheWorkbook(const fs::path&
     throw Failure("the workbook cannot be opened to be locked: " +
                   std::string(std::strerror(errno)));
   }
-  if (advisoryLock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (const AdvisoryLock lock = takeAdvisoryLock(fd); lock != AdvisoryLock::Taken) {
     const int error = errno;
     ::close(fd);
-    if (error == EWOULDBLOCK) {
+    if (lock == AdvisoryLock::HeldElsewhere) {
       Holder holder;
       holder.thisProgram = true;
       return holder;
@@ -353,7 +353,7 @@ SavedFile WorkbookLock::keepThrough(SaveRules& rules, const std::function<SavedF
   int replacement = -1;
   rules.beforeReplacing = [&](const fs::path& file) {
     replacement = openLock(file, O_RDONLY);
-    if (replacement < 0 || advisoryLock(replacement, LOCK_EX | LOCK_NB) != 0) {
+    if (replacement < 0 || takeAdvisoryLock(replacement) != AdvisoryLock::Taken) {
       throw Failure("the workbook could not stay locked: " + std::string(std::strerror(errno)));
     }
   };

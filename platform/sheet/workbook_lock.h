@@ -98,8 +98,4 @@ class WorkbookLock {
 // length that a message can show. `unnamed` stands for a line that names no one.
 Holder holderOfLockLine(const std::string& line, const std::string& unnamed = "an unknown user");
 
-// The advisory lock (flock), replaceable so that tests can have it fail as on file systems
-// that keep none.
-extern int (*advisoryLock)(int fd, int operation);
-
 }  // namespace platform::sheet

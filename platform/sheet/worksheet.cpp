@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <tuple>
+#include <utility>
 
 #include "platform/runtime/failure.h"
 #include "platform/sheet/address.h"
@@ -89,28 +90,37 @@ bool Worksheet::rowHidden(long row) const {
   return store_->hiddenRows(row, row) == 1;
 }
 
+namespace {
+
+bool aboveRow(const Column::Entry& entry, long row) {
+  return entry.row() < row;
+}
+
+}  // namespace
+
 Column::iterator Column::lowerBound(long row) {
-  return std::lower_bound(entries_.begin(), entries_.end(), row,
-                          [](const Entry& entry, long wanted) { return entry.row() < wanted; });
+  Entries& entries = own();
+  return std::lower_bound(entries.begin(), entries.end(), row, aboveRow);
 }
 
 Column::const_iterator Column::lowerBound(long row) const {
-  return const_cast<Column*>(this)->lowerBound(row);
-}
-
-Cell* Column::find(long row) {
-  const auto found = lowerBound(row);
-  return found != entries_.end() && found->row() == row ? &found->cell() : nullptr;
+  return std::lower_bound(entries_->begin(), entries_->end(), row, aboveRow);
 }
 
 const Cell* Column::find(long row) const {
-  return const_cast<Column*>(this)->find(row);
+  const auto found = lowerBound(row);
+  return found != end() && found->row() == row ? &found->cell() : nullptr;
+}
+
+Cell* Column::find(long row) {
+  return std::as_const(*this).find(row) ? &lowerBound(row)->cell() : nullptr;
 }
 
 Cell& Column::at(long row) {
-  auto found = entries_.empty() || entries_.back().row() < row ? entries_.end() : lowerBound(row);
-  if (found == entries_.end() || found->row() != row) {
-    found = entries_.emplace(found);
+  Entries& entries = own();
+  auto found = entries.empty() || entries.back().row() < row ? entries.end() : lowerBound(row);
+  if (found == entries.end() || found->row() != row) {
+    found = entries.emplace(found);
     found->setRow(row);
   }
   return found->cell();
@@ -119,21 +129,22 @@ Cell& Column::at(long row) {
 void Column::order() {
   if (!unordered_) return;
   unordered_ = false;
+  Entries& entries = own();
   const auto notAbove = [](const Entry& a, const Entry& b) { return a.row() <= b.row(); };
   // Rows stored bottom up only need turning round.
-  if (std::adjacent_find(entries_.begin(), entries_.end(), notAbove) == entries_.end()) {
-    std::reverse(entries_.begin(), entries_.end());
+  if (std::adjacent_find(entries.begin(), entries.end(), notAbove) == entries.end()) {
+    std::reverse(entries.begin(), entries.end());
     return;
   }
-  std::stable_sort(entries_.begin(), entries_.end(),
+  std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return a.row() < b.row(); });
   // Of two cells of one row the later wins, as it would have overwritten the first.
-  auto last = entries_.begin();
-  for (auto entry = std::next(last); entry != entries_.end(); ++entry) {
+  auto last = entries.begin();
+  for (auto entry = std::next(last); entry != entries.end(); ++entry) {
     if (entry->row() != last->row()) ++last;
     if (last != entry) *last = std::move(*entry);
   }
-  entries_.erase(std::next(last), entries_.end());
+  entries.erase(std::next(last), entries.end());
 }
 
 const Cell* CellStore::find(long row, long column) const {
@@ -153,7 +164,7 @@ void CellStore::set(long row, long column, const CellValue& value) {
     col = columns_.try_emplace(column).first;
   }
   Column& cells = col->second;
-  const Cell* held = cells.find(row);
+  const Cell* held = std::as_const(cells).find(row);
   if (value.isEmpty() && (!held || !held->fromFile)) {
     if (held) {
       const auto place = cells.lowerBound(row);
@@ -224,8 +235,9 @@ void CellStore::filterNonBlank(const Area& area, long column) {
   std::vector<long> shown;
   const auto col = columns_.find(column);
   if (col != columns_.end()) {
-    for (auto cell = col->second.lowerBound(area.top + 1);
-         cell != col->second.end() && cell->row() <= area.bottom; ++cell) {
+    const Column& cells = col->second;
+    for (auto cell = cells.lowerBound(area.top + 1);
+         cell != cells.end() && cell->row() <= area.bottom; ++cell) {
       if (!filteredOut(cell->cell().value)) shown.push_back(cell->row());
     }
   }

@@ -288,18 +288,17 @@ void givePart(WorkbookFile& file, std::size_t position) {
 
 }  // namespace
 
-std::string WorkbookFile::write(Workbook& book, const std::filesystem::path& file) {
+std::string WorkbookFile::write(const std::vector<const CellStore*>& sheets,
+                                const std::filesystem::path& file) {
   for (std::size_t i = 0; i < worksheetParts.size(); ++i) {
-    const Worksheet& sheet = book.worksheet(static_cast<int>(i) + 1);
-    if (worksheetParts[i].empty() && !cellStore(sheet).touched().empty()) givePart(*this, i);
+    if (worksheetParts[i].empty() && !sheets[i]->touched().empty()) givePart(*this, i);
   }
   PackageEdits package(*this);
   bool rewritten = false;
   for (std::size_t i = 0; i < worksheetParts.size(); ++i) {
-    const Worksheet& sheet = book.worksheet(static_cast<int>(i) + 1);
-    if (cellStore(sheet).touched().empty()) continue;
+    if (sheets[i]->touched().empty()) continue;
     std::string& text = package.text(worksheetParts[i]);
-    text = rewriteSheet(text, sheet, worksheetParts[i]);
+    text = rewriteSheet(text, *sheets[i], worksheetParts[i]);
     rewritten = true;
   }
   if (rewritten) {

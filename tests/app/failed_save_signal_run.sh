@@ -6,7 +6,8 @@
 # that the workbook cannot be written back (OK); File > exit then cannot save it and asks
 # where the changes are to go. While that question waits, the session ends (SIGTERM): within
 # two seconds the program has ended, the changes are in a recovery file beside the workbook
-# that the terminal names, and neither a lock of its own nor its recovery copy is left.
+# that the terminal names and the next start offers, and neither a lock of its own nor its
+# recovery copy is left.
 set -euo pipefail
 source_dir=$1
 build=$2
@@ -75,5 +76,9 @@ printf '{"sheets": 22, "cells": [[14, "D13", "n", 12]]}' >"$work/expected.json"
 /usr/bin/python3 "$source_dir/tests/sheet/openpyxl_check.py" check "$kept" "$work/expected.json" ||
   fail "the recovery file does not hold the setting"
 [ "$(cat "$lock" 2>/dev/null || true)" = "$left" ] || fail "the program left a lock of its own"
-[ -z "$(ls -A "$recovery")" ] || fail "the recovery copy is left: $(ls "$recovery")"
+! ls "$recovery"/*.xlsm >/dev/null 2>&1 || fail "the recovery copy is left: $(ls "$recovery")"
+QT_QPA_PLATFORM=offscreen "$build/zendavo-drive" --workbook "$workbook" --log "$work/next.jsonl" \
+  --answer no >/dev/null 2>&1 || true
+grep -q "A recovery copy of them was written on" "$work/next.jsonl" ||
+  fail "the next start does not offer the recovery file: $(cat "$work/next.jsonl")"
 echo "failed_save_signal_run: the session's end answered the failed save with a recovery file, at once"

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "tests/cad/cad_fixture.h"
 #include "tests/support/dxf_read_back.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -297,14 +297,6 @@ TEST_F(DrawingFilesTest, ADrawingThatCannotBeWrittenIsHandedOnToBeSavedElsewhere
   EXPECT_EQ(failures, 1);
   EXPECT_FALSE(drawing.changed());
   EXPECT_TRUE(contents(elsewhere / "plan.dxf").ends_with("EOF\n"));
-}
-
-// A process that has ended.
-pid_t endedProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
 }
 
 TEST_F(DrawingFilesTest, PartialDrawingsOfEndedProcessesGoWhateverTheirNumber) {

@@ -71,8 +71,13 @@ TEST_F(EndDrive, AWorkbookFolderThatCannotBeWrittenIsReportedAndTheDrawingStillW
             std::string::npos)
       << messages[1];
   const fs::path recovery = data / "zendavo" / "recovery";
-  ASSERT_EQ(std::distance(fs::directory_iterator(recovery), fs::directory_iterator()), 1);
-  const fs::path recovered = fs::directory_iterator(recovery)->path();
+  fs::path recovered;
+  for (const auto& entry : fs::directory_iterator(recovery))
+    if (entry.path().filename().string().starts_with("zendavo (Zendavo recovery ")) {
+      ASSERT_TRUE(recovered.empty()) << entry.path();
+      recovered = entry.path();
+    }
+  ASSERT_FALSE(recovered.empty());
   EXPECT_NE(messages[2].find("saved in the recovery file " + recovered.string()), std::string::npos)
       << messages[2];
   EXPECT_TRUE(fileContents(workbook) == before);

@@ -3,7 +3,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <thread>
 
 #include "platform/sheet/workbook_lock.h"
 #include "tests/settings/form2_workbook.h"
@@ -41,16 +40,23 @@ class RecoveryDrive : public ::testing::Test {
         0);
   }
 
-  // The setting typed and saved in the settings window; five seconds later the program is
-  // killed.
+  // The setting typed and saved in the settings window; once its recovery copy stands, the
+  // program is killed.
   void killedAfterSaving(int tieDiameter) const {
     BackgroundDrive run = folder.driveInBackground(
         {"--workbook", workbook.string(), "menu:tools/column and beam",
          "type:Form2.Text3=" + std::to_string(tieDiameter), "click:Form2.Command3", "wait:600"});
     ASSERT_TRUE(run.waitForLog(R"({"event":"hide","window":"Form2"})"));
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    ASSERT_TRUE(run.waitFor([&] { return !copies().empty(); }));
     ::kill(run.pid(), SIGKILL);
     EXPECT_EQ(run.finish().status, -1);
+  }
+  // The recovery copies, each put in place whole.
+  std::vector<fs::path> copies() const {
+    std::vector<fs::path> found;
+    for (const fs::path& file : recoveryFiles())
+      if (file.extension() == ".xlsm") found.push_back(file);
+    return found;
   }
   std::vector<fs::path> recoveryFiles() const {
     std::vector<fs::path> files;

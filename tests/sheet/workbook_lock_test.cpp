@@ -15,6 +15,7 @@
 
 #include "platform/runtime/descriptor.h"
 #include "platform/runtime/failure.h"
+#include "platform/runtime/held_file.h"
 #include "platform/sheet/sheet.h"
 #include "tests/sheet/test_files.h"
 #include "tests/support/other_users.h"

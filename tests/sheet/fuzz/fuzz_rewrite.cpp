@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   touch(written, data, size);
   std::string rewritten;
   try {
-    rewritten = rewriteSheet(sheet, written, kPart);
+    rewritten = rewriteSheet(sheet, cellStore(written), kPart);
   } catch (const platform::Failure&) {
     return 0;
   }
