@@ -230,6 +230,7 @@ TEST_F(RoadsDrive, WhatTheUserCannotDoIsAUsageError) {
       {"menu:File/nothing"},
       {"type:Form10.Label1=x"},
       {"close:Form10"},
+      {"wait-for:"},
   };
   for (const auto& arguments : cases) {
     const DriveRun run = driveOn("", arguments);
