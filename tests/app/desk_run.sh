@@ -18,13 +18,14 @@ shown() {
   xdotool search --onlyvisible --name "$1" >/dev/null
 }
 
-# gone TITLE: waits up to ten seconds for the window whose title matches to be gone.
+# hidden TITLE: whether no window whose title matches is shown.
+hidden() {
+  ! shown "$1"
+}
+
+# gone TITLE: waits for the window whose title matches to be gone.
 gone() {
-  for _ in $(seq 100); do
-    shown "$1" || return 0
-    sleep 0.1
-  done
-  return 1
+  eventually hidden "$1"
 }
 
 # close_box WINDOW: the close box of its title bar, as a window manager would give it.
@@ -42,7 +43,8 @@ click_column_drawings() {
   xdotool mousemove $((X + 4640 / 15)) $((Y + HEIGHT - 7170 / 15 + 5730 / 15)) \
     click --repeat "$1" --delay 60 1
   window '^complete$' >/dev/null || fail "the column command did not complete"
-  sleep 1 # the notice comes at the command's very end, and a click before that end is lost
+  # The notice comes at the command's very end, and a click before that end is lost.
+  rests || fail "the program did not come to rest after the column command"
 }
 
 main=$(window '^Zendavo   [|]   Zendavo$') || fail "the main window did not appear"
@@ -50,10 +52,7 @@ cad=$(window '^CAD ') || fail "the CAD window did not appear"
 
 click_column_drawings 2
 choose_in_file_menu "$cad" Down Return # the first item: Save
-for _ in $(seq 100); do
-  [ -e "$work/root/Drawing1.dxf" ] && break
-  sleep 0.1
-done
+eventually test -e "$work/root/Drawing1.dxf" || fail "the CAD window's Save wrote no drawing"
 
 close_box "$cad"
 gone '^CAD ' || fail "the CAD window did not close"

@@ -18,7 +18,8 @@ start_program "$work/desk/tower.xlsm" >"$work/said"
 main=$(window '^Zendavo   [|]   Zendavo$') || fail "the main window did not appear"
 choose_in_file_menu "$main" Down Return # the first item: column
 window '^complete$' >/dev/null || fail "the column command did not complete"
-sleep 1 # the notice comes at the command's very end, and what is done before that end is lost
+# The notice comes at the command's very end, and what is done before that end is lost.
+rests || fail "the program did not come to rest after the column command"
 choose_in_file_menu "$main" Up Return # the last shown item: exit
 status=0
 wait "$program" || status=$?
