@@ -19,9 +19,13 @@ start_program() {
   program=$!
 }
 
-# fail MESSAGE: ends the test, telling why.
+# fail MESSAGE: ends the test, telling why and which windows are shown.
 fail() {
   echo "$(basename "$0" .sh): $*" >&2
+  local shown
+  for shown in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    echo "  shown: $shown $(xdotool getwindowname "$shown" 2>/dev/null)" >&2
+  done
   exit 1
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# failed_save_signal_run.sh SOURCE BUILD, on a virtual display (xvfb-run).
+# failed_save_signal_run.sh SOURCE BUILD, on a virtual display (virtual_display.sh).
 # The real program as the engineer meets it after a kill. A run of the driver saves a setting
 # and is killed, leaving its recovery copy, and the workbook is made read-only. The program,
 # started on it, asks whether to continue from the copy (Yes, with the keyboard) and says
@@ -57,13 +57,14 @@ window '^Zendavo$' >/dev/null || fail "the failed save's question did not appear
 rests || fail "the program did not come to wait for an answer"
 
 # The session ends; the program is watched until it has ended (a zombie), noting when the
-# terminal names the recovery file, that is when its save is over.
+# terminal names the recovery file, that is when its save is over. Its state is read first, so
+# that an end seen comes after the line.
 kill -TERM "$program"
 saved= deadline=$((SECONDS + 60))
 while [ "$SECONDS" -lt "$deadline" ]; do
-  [ -z "$saved" ] && grep -q 'were saved in the recovery file' "$work/said" && saved=$(date +%s%N)
   state=$(cat "/proc/$program/stat" 2>/dev/null) || break
   read -r state _ <<<"${state##*) }"
+  [ -z "$saved" ] && grep -q 'were saved in the recovery file' "$work/said" && saved=$(date +%s%N)
   [ "$state" = Z ] && break
   sleep 0.02
 done

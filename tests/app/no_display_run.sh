@@ -66,7 +66,8 @@ for display in "" ":7391" "$silent_display"; do
   fi
 done
 
-said=$(xvfb-run -a env QT_QPA_PLATFORM=nosuchplugin timeout 60 "$program" 2>&1 >/dev/null)
+said=$("$(dirname "$0")/virtual_display.sh" env QT_QPA_PLATFORM=nosuchplugin timeout 60 "$program" \
+  2>&1 >/dev/null)
 status=$?
 [ "$status" -eq 1 ] || fail "a plugin that cannot load: status $status: $said"
 case "$said" in

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# own_workbook_run.sh SOURCE BUILD, on a virtual display (xvfb-run).
+# own_workbook_run.sh SOURCE BUILD, on a virtual display (virtual_display.sh).
 # Starts the real program as scripts/run starts it on an engineer's own workbook in a
 # folder of its own, chooses File > column and then File > exit with the mouse and the
 # keyboard, and checks that the command wrote into that workbook, keeping it as it was

@@ -37,10 +37,10 @@ class RoadsDrive : public ::testing::Test {
   DriveRun driveOn(const std::string& cells, const std::vector<std::string>& arguments) {
     return folder.driveOn(CellsText{cells}, arguments);
   }
-  // What the windows did: the log without the drawing's command line, the dumps and where the
-  // drawings are at the end.
+  // What the windows did: the log without the drawing's command line, the dumps, and where the
+  // drawings are and that the end is over at the end.
   static Log windows(const DriveRun& run) {
-    return without(run.log, {"prompt", "control", "drawing"});
+    return without(run.log, {"prompt", "control", "drawing", "ended"});
   }
 
   DriveFolder folder;
