@@ -88,7 +88,9 @@ TEST(LoadingProcess, TwelveMillionSheetsAreRefusedWithinTheBudget) {
 // Each sheet that reads the part counts its bytes again, so the reads stop at the program's
 // budget rather than going through all 40; how soon is timed in scripts/bench.
 TEST(LoadingProcess, ALargePartNamedByManySheetsIsRefusedAtTheInflatingBudget) {
-  if (kSanitized) GTEST_SKIP() << "a gigabyte read takes a sanitizer's build too long";
+  if (kSanitized)
+    GTEST_SKIP() << "making its 255 MiB part takes a sanitizer's build a quarter of a minute; "
+                    "Reading.AWorkbookBeyondTheReadingBudgetIsRefusedSayingSo counts the same";
   const auto folder = freshFolder("one-part");
   writeZip(folder / "one-part.xlsx", sheetsNamingOnePart(40, ""),
            {{"xl/worksheets/sheet1.xml", largeBlankPart()}});
