@@ -20,7 +20,7 @@ const char* const kUsage =
     "         after = the file that the item's file dialog is answered with)\n"
     "         zoom:XMIN,YMIN,XMAX,YMAX  (the CAD window shows that part of the drawing)\n"
     "         wait:SECONDS  (the program idles, its windows answering, as an engineer thinks)\n"
-    "         wait-for:FILE  (the program idles so until FILE exists)\n"
+    "         wait-for:FILE  (the program idles in the same way until FILE exists)\n"
     "--cad-window: the running CAD application shows its window from the start\n"
     "--cad-picture: a picture of the CAD window as it stands at the end\n";
 
