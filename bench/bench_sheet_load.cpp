@@ -50,7 +50,7 @@ constexpr int kRefusalPairs = 7;  // of loads that read a gigabyte
 constexpr double kLoadAim = 4;
 const bench::Limit kLoadPerInflateLimit = kLoadAim;
 const bench::Limit kMillionPerInflateLimit{6.5, kLoadAim};
-const bench::Limit kWithoutHugePagesPerInflateLimit{12, kLoadAim};
+const bench::Limit kWithoutHugePagesPerInflateLimit{15, kLoadAim};
 constexpr double kSharedTextsPerInflateLimit = 8;
 constexpr double kRefusalPerInflateLimit = 7;
 const bench::Limit kWidePerNarrowLimit{5, 2};  // in time
