@@ -96,8 +96,9 @@ class DriveFolder {
   std::filesystem::path path_;
 };
 
-// `arguments` with `wait-for:FILE` before their last action: the run holds there, its log
-// saying so (kHolding), until the test makes FILE in the folder (DriveFolder::write).
+// `arguments`, which end with an action, with `wait-for:FILE` before that action: the run holds
+// there, its log saying so (kHolding), until the test makes FILE in the folder
+// (DriveFolder::write).
 std::vector<std::string> holdingBeforeTheLast(std::vector<std::string> arguments,
                                               const std::string& file = "go");
 // The part of a log line that tells that the run holds.
