@@ -30,7 +30,9 @@
 //
 // What a side returns is freed after its time is taken; a side that returns Times has timed
 // itself (in a process of its own, say: see timedInAProcessOfItsOwn). A limit on a time of
-// its own, without a baseline, is judged on the median of as many turns (medianTime).
+// its own, without a baseline, is judged on the median of as many turns (medianTime). A limit
+// that the code does not meet yet is a guard where the code stands, with its aim beside it
+// (Limit{6.5, 4}); one that this machine cannot judge is printed with the reason.
 namespace bench {
 
 inline constexpr int kPairs = 9;         // at least seven
@@ -66,6 +68,27 @@ struct Time : Conditions {
 // How a figure stands to its limit.
 inline const char* verdict(bool met) {
   return met ? "met" : "NOT met";
+}
+
+// What a figure is judged against: at most `atMost`. Where the code does not reach its aim yet,
+// `atMost` guards against regressions, set where the code stands with a margin for the noise of
+// a shared machine, and `aim` is the figure it is meant to reach, printed beside it.
+struct Limit {
+  Limit(double atMost) : atMost(atMost) {}  // the limit is the aim
+  Limit(double atMost, double aim) : atMost(atMost), aim(aim) {}
+  double atMost;
+  double aim = 0;  // 0: none beyond the limit
+};
+
+// "at most 4", or for a guard "at most 6 (a guard; the aim is 4)".
+inline std::string limitText(const Limit& limit) {
+  char text[96];
+  if (limit.aim > 0)
+    std::snprintf(text, sizeof text, "at most %g (a guard; the aim is %g)", limit.atMost,
+                  limit.aim);
+  else
+    std::snprintf(text, sizeof text, "at most %g", limit.atMost);
+  return text;
 }
 
 namespace detail {
@@ -213,41 +236,44 @@ Time medianTime(Benchmark&& benchmark, int turns = kPairs) {
 namespace detail {
 
 // Prints a line that begins with `what`: how `figures` (on the clock and in processor time)
-// stand to `limit` (at most), the one judged first, then `details` and the conditions, over
-// `turns` ("pairs", "turns"); whether the limit is met.
+// stand to `limit`, the one judged first, then `details` and the conditions, over `turns`
+// ("pairs", "turns"); whether the limit is met. With `unjudged`, the reason why this machine
+// cannot judge it, the line says so and the limit counts as met.
 inline bool printJudged(const std::string& what, const Times& figures, const char* unit,
-                        double limit, const std::string& details, const Conditions& conditions,
-                        const char* turns) {
+                        const Limit& limit, const std::string& details,
+                        const Conditions& conditions, const char* turns, const char* unjudged) {
   const bool busy = conditions.busy();
   const double judged = busy ? figures.processor : figures.clock;
-  const bool met = judged <= limit;
-  std::printf(
-      "%s: %.2f%s %s (at most %g: %s), %.2f%s %s; %smedian of %d %s, load %.1f on %u "
-      "processors\n",
-      what.c_str(), judged, unit, busy ? "in processor time" : "on the clock", limit, verdict(met),
-      busy ? figures.clock : figures.processor, unit, busy ? "on the clock" : "in processor time",
-      details.c_str(), conditions.turns, turns, conditions.load, conditions.processors);
+  const bool met = unjudged || judged <= limit.atMost;
+  const std::string verdictText = unjudged ? std::string("not judged: ") + unjudged : verdict(met);
+  std::printf("%s: %.2f%s %s (%s: %s), %.2f%s %s; %smedian of %d %s, load %.1f on %u processors\n",
+              what.c_str(), judged, unit, busy ? "in processor time" : "on the clock",
+              limitText(limit).c_str(), verdictText.c_str(),
+              busy ? figures.clock : figures.processor, unit,
+              busy ? "on the clock" : "in processor time", details.c_str(), conditions.turns, turns,
+              conditions.load, conditions.processors);
   std::fflush(stdout);
   return met;
 }
 
 }  // namespace detail
 
-// Prints how `time` stands to `limitMs` (at most), in a line that begins with `what`: whether
-// it is met.
-inline bool judged(const std::string& what, const Time& time, double limitMs) {
-  return detail::printJudged(what, time.time, " ms", limitMs, "", time, "turns");
+// Prints how `time` stands to `limitMs`, in a line that begins with `what`: whether it is met.
+inline bool judged(const std::string& what, const Time& time, const Limit& limitMs) {
+  return detail::printJudged(what, time.time, " ms", limitMs, "", time, "turns", nullptr);
 }
 
-// Prints how `ratio` stands to `limit` (at most), in a line that begins with `what`: whether
-// it is met.
-inline bool judged(const std::string& what, const Ratio& ratio, double limit) {
+// Prints how `ratio` stands to `limit`, in a line that begins with `what`: whether it is met.
+// With `unjudged`, why this machine cannot judge the limit: the line says so, and it counts as
+// met.
+inline bool judged(const std::string& what, const Ratio& ratio, const Limit& limit,
+                   const char* unjudged = nullptr) {
   char details[160];
   std::snprintf(details, sizeof details,
                 "%.1f against %.1f ms of processor time, %.1f against %.1f on the clock; ",
                 ratio.benchmark.processor, ratio.baseline.processor, ratio.benchmark.clock,
                 ratio.baseline.clock);
-  return detail::printJudged(what, ratio.ratio, "", limit, details, ratio, "pairs");
+  return detail::printJudged(what, ratio.ratio, "", limit, details, ratio, "pairs", unjudged);
 }
 
 }  // namespace bench

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# desk_run.sh SOURCE BUILD, on a virtual display (xvfb-run).
+# desk_run.sh SOURCE BUILD, on a virtual display (virtual_display.sh).
 # Starts the real program as scripts/run starts it on the sample building. A double-click on
 # "Column drawings" runs the column command once; the drawing is saved with the CAD window's
 # File > Save. Then the CAD window is closed with its close box, and a click well after the
@@ -18,16 +18,8 @@ shown() {
   xdotool search --onlyvisible --name "$1" >/dev/null
 }
 
-# gone TITLE: waits up to ten seconds for the window whose title matches to be gone.
-gone() {
-  for _ in $(seq 100); do
-    shown "$1" || return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# close_box WINDOW: the close box of its title bar, as a window manager would give it.
+# close_box WINDOW: the close box of its title bar, as a window manager would give it; waits
+# until the window is no longer shown.
 close_box() {
   /usr/bin/python3 "$source_dir/tests/app/close_box.py" "$1"
 }
@@ -42,7 +34,8 @@ click_column_drawings() {
   xdotool mousemove $((X + 4640 / 15)) $((Y + HEIGHT - 7170 / 15 + 5730 / 15)) \
     click --repeat "$1" --delay 60 1
   window '^complete$' >/dev/null || fail "the column command did not complete"
-  sleep 1 # the notice comes at the command's very end, and a click before that end is lost
+  # The notice comes at the command's very end, and a click before that end is lost.
+  rests || fail "the program did not come to rest after the column command"
 }
 
 main=$(window '^Zendavo   [|]   Zendavo$') || fail "the main window did not appear"
@@ -50,15 +43,10 @@ cad=$(window '^CAD ') || fail "the CAD window did not appear"
 
 click_column_drawings 2
 choose_in_file_menu "$cad" Down Down Return # the second item, after New: Save
-for _ in $(seq 100); do
-  [ -e "$work/root/Drawing1.dxf" ] && break
-  sleep 0.1
-done
+window '^CAD .*Drawing1[.]dxf[]]$' >/dev/null || fail "the CAD window's Save wrote no drawing"
 
-close_box "$cad"
-gone '^CAD ' || fail "the CAD window did not close"
-close_box "$(window '^complete$')"
-gone '^complete$' || fail "the notice did not close"
+close_box "$cad" || fail "the CAD window did not close"
+close_box "$(window '^complete$')" || fail "the notice did not close"
 click_column_drawings 1
 shown '^CAD .*Drawing1[.]dxf[]]$' || fail "the CAD window did not come back with the drawing"
 choose_in_file_menu "$main" Up Return # the last shown item: exit

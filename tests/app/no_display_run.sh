@@ -37,7 +37,7 @@ for number in range(97, 200):
         sys.exit(0)
 ' >"$silent" &
 listener=$!
-for _ in $(seq 50); do
+for _ in $(seq 600); do # a minute, which only a hang takes
   [ -s "$silent" ] && break
   sleep 0.1
 done
@@ -52,7 +52,7 @@ unreachable=(":7391" "localhost:99999999999999999999" ":99999999999999999999.5"
 for display in "" "${unreachable[@]}" "$silent_display"; do
   started=$(date +%s)
   said=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" \
-    timeout 30 "$program" 2>&1 >/dev/null)
+    timeout 60 "$program" 2>&1 >/dev/null)
   status=$?
   took=$(($(date +%s) - started))
   [ "$status" -eq 1 ] || fail "DISPLAY=\"$display\": status $status: $said"
@@ -73,7 +73,8 @@ for display in "" "${unreachable[@]}" "$silent_display"; do
   esac
 done
 
-said=$(xvfb-run -a env QT_QPA_PLATFORM=nosuchplugin timeout 30 "$program" 2>&1 >/dev/null)
+said=$("$(dirname "$0")/virtual_display.sh" env QT_QPA_PLATFORM=nosuchplugin timeout 60 "$program" \
+  2>&1 >/dev/null)
 status=$?
 [ "$status" -eq 1 ] || fail "a plugin that cannot load: status $status: $said"
 case "$said" in

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# own_workbook_run.sh SOURCE BUILD, on a virtual display (xvfb-run).
+# own_workbook_run.sh SOURCE BUILD, on a virtual display (virtual_display.sh).
 # Starts the real program as scripts/run starts it on an engineer's own workbook in a
 # folder of its own, chooses File > column and then File > exit with the mouse and the
 # keyboard, and checks that the command wrote into that workbook, keeping it as it was
@@ -18,7 +18,8 @@ start_program "$work/desk/tower.xlsm" >"$work/said"
 main=$(window '^Zendavo   [|]   Zendavo$') || fail "the main window did not appear"
 choose_in_file_menu "$main" Down Return # the first item: column
 window '^complete$' >/dev/null || fail "the column command did not complete"
-sleep 1 # the notice comes at the command's very end, and what is done before that end is lost
+# The notice comes at the command's very end, and what is done before that end is lost.
+rests || fail "the program did not come to rest after the column command"
 choose_in_file_menu "$main" Up Return # the last shown item: exit
 status=0
 wait "$program" || status=$?

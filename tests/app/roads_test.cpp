@@ -136,7 +136,7 @@ TEST_F(RoadsTest, ShortcutsRunTheirAnalysisItems) {
   for (const auto& [key, item] : cases)
     ui::on(item, ui::Event::Click, [this, item] { trace.push_back(item); });
   QWidget& main = ui::window("Form1").widget();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 60000));  // a minute, against a hang
   for (const auto& [key, item] : cases) QTest::keyClick(&main, key, Qt::ControlModifier);
   EXPECT_EQ(trace, (Trace{"Form1.cmdnext", "Form1.cmdbeam", "Form1.cmdnextbeam"}));
 }

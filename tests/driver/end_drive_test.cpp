@@ -44,6 +44,25 @@ TEST_F(EndDrive, ExitWritesTheChangedWorkbookAndTheNewDrawing) {
   EXPECT_TRUE(fileContents(fs::path(workbook) += ".bak") == before);
   EXPECT_FALSE(fileContents(workbook) == before);
   EXPECT_TRUE(fs::exists(folder.path() / "Drawing1.dxf"));
+  EXPECT_EQ(run.log.back(), R"({"event":"ended","status":0})");
+}
+
+// With --log-times each event tells when it happened, on the clock that the test reads too.
+TEST_F(EndDrive, TheLogTellsWhenEachEventHappened) {
+  std::vector<std::string> arguments = columnThenExit();
+  arguments.insert(arguments.begin(), "--log-times");
+  const double started = steadySeconds();
+  const DriveRun run = folder.drive(arguments);
+  const double ended = steadySeconds();
+  EXPECT_EQ(run.status, 0) << run.errors;
+  ASSERT_FALSE(run.log.empty());
+  double previous = started;
+  for (const std::string& line : run.log) {
+    EXPECT_GE(eventTime(line), previous) << line;
+    previous = eventTime(line);
+  }
+  EXPECT_LE(previous, ended);
+  EXPECT_TRUE(run.log.back().starts_with(R"({"event":"ended","status":0,"at":)")) << run.log.back();
 }
 
 // Told when the workbook is opened; at the end, with no one to answer, its changes go to a
@@ -83,6 +102,7 @@ TEST_F(EndDrive, AWorkbookFolderThatCannotBeWrittenIsReportedAndTheDrawingStillW
   EXPECT_TRUE(fileContents(workbook) == before);
   EXPECT_FALSE(fileContents(recovered) == before);
   EXPECT_TRUE(fs::exists(folder.path() / "Drawing1.dxf"));
+  EXPECT_EQ(run.log.back(), R"({"event":"ended","status":1})");
 }
 
 // A workbook of one column that the column command draws, open in a running spreadsheet
@@ -96,7 +116,7 @@ std::vector<std::string> columnThenExitOn(const fs::path& workbook) {
 }
 
 // Each program takes its drawing's name as it puts the file in place, so programs ending at
-// the same moment in one folder never take one another's.
+// the same moment in one folder never take one another's: all eight draw, then end together.
 TEST(ProgramEndsDrive, EightProgramsEndingAtOnceInOneFolderWriteEightDrawings) {
   DriveFolder folder;
   const fs::path workbook = folder.write("workbook.cells", kOneColumn.text);
@@ -192,13 +212,14 @@ TEST_F(OwnWorkbookDrive, FileNewStartsAnEmptyDrawingAndTheEndSavesTheDrawingBefo
 // A drawing saved once whose file another program saves while the engineer thinks: the end
 // leaves that file as the other program wrote it, writes the drawing beside it, and names both.
 TEST_F(OwnWorkbookDrive, ADrawingsFileChangedByAnotherProgramIsLeftAndTheDrawingGoesBesideIt) {
-  BackgroundDrive run =
-      folder.driveInBackground({"--workbook", workbook.string(), "--cad-window", "menu:File/column",
-                                "cad:File/Save", "menu:File/column", "wait:2", "menu:File/exit"});
+  BackgroundDrive run = folder.driveInBackground(
+      holdingBeforeTheLast({"--workbook", workbook.string(), "--cad-window", "menu:File/column",
+                            "cad:File/Save", "menu:File/column", "menu:File/exit"}));
   const fs::path own = desk / "Drawing1.dxf";
-  ASSERT_TRUE(run.waitFor([&] { return fs::exists(own); }));
+  ASSERT_TRUE(run.waitForLog(kHolding));
   const std::string theirs = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
   std::ofstream(own, std::ios::binary | std::ios::trunc) << theirs;
+  folder.write("go", "");
   const DriveRun ended = run.finish();
   EXPECT_EQ(ended.status, 0) << ended.errors;
   EXPECT_EQ(fileContents(own), theirs);

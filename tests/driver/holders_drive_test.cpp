@@ -91,8 +91,8 @@ class HoldersDrive : public ::testing::Test {
   const fs::path data = folder.path() / "data";
 };
 
-// Three programs on one workbook, each typing another setting and ending at the same time:
-// the first to hold it writes it back, the others are told and go beside it.
+// Three programs on one workbook, each typing another setting, all open at once and then ending
+// at the same time: the first to hold it writes it back, the others are told and go beside it.
 TEST_F(HoldersDrive, ProgramsAtOnceOnOneWorkbookLoseNoChange) {
   const std::vector<std::pair<std::string, const char*>> typed = {
       {"Text3", "D13"}, {"Text15", "H11"}, {"Text8", "N15"}};
@@ -116,7 +116,7 @@ TEST_F(HoldersDrive, ProgramsAtOnceOnOneWorkbookLoseNoChange) {
     EXPECT_THAT(told[1], HasSubstr("your version was saved beside it as " + folder.path().string() +
                                    "/tower (Zendavo "));
   }
-  EXPECT_GE(readOnly, 1u) << "programs that start together find the workbook held";
+  EXPECT_EQ(readOnly, 2u) << "one program holds the workbook, the others find it held";
   EXPECT_FALSE(fs::exists(lockFile));
 
   // Each change is in the workbook or in a file beside it, one for each read-only program.
@@ -281,15 +281,16 @@ TEST_F(HoldersDrive, AnOddLockFileHoldsTheWorkbookAndOnlyTheEditBesideItIsWritte
   EXPECT_FALSE(fs::exists(folder.path() / "else"));
 }
 
-// One copy opens the workbook by a link, another by its target: one lock, one holder.
+// One copy opens the workbook by a link, another by its target while the first holds it: one
+// lock, one holder.
 TEST_F(HoldersDrive, ALinkAndItsTargetAreOneWorkbookWithOneHolder) {
   const fs::path link = folder.path() / "link.xlsm";
   fs::create_symlink(workbook.filename(), link);
-  BackgroundDrive first = folder.driveInBackground(
-      {"--workbook", link.string(), "menu:tools/column and beam", "type:Form2.Text3=12",
-       "click:Form2.Command3", "wait:3", "menu:File/exit"});
-  ASSERT_TRUE(first.waitForLog(R"({"event":"hide","window":"Form2"})"));
+  BackgroundDrive first =
+      folder.driveInBackground(holdingBeforeTheLast(typeThenExit(link, "Text3", "12")));
+  ASSERT_TRUE(first.waitForLog(kHolding));
   const DriveRun second = folder.drive(typeThenExit(workbook, "Text15", "25"));
+  folder.write("go", "");
   const DriveRun editing = first.finish();
   EXPECT_EQ(editing.status, 0) << editing.errors;
   EXPECT_THAT(messages(editing), IsEmpty());
@@ -427,12 +428,12 @@ TEST_F(HoldersDrive, ARewriteInPlaceWithoutATemporaryFolderCostsNoEdit) {
           .driveOn(CellsText{kDesignedCells + "20!A1 = 9\n"}, {"--save-workbook", theirs.string()})
           .status,
       0);
-  BackgroundDrive editing = folder.driveInBackground(
-      {"--workbook", workbook.string(), "menu:tools/column and beam", "type:Form2.Text3=12",
-       "click:Form2.Command3", "wait:2", "menu:File/exit"},
-      {{"TMPDIR", "/proc"}, {"XDG_DATA_HOME", data.string()}});
-  ASSERT_TRUE(editing.waitForLog(R"({"event":"hide","window":"Form2"})"));
+  BackgroundDrive editing =
+      folder.driveInBackground(holdingBeforeTheLast(typeThenExit(workbook, "Text3", "12")),
+                               {{"TMPDIR", "/proc"}, {"XDG_DATA_HOME", data.string()}});
+  ASSERT_TRUE(editing.waitForLog(kHolding));
   std::ofstream(workbook, std::ios::binary | std::ios::trunc) << fileContents(theirs);
+  folder.write("go", "");
   const DriveRun run = editing.finish();
   EXPECT_EQ(run.status, 0) << run.errors;
   ASSERT_THAT(messages(run), SizeIs(1));
@@ -461,7 +462,7 @@ TEST_F(HoldersDrive, TheLockGoesAfterAFailedStart) {
 // Ended by the session as the desktop logs out: it ends as the engineer's exit ends it.
 TEST_F(HoldersDrive, TheLockGoesWhenTheSessionEndsTheProgram) {
   const pid_t program = startProgram(workbook, "running");
-  for (int wait = 0; wait < 400 && !fs::exists(lockFile); ++wait) ::usleep(25'000);
+  for (int look = 0; look < 2400 && !fs::exists(lockFile); ++look) ::usleep(25'000);  // a minute
   EXPECT_TRUE(fs::exists(lockFile)) << "held while it runs";
   ::kill(program, SIGTERM);
   EXPECT_EQ(exitStatus(program), 0);

@@ -107,12 +107,12 @@ def main(program, driver, source):
              f"--accept=pipe,name={pipe};urp;"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            wait_for(lambda: os.path.exists(lock), 30, "the program's lock")
+            wait_for(lambda: os.path.exists(lock), 60, "the program's lock")
             desktop = connect(pipe)
             if not opened_read_only(desktop, workbook):
                 sys.exit("LibreOffice opened the workbook that the program holds for editing")
             holder.send_signal(signal.SIGTERM)
-            holder.wait(timeout=30)
+            holder.wait(timeout=60)
             if os.path.exists(lock):
                 sys.exit("the program left its lock behind")
             document = opened(desktop, workbook)

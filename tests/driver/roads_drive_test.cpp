@@ -37,10 +37,10 @@ class RoadsDrive : public ::testing::Test {
   DriveRun driveOn(const std::string& cells, const std::vector<std::string>& arguments) {
     return folder.driveOn(CellsText{cells}, arguments);
   }
-  // What the windows did: the log without the drawing's command line, the dumps and where the
-  // drawings are at the end.
+  // What the windows did: the log without the drawing's command line, the dumps, and where the
+  // drawings are and that the end is over at the end.
   static Log windows(const DriveRun& run) {
-    return without(run.log, {"prompt", "control", "drawing"});
+    return without(run.log, {"prompt", "control", "drawing", "ended"});
   }
 
   DriveFolder folder;
@@ -230,6 +230,7 @@ TEST_F(RoadsDrive, WhatTheUserCannotDoIsAUsageError) {
       {"menu:File/nothing"},
       {"type:Form10.Label1=x"},
       {"close:Form10"},
+      {"wait-for:"},
   };
   for (const auto& arguments : cases) {
     const DriveRun run = driveOn("", arguments);

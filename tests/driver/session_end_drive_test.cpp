@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <deque>
 #include <fstream>
@@ -27,7 +28,8 @@ namespace fs = std::filesystem;
 using platform::CellValue;
 using platform::sheet::WorkbookLock;
 using ::testing::IsEmpty;
-using Clock = std::chrono::steady_clock;
+using ::testing::SizeIs;
+using Log = std::vector<std::string>;
 
 struct Signal {
   int number;
@@ -35,7 +37,9 @@ struct Signal {
 };
 constexpr Signal kSignals[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
 
-// The end is due within two seconds; a sanitizer's build is slower at everything.
+// The end is due within two seconds of the signal, and where the end saves, within two seconds
+// of the save's end: the save takes as long as it takes, which scripts/bench measures. A
+// sanitizer's build is slower at everything.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kEndWithin = 2 * 8;
 #else
@@ -62,11 +66,11 @@ Use useOf(pid_t process) {
 }
 
 // Waits until the process has slept for a second taking next to no processor time, as it
-// does while it waits for someone; whether it came to that within a minute.
+// does while it waits for someone; whether it came to that within two minutes.
 bool waitsForSomeone(pid_t process) {
   constexpr long kRestingTicks = 5;  // of a hundred a second
   std::deque<long> lastSecond;       // the ticks at each look
-  for (int look = 0; look < 240; ++look) {
+  for (int look = 0; look < 480; ++look) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     const Use now = useOf(process);
     if (now.ticks < 0) return false;
@@ -80,24 +84,34 @@ bool waitsForSomeone(pid_t process) {
   return false;
 }
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The seconds from `start` until the process ended, which is left to be waited for; one
-// that has not ended within half a minute is killed.
-double secondsToEnd(pid_t process, Clock::time_point start) {
+// When the process ended (steadySeconds), which is left to be waited for; one that has not
+// ended within five minutes hangs and is killed.
+double endOf(pid_t process) {
+  const double hang = steadySeconds() + 300;
   for (;;) {
     siginfo_t ended{};
     if (::waitid(P_PID, static_cast<id_t>(process), &ended, WEXITED | WNOWAIT | WNOHANG) == 0 &&
         ended.si_pid == process)
-      return secondsSince(start);
-    if (secondsSince(start) > 30) {
+      return steadySeconds();
+    if (steadySeconds() > hang) {
       ::kill(process, SIGKILL);
-      return secondsSince(start);
+      return steadySeconds();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// The time of the log's first event after `moment`; NaN where there is none.
+double firstEventAfter(const Log& log, double moment) {
+  for (const std::string& line : log)
+    if (eventTime(line) > moment) return eventTime(line);
+  return std::nan("");
+}
+
+// The time of the log's event that the end's writing is over; NaN where there is none.
+double endWritten(const Log& log) {
+  const Log ended = linesWith(log, R"({"event":"ended","status":0,)");
+  return ended.size() == 1 ? eventTime(ended[0]) : std::nan("");
 }
 
 // openpyxl, the independent reader, reads the workbook whole, D13 of the settings holding
@@ -145,33 +159,35 @@ TEST_F(SessionEndDrive, ASignalWhileTheTakeOverQuestionWaitsEndsTheProgramAtOnce
     SCOPED_TRACE(signal.name);
     const pid_t program = startProgram(workbook, "running");
     ASSERT_TRUE(waitsForSomeone(program));
-    const Clock::time_point sent = Clock::now();
+    const double sent = steadySeconds();
     ::kill(program, signal.number);
-    EXPECT_LT(secondsToEnd(program, sent), kEndWithin);
+    EXPECT_LT(endOf(program) - sent, kEndWithin);
     EXPECT_EQ(exitStatus(program), 0);
     EXPECT_TRUE(fileContents(workbook) == before);
     EXPECT_TRUE(fileContents(lockFile) == fileContents(fixture)) << "LibreOffice's lock stays";
   }
 }
 
-// The edit saved in the settings window, the window opened again; the engineer thinks.
+// The edit saved in the settings window, the window opened again; the engineer thinks. The
+// end begins at once, and the program ends as soon as the edit is saved.
 TEST_F(SessionEndDrive, ASignalWhileAWindowIsOpenAfterAnEditEndsTheProgramSavingTheEdit) {
   double tieDiameter = 8;
   for (const Signal& signal : kSignals) {
     SCOPED_TRACE(signal.name);
     tieDiameter += 2;
     BackgroundDrive run = folder.driveInBackground(
-        {"--workbook", workbook.string(), "menu:tools/column and beam",
+        {"--log-times", "--workbook", workbook.string(), "menu:tools/column and beam",
          "type:Form2.Text3=" + std::to_string(int(tieDiameter)), "click:Form2.Command3",
          "menu:tools/column and beam", "wait:600"});
     ASSERT_TRUE(waitsForSomeone(run.pid()));
-    const Clock::time_point sent = Clock::now();
+    const double sent = steadySeconds();
     ::kill(run.pid(), signal.number);
-    EXPECT_LT(secondsToEnd(run.pid(), sent), kEndWithin);
+    const double gone = endOf(run.pid());
     const DriveRun ended = run.finish();
     EXPECT_EQ(ended.status, 0) << ended.errors;
-    EXPECT_THAT(linesWith(ended.log, R"({"event":"unload","window":"Form2"})"),
-                ::testing::SizeIs(1));
+    EXPECT_LT(firstEventAfter(ended.log, sent) - sent, kEndWithin) << "the end begins";
+    EXPECT_LT(gone - endWritten(ended.log), kEndWithin) << "the edit saved";
+    EXPECT_THAT(linesWith(ended.log, R"({"event":"unload","window":"Form2",)"), SizeIs(1));
     EXPECT_TRUE(wholeWithSetting(folder, workbook, tieDiameter));
     EXPECT_FALSE(fs::exists(lockFile));
     EXPECT_THAT(filesIn(folder.dataFolder()), IsEmpty()) << "the recovery copy went with the save";
@@ -198,12 +214,12 @@ fs::path millionCellWorkbook(const DriveFolder& folder) {
 }
 
 // The first signal comes while the end writes the workbook, the second after it; the
-// save goes to its end all the same.
+// save goes to its end all the same, and the program ends as soon as it is over.
 TEST_F(SessionEndDrive, SignalsDuringTheSaveOfAMillionCellsLetItFinish) {
   const fs::path large = millionCellWorkbook(folder);
-  BackgroundDrive run =
-      folder.driveInBackground({"--workbook", large.string(), "menu:tools/column and beam",
-                                "type:Form2.Text3=12", "click:Form2.Command3", "menu:File/exit"});
+  BackgroundDrive run = folder.driveInBackground(
+      {"--log-times", "--workbook", large.string(), "menu:tools/column and beam",
+       "type:Form2.Text3=12", "click:Form2.Command3", "menu:File/exit"});
   const std::string writing = large.filename().string() + ".writing.";
   bool saving = false;
   for (int look = 0; look < 60000 && !saving && useOf(run.pid()).ticks >= 0; ++look) {
@@ -211,13 +227,15 @@ TEST_F(SessionEndDrive, SignalsDuringTheSaveOfAMillionCellsLetItFinish) {
       saving = saving || file.filename().string().starts_with(writing);
     if (!saving) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  const Clock::time_point sent = Clock::now();
+  const double sent = steadySeconds();
   ::kill(run.pid(), SIGTERM);
   ::kill(run.pid(), SIGINT);
-  EXPECT_LT(secondsToEnd(run.pid(), sent), kEndWithin);
+  const double gone = endOf(run.pid());
   const DriveRun ended = run.finish();
   ASSERT_TRUE(saving) << "the save was not seen";
   EXPECT_EQ(ended.status, 0) << ended.errors;
+  EXPECT_LT(sent, endWritten(ended.log)) << "the signals came during the save";
+  EXPECT_LT(gone - endWritten(ended.log), kEndWithin) << "the save over";
   const auto saved = platform::sheet::Workbook::load(large);
   EXPECT_EQ(saved->worksheet(14).range("D13").value(), CellValue::number(12));
   EXPECT_EQ(saved->worksheet(14).cells(50021, 20).value(), CellValue::number(19.25));

@@ -366,6 +366,14 @@ inline Parts sheetsNamingOnePart(int sheets, const std::string& xml) {
   return parts;
 }
 
+// A worksheet part of 255 MiB, blanks between its opening and its end: the most that the
+// reader takes of one part, each read of it counting against the budget for inflating.
+inline LongPart largeBlankPart() {
+  return {{std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>"},
+          {" ", (std::size_t{255} << 20) - 100},
+          {"</sheetData></worksheet>"}};
+}
+
 inline std::string worksheetXml(const std::string& rows) {
   return std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>" + rows +
          "</sheetData></worksheet>";

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -73,6 +74,14 @@ DriveRun finish(const Started& started) {
 
 const char* const kSampleBuilding = ZENDAVO_SOURCE_DIR "/examples/sample-building.cells";
 
+const char* const kHolding = R"({"event":"waiting for")";
+
+std::vector<std::string> holdingBeforeTheLast(std::vector<std::string> arguments,
+                                              const std::string& file) {
+  arguments.insert(arguments.end() - 1, "wait-for:" + file);
+  return arguments;
+}
+
 std::string fileContents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream bytes;
@@ -131,11 +140,19 @@ std::vector<DriveRun> DriveFolder::driveAtOnce(int count,
 
 std::vector<DriveRun> DriveFolder::driveAtOnce(
     const std::vector<std::vector<std::string>>& runs) const {
-  std::vector<Started> started;
-  for (std::size_t i = 0; i < runs.size(); ++i)
-    started.push_back(start(path_, "log-" + std::to_string(i + 1), runs[i], false));
+  const std::string together = "all-started";
+  fs::remove(path_ / together);
+  std::vector<BackgroundDrive> started;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Started run = start(path_, "log-" + std::to_string(i + 1),
+                              holdingBeforeTheLast(runs[i], together), false);
+    started.emplace_back(run.child, run.logFile, run.errorFile);
+  }
+  // One that ends before it holds has failed, which its run shows.
+  for (const BackgroundDrive& run : started) run.waitForLog(kHolding);
+  write(together, "");
   std::vector<DriveRun> finished;
-  for (const Started& run : started) finished.push_back(finish(run));
+  for (BackgroundDrive& run : started) finished.push_back(run.finish());
   return finished;
 }
 
@@ -203,4 +220,15 @@ std::vector<std::string> linesWith(const std::vector<std::string>& log, const st
   std::copy_if(log.begin(), log.end(), std::back_inserter(kept),
                [&](const std::string& line) { return line.find(part) != std::string::npos; });
   return kept;
+}
+
+double eventTime(const std::string& line) {
+  static const std::string kAt = "\"at\":";
+  const std::size_t at = line.rfind(kAt);
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(line.c_str() + at + kAt.size(), nullptr);
+}
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

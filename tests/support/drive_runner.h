@@ -30,8 +30,9 @@ struct DriveRun {
 // Variables that a driver's environment has beside the test's own: name and value.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// A driver running while the test acts, as another program would while the engineer thinks
-// (`wait:SECONDS` gives it the time): change or replace its files, send it a signal.
+// A driver running while the test acts, as another program would while the engineer thinks:
+// change or replace its files, run another program, send it a signal. `wait-for:FILE` holds
+// it until the test has done so and makes FILE (DriveFolder::write).
 class BackgroundDrive {
  public:
   BackgroundDrive(pid_t child, std::filesystem::path logFile, std::filesystem::path errorFile);
@@ -41,10 +42,11 @@ class BackgroundDrive {
   ~BackgroundDrive();
 
   pid_t pid() const { return child_; }
-  // Waits until `condition` holds; false where the run ended first, or `seconds` went by.
-  bool waitFor(const std::function<bool()>& condition, double seconds = 60) const;
+  // Waits until `condition` holds; false where the run ended first, or `seconds` went by: a
+  // bound against a hang, which a busy machine is far from.
+  bool waitFor(const std::function<bool()>& condition, double seconds = 300) const;
   // Waits until a line of its log holds `part`, as waitFor.
-  bool waitForLog(const std::string& part, double seconds = 60) const;
+  bool waitForLog(const std::string& part, double seconds = 300) const;
   // Waits for the run to end.
   DriveRun finish();
 
@@ -72,7 +74,8 @@ class DriveFolder {
                    const std::vector<std::string>& arguments) const;
   DriveRun driveOn(const CellsText& workbook, const std::vector<std::string>& arguments) const;
   // Runs `count` drivers in the folder at the same time, all with `arguments` (after
-  // `--log`), each with a log of its own; their runs in the order they were started.
+  // `--log`), each with a log of its own; their runs in the order they were started. Each
+  // holds before its last action until all hold: they are all open at once, then end together.
   std::vector<DriveRun> driveAtOnce(int count, const std::vector<std::string>& arguments) const;
   // The same with each driver's own arguments.
   std::vector<DriveRun> driveAtOnce(const std::vector<std::vector<std::string>>& runs) const;
@@ -93,6 +96,14 @@ class DriveFolder {
   std::filesystem::path path_;
 };
 
+// `arguments`, which end with an action, with `wait-for:FILE` before that action: the run holds
+// there, its log saying so (kHolding), until the test makes FILE in the folder
+// (DriveFolder::write).
+std::vector<std::string> holdingBeforeTheLast(std::vector<std::string> arguments,
+                                              const std::string& file = "go");
+// The part of a log line that tells that the run holds.
+extern const char* const kHolding;
+
 // The bytes of a file; empty when it cannot be read.
 std::string fileContents(const std::filesystem::path& file);
 
@@ -101,3 +112,9 @@ std::vector<std::string> without(const std::vector<std::string>& log,
                                  const std::vector<std::string>& kinds);
 // The lines of the log that contain `part`.
 std::vector<std::string> linesWith(const std::vector<std::string>& log, const std::string& part);
+
+// When the event of a log line written with `--log-times` happened, in seconds on the steady
+// clock that every process of the machine shares; NaN for a line without its time.
+double eventTime(const std::string& line);
+// The steady clock now, in the same seconds.
+double steadySeconds();

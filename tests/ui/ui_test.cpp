@@ -242,7 +242,7 @@ TEST_F(UiTest, ADisabledWindowTakesNoMouseButShowsItsControlsAsTheyAre) {
     ui::Window& window = ui::window(design.name);
     window.show();
     QWidget* check = window.control("Check1").widget();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.widget(), 60000));  // against a hang
     QTest::mouseClick(window.widget().windowHandle(), Qt::LeftButton, {},
                       check->mapTo(&window.widget(), QPoint(6, check->height() / 2)));
     EXPECT_EQ(window.control("Check1").value(), enabled ? 1 : 0) << design.name;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -249,18 +250,36 @@ void zoomCadWindow(const Action& action) {
   window.view().zoomTo(extents);
 }
 
-// Lets the program's event loop run for that long, as while the engineer thinks, or until a
-// signal ends the program.
-void idle(double seconds) {
+// Lets the program's event loop run, as while the engineer thinks, until `done` holds, a
+// signal ends the program or `seconds` have gone by.
+void idle(
+    double seconds, const std::function<bool()>& done = [] { return false; }) {
   QEventLoop loop;
   QTimer::singleShot(std::chrono::milliseconds(std::llround(seconds * 1000)), &loop,
                      &QEventLoop::quit);
-  QTimer ended;
-  QObject::connect(&ended, &QTimer::timeout, [&loop] {
-    if (ui::programEnded()) loop.quit();
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&loop, &done] {
+    if (ui::programEnded() || done()) loop.quit();
   });
-  ended.start(std::chrono::milliseconds(50));
+  look.start(std::chrono::milliseconds(50));
   loop.exec();
+}
+
+// Idles until `file` exists: the sign of a test or of another program that the run may go on,
+// which the log's event tells them to give. The bound only guards against a hang.
+void idleUntilMade(const Action& action, Log& log) {
+  constexpr double kHangSeconds = 600;
+  const fs::path file = action.target;
+  const auto made = [&file] {
+    std::error_code unknown;
+    return fs::exists(file, unknown);
+  };
+  log.write({{"event", "waiting for"}, {"file", file.string()}});
+  if (made()) return;
+  idle(kHangSeconds, made);
+  if (!made() && !ui::programEnded())
+    throw platform::Failure(action.written + ": " + file.string() +
+                            " did not come within ten minutes");
 }
 
 void perform(const Action& action, Log& log) {
@@ -286,6 +305,9 @@ void perform(const Action& action, Log& log) {
       break;
     case Action::Kind::Wait:
       idle(*waitSeconds(action.target));
+      break;
+    case Action::Kind::WaitFor:
+      idleUntilMade(action, log);
       break;
     case Action::Kind::Close:
       if (!ui::isRegistered(action.target))
@@ -379,7 +401,7 @@ struct Session {
 int drive(const Options& options) {
   std::ofstream logFile;
   if (options.log) logFile.open(*options.log);
-  Log log(options.log ? static_cast<std::ostream&>(logFile) : std::cout);
+  Log log(options.log ? static_cast<std::ostream&>(logFile) : std::cout, options.logTimes);
   std::deque<std::string> answers = options.answers;
   const Session session;
 
@@ -411,6 +433,7 @@ int drive(const Options& options) {
     status = app::end();
     for (const std::string& line : app::whereTheDrawingsAre())
       log.write({{"event", "drawing"}, {"text", line}});
+    log.write({{"event", "ended"}, {"status", status}});
   }
   writeOutputs(options, log);
   return status;

@@ -1,5 +1,6 @@
 #include "tests/driver/drive/log.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace drive {
@@ -60,6 +61,14 @@ void escapeCharacter(std::string& written, char c) {
   }
 }
 
+// The steady clock (CLOCK_MONOTONIC on Linux) in seconds, to the microsecond.
+std::string secondsNow() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  char written[32];
+  std::snprintf(written, sizeof written, "%.6f", std::chrono::duration<double>(now).count());
+  return written;
+}
+
 }  // namespace
 
 // The log stays valid JSON whatever a text holds: a byte that is no part of well-formed
@@ -88,6 +97,7 @@ void Log::write(std::initializer_list<std::pair<std::string_view, Json>> members
     out_ << separator << Json(name).written() << ":" << value.written();
     separator = ",";
   }
+  if (times_) out_ << separator << "\"at\":" << secondsNow();
   out_ << "}\n" << std::flush;
 }
 

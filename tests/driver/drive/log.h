@@ -25,14 +25,16 @@ class Json {
   std::string written_;
 };
 
-// One JSON object per line, its members in the order given.
+// One JSON object per line, its members in the order given; with `times`, then "at": the
+// moment of writing in seconds on the steady clock, which every process of the machine shares.
 class Log {
  public:
-  explicit Log(std::ostream& out) : out_(out) {}
+  Log(std::ostream& out, bool times) : out_(out), times_(times) {}
   void write(std::initializer_list<std::pair<std::string_view, Json>> members);
 
  private:
   std::ostream& out_;
+  bool times_;
 };
 
 }  // namespace drive

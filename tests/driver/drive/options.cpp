@@ -9,7 +9,8 @@ const char* const kUsage =
     "usage: zendavo-drive [--workbook FILE] [--no-spreadsheet --drive-root DIR]\n"
     "                     [--cad running|bare|none|other-release] [--cad-window]\n"
     "                     [--release acad2019-64]\n"
-    "                     [--answer yes|no|elsewhere=FILE|retry|end ...] [--log OUT.jsonl]\n"
+    "                     [--answer yes|no|elsewhere=FILE|retry|end ...]\n"
+    "                     [--log OUT.jsonl] [--log-times]\n"
     "                     [--save-workbook OUT.xlsx]\n"
     "                     [--save-drawing OUT.dxf] [--journal OUT.jsonl] [--controls FORM ...]\n"
     "                     [--cad-picture OUT.png]\n"
@@ -19,6 +20,7 @@ const char* const kUsage =
     "         after = the file that the item's file dialog is answered with)\n"
     "         zoom:XMIN,YMIN,XMAX,YMAX  (the CAD window shows that part of the drawing)\n"
     "         wait:SECONDS  (the program idles, its windows answering, as an engineer thinks)\n"
+    "         wait-for:FILE  (the program idles in the same way until FILE exists)\n"
     "--cad-window: the running CAD application shows its window from the start\n"
     "--cad-picture: a picture of the CAD window as it stands at the end\n";
 
@@ -50,9 +52,16 @@ const char* const kHelp =
     "                         beside the file, or in the user's data folder, named in the log\n"
     "  --log OUT.jsonl        one JSON object a line: message, file dialog (with the file it\n"
     "                         offers and the file it is answered with), show, hide,\n"
-    "                         unload, pointer, failure and prompt events, and after\n"
-    "                         menu:File/exit one drawing event a drawing, telling where it\n"
-    "                         is saved (default: standard output)\n"
+    "                         unload, pointer, failure and prompt events, a waiting for\n"
+    "                         event as a wait-for: begins to wait (its file); after the\n"
+    "                         program's end (menu:File/exit or a signal) one drawing event a\n"
+    "                         drawing, telling where it is saved, then one ended event with\n"
+    "                         the end's status (0: all written) once every workbook and\n"
+    "                         drawing that the end writes is written (default: standard\n"
+    "                         output)\n"
+    "  --log-times            each event ends with \"at\": the moment it happened, in seconds\n"
+    "                         on the machine's steady clock (CLOCK_MONOTONIC, the same for\n"
+    "                         every process of the machine), to measure from an event\n"
     "  --save-workbook OUT    writes the final active workbook to OUT\n"
     "  --save-drawing OUT.dxf writes the final active drawing to OUT.dxf\n"
     "  --journal OUT.jsonl    writes the CAD call journal, one call a line\n"
@@ -76,15 +85,19 @@ const char* const kHelp =
     "  wait:SECONDS           the program idles that long (2.5: two and a half seconds) with\n"
     "                         its event loop running, as an engineer thinking; meanwhile a\n"
     "                         test may change a file, send a signal or end the process\n"
+    "  wait-for:FILE          the program idles as with wait: until FILE exists: a test or\n"
+    "                         another program makes FILE when the run may go on. At most\n"
+    "                         ten minutes, against a hang: then the run ends with status 1\n"
     "\n"
     "SIGTERM, SIGHUP and SIGINT end the run at any moment as menu:File/exit does, with no one\n"
-    "to answer; the actions left are not performed. While the program idles (wait:), each\n"
-    "changed workbook that has a file is copied within seconds to the recovery folder\n"
+    "to answer; the actions left are not performed. While the program idles (wait:, wait-for:),\n"
+    "each changed workbook that has a file is copied within seconds to the recovery folder\n"
     "($XDG_DATA_HOME/zendavo/recovery); the copy is offered at the next start on that\n"
     "workbook and goes when the run saves the workbook.\n"
     "\n"
-    "Exit status: 0 when every action ran, 1 when the workbook cannot be read, 2 for a\n"
-    "usage error.\n";
+    "Exit status: 0 when every action ran, 1 when the workbook cannot be read, the end could\n"
+    "not write a workbook or a drawing, or a wait-for: file did not come, 2 for a usage\n"
+    "error.\n";
 
 namespace {
 
@@ -96,9 +109,10 @@ const std::map<std::string, CadMode, std::less<>> kCadModes = {
 };
 
 const std::map<std::string, Action::Kind, std::less<>> kActionKinds = {
-    {"menu", Action::Kind::Menu},   {"click", Action::Kind::Click}, {"type", Action::Kind::Type},
-    {"close", Action::Kind::Close}, {"cad", Action::Kind::Cad},     {"zoom", Action::Kind::Zoom},
-    {"wait", Action::Kind::Wait},
+    {"menu", Action::Kind::Menu}, {"click", Action::Kind::Click},
+    {"type", Action::Kind::Type}, {"close", Action::Kind::Close},
+    {"cad", Action::Kind::Cad},   {"zoom", Action::Kind::Zoom},
+    {"wait", Action::Kind::Wait}, {"wait-for", Action::Kind::WaitFor},
 };
 
 bool isAction(const std::string& argument) {
@@ -182,6 +196,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       }
     } else if (argument == "--log") {
       options.log = value();
+    } else if (argument == "--log-times") {
+      options.logTimes = true;
     } else if (argument == "--save-workbook") {
       options.saveWorkbook = value();
     } else if (argument == "--save-drawing") {

@@ -17,9 +17,9 @@ class UsageError : public std::runtime_error {
 };
 
 struct Action {
-  enum class Kind { Menu, Click, Type, Close, Cad, Zoom, Wait };
+  enum class Kind { Menu, Click, Type, Close, Cad, Zoom, Wait, WaitFor };
   Kind kind;
-  std::string target;   // menu path, "Window.Control", a window or the seconds to wait
+  std::string target;   // menu path, "Window.Control", a window, the seconds to wait or a file
   std::string text;     // what `type` puts in the box, the file a `cad` menu item asks for
   std::string written;  // the action as given, for messages
 };
@@ -36,6 +36,7 @@ struct Options {
   std::string release = "acad2019-64";
   std::deque<std::string> answers;  // yes, no, elsewhere=FILE, retry, end
   std::optional<std::filesystem::path> log;
+  bool logTimes = false;  // each event with the moment it happened
   std::optional<std::filesystem::path> saveWorkbook;
   std::optional<std::filesystem::path> saveDrawing;
   std::optional<std::filesystem::path> cadPicture;  // a picture of the CAD window at the end
