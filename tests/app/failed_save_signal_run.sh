@@ -19,7 +19,7 @@ workbook=$work/desk/tower.xlsm
 cp "$build/examples/zendavo.xlsm" "$workbook"
 
 QT_QPA_PLATFORM=offscreen "$build/zendavo-drive" --workbook "$workbook" --log "$work/drive.jsonl" \
-  "menu:tools/column and beam" "type:Form2.Text3=12" click:Form2.Command3 wait:600 \
+  "menu:tools/column and beam" "type:Form2.Text3=12" click:Form2.Command3 "wait-for:$work/never" \
   >/dev/null 2>&1 &
 drive=$!
 copied() {

@@ -45,7 +45,8 @@ class RecoveryDrive : public ::testing::Test {
   void killedAfterSaving(int tieDiameter) const {
     BackgroundDrive run = folder.driveInBackground(
         {"--workbook", workbook.string(), "menu:tools/column and beam",
-         "type:Form2.Text3=" + std::to_string(tieDiameter), "click:Form2.Command3", "wait:600"});
+         "type:Form2.Text3=" + std::to_string(tieDiameter), "click:Form2.Command3",
+         "wait-for:" + (folder.path() / "never").string()});
     ASSERT_TRUE(run.waitForLog(R"({"event":"hide","window":"Form2"})"));
     ASSERT_TRUE(run.waitFor([&] { return !copies().empty(); }));
     ::kill(run.pid(), SIGKILL);

@@ -178,7 +178,7 @@ TEST_F(SessionEndDrive, ASignalWhileAWindowIsOpenAfterAnEditEndsTheProgramSaving
     BackgroundDrive run = folder.driveInBackground(
         {"--log-times", "--workbook", workbook.string(), "menu:tools/column and beam",
          "type:Form2.Text3=" + std::to_string(int(tieDiameter)), "click:Form2.Command3",
-         "menu:tools/column and beam", "wait:600"});
+         "menu:tools/column and beam", "wait-for:" + (folder.path() / "never").string()});
     ASSERT_TRUE(waitsForSomeone(run.pid()));
     const double sent = steadySeconds();
     ::kill(run.pid(), signal.number);
