@@ -165,7 +165,10 @@ std::string environment(const char* name) {
   return value ? value : "";
 }
 
-constexpr const char* kWhatToDo = ": start it on a desktop, or without one as xvfb-run scripts/run";
+// Installed it is started as zendavo, in a checkout as scripts/run.
+constexpr const char* kWhatToDo =
+    ": start it on a desktop, or without one through xvfb-run (xvfb-run zendavo, or "
+    "xvfb-run scripts/run in a checkout)";
 
 }  // namespace
 

@@ -59,7 +59,7 @@ for display in "" "${unreachable[@]}" "$silent_display"; do
   [ "$took" -le 10 ] || fail "DISPLAY=\"$display\": it took $took seconds to say so"
   [ "$(printf '%s\n' "$said" | wc -l)" -eq 1 ] || fail "DISPLAY=\"$display\": more than one line: $said"
   case "$said" in
-    *"DISPLAY"*"xvfb-run scripts/run"*) ;;
+    *"DISPLAY"*"xvfb-run zendavo"*"xvfb-run scripts/run"*) ;;
     *) fail "DISPLAY=\"$display\": it does not say what it needs: $said" ;;
   esac
   case "$display" in
